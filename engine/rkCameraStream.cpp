@@ -1,0 +1,131 @@
+#include "engine/rkCameraStream.h"
+
+#include <cmath>
+#include <ctime>
+#include <random>
+
+#include "engine/rkTestDataLayout.h"
+#include "engine/rkUtilsTime.h"
+
+rkCameraStream::rkCameraStream(const std::string& name, const std::string& drivePath,
+                               std::uint32_t bitrateKbps)
+    : writer_(std::make_shared<rkStreamRoleState>()), reader_(std::make_shared<rkStreamRoleState>())
+{
+    configure(bitrateKbps, name, drivePath);
+}
+
+rkCameraStream::~rkCameraStream()
+{
+    stopWriter();
+    stopReader();
+}
+
+std::uint32_t rkCameraStream::payloadSize(std::uint32_t bitrateKbps)
+{
+    const double bytes = static_cast<double>(bitrateKbps) * 128.0 / 25.0;
+    return static_cast<std::uint32_t>(std::ceil(bytes));
+}
+
+bool rkCameraStream::configure(std::uint32_t bitrateKbps, const std::string& name,
+                               const std::string& drivePath)
+{
+    writeFrame_.reset();
+    readFrame_.reset();
+    name_ = name;
+    drivePath_ = drivePath;
+    frameRate_ = kFrameRate;
+    bitrateKbps_ = bitrateKbps;
+    writeFrameSize_ = payloadSize(bitrateKbps);
+    readFrameSize_ = writeFrameSize_;
+    return true;
+}
+
+rkCameraStream& rkCameraStream::operator=(const rkCameraStream& other)
+{
+    if (&other == this) return *this;
+    writeFrame_.reset();
+    readFrame_.reset();
+    name_ = other.name_;
+    drivePath_ = other.drivePath_;
+    frameRate_ = other.frameRate_;
+    bitrateKbps_ = other.bitrateKbps_;
+    writeFrameSize_ = other.writeFrameSize_;
+    if (other.writeFrame_) writeFrame_ = std::make_shared<const std::vector<std::uint8_t>>(*other.writeFrame_);
+    readFrameSize_ = other.readFrameSize_;
+    if (other.readFrame_) readFrame_ = std::make_shared<const std::vector<std::uint8_t>>(*other.readFrame_);
+    return *this;
+}
+
+rkPayload rkCameraStream::makePayload(std::uint32_t size)
+{
+    if (size == 0) return nullptr;
+    // The bytes carry no meaning; they only keep the data from being trivially compressible.
+    std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(size);
+    for (auto& byte : *bytes) byte = static_cast<std::uint8_t>(generator() & 0xFF);
+    return bytes;
+}
+
+std::shared_ptr<rkStreamRoleState> rkCameraStream::nextRunState(const rkStreamRoleState& previous)
+{
+    auto state = std::make_shared<rkStreamRoleState>();
+    state->counters.carryOver(previous.counters);
+    state->fileIndex.store(previous.fileIndex.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    state->currentFileMB.store(previous.currentFileMB.load(std::memory_order_relaxed),
+                               std::memory_order_relaxed);
+    return state;
+}
+
+void rkCameraStream::stopWriter()
+{
+    writerThread_.stop();
+}
+
+void rkCameraStream::stopReader()
+{
+    readerThread_.stop();
+}
+
+void rkCameraStream::startWriter()
+{
+    stopWriter();
+    writer_ = nextRunState(*writer_);
+    writer_->fileIndex.store(0, std::memory_order_relaxed);
+    if (!writeFrame_) {
+        try {
+            writeFrame_ = makePayload(writeFrameSize_);
+        } catch (const std::bad_alloc&) {
+            return;  // like a thread that could not be created: the role stays idle
+        }
+    }
+    rkWriterJob job{name_, drivePath_, writeFrame_, writeFrameSize_, fileLimitMB_, writer_};
+    writerThread_.start([job = std::move(job)](const std::atomic<bool>& stop) { writerThreadMain(job, stop); });
+}
+
+void rkCameraStream::startReader()
+{
+    stopReader();
+    reader_ = nextRunState(*reader_);
+    rkReaderJob job{name_, drivePath_, readFrameSize_, reader_};
+    readerThread_.start([job = std::move(job)](const std::atomic<bool>& stop) { readerThreadMain(job, stop); });
+}
+
+double rkCameraStream::getCurrentWriteRate() const
+{
+    return writer_->counters.currentRate(rkUtilsTime());
+}
+
+double rkCameraStream::getCurrentReadRate() const
+{
+    return reader_->counters.currentRate(rkUtilsTime());
+}
+
+double rkCameraStream::getAverageWriteRate() const
+{
+    return writer_->counters.averageRate(rkUtilsTime());
+}
+
+double rkCameraStream::getAverageReadRate() const
+{
+    return reader_->counters.averageRate(rkUtilsTime());
+}

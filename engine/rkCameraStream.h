@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/rkStreamJobs.h"
+#include "platform/rkPlatformThread.h"
+
+// One simulated camera stream on one drive, with a writer role (the tree of ".vit" files) and a
+// reader role (the one-minute read-test file). Payload buffers are made when a role first needs
+// them, so that streams that never run cost no payload memory.
+class rkCameraStream {
+public:
+    static constexpr std::uint32_t kFrameRate = 25;
+    static constexpr double kFileLimitMB = 1024.0;
+    // writeReadTestData's result when the read-test folder cannot be made.
+    static constexpr std::int32_t kReadFolderMissing = -1001;
+
+    rkCameraStream(const std::string& name, const std::string& drivePath, std::uint32_t bitrateKbps);
+    ~rkCameraStream();
+    rkCameraStream(const rkCameraStream&) = delete;
+    // Copies the settings and the payload bytes; threads, counters and time stamps stay as they are.
+    rkCameraStream& operator=(const rkCameraStream& other);
+
+    // Payload bytes of one frame: bitrate × 128 bytes per second over 25 frames, rounded up.
+    static std::uint32_t payloadSize(std::uint32_t bitrateKbps);
+
+    // Precondition: neither role runs.
+    bool configure(std::uint32_t bitrateKbps, const std::string& name, const std::string& drivePath);
+
+    void startWriter();
+    void stopWriter();
+    void startReader();
+    void stopReader();
+    bool isWriterRunning() const { return writerThread_.isRunning(); }
+    bool isReaderRunning() const { return readerThread_.isRunning(); }
+
+    // Writes the read-test file `passes` times over; 1, or kReadFolderMissing. A failed write
+    // throws std::system_error to the caller.
+    std::int32_t writeReadTestData(std::uint32_t passes);
+
+    double getCurrentWriteRate() const;
+    double getCurrentReadRate() const;
+    double getAverageWriteRate() const;
+    double getAverageReadRate() const;
+
+    const std::string& name() const { return name_; }
+    const std::string& drivePath() const { return drivePath_; }
+    std::uint32_t frameRate() const { return frameRate_; }
+    std::uint32_t bitrateKbps() const { return bitrateKbps_; }
+    std::uint32_t writeFrameSize() const { return writeFrameSize_; }
+    std::uint32_t readFrameSize() const { return readFrameSize_; }
+    // Whether the payload buffers have been made yet, and their bytes.
+    const std::vector<std::uint8_t>* writeFrame() const { return writeFrame_.get(); }
+    const std::vector<std::uint8_t>* readFrame() const { return readFrame_.get(); }
+    double writtenGB() const { return writer_->counters.transferredGB(); }
+    double readGB() const { return reader_->counters.transferredGB(); }
+    std::int32_t fileIndex() const { return writer_->fileIndex.load(std::memory_order_relaxed); }
+    double currentFileMB() const { return writer_->currentFileMB.load(std::memory_order_relaxed); }
+
+    // Tests shorten the 1024 MB after which the writer begins its next file.
+    void setFileLimitMB(double limitMB) { fileLimitMB_ = limitMB; }
+
+private:
+    static rkPayload makePayload(std::uint32_t size);
+    static std::shared_ptr<rkStreamRoleState> nextRunState(const rkStreamRoleState& previous);
+
+    std::string name_;
+    std::string drivePath_;
+    std::uint32_t frameRate_ = kFrameRate;
+    std::uint32_t bitrateKbps_ = 0;
+    rkPayload writeFrame_;
+    std::uint32_t writeFrameSize_ = 0;
+    rkPayload readFrame_;
+    std::uint32_t readFrameSize_ = 0;
+    double fileLimitMB_ = kFileLimitMB;
+    std::shared_ptr<rkStreamRoleState> writer_;
+    std::shared_ptr<rkStreamRoleState> reader_;
+    rkPlatformThread writerThread_;
+    rkPlatformThread readerThread_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/rkUtilsTime.h"
+
+// The throughput counters of one role of a stream (writing or reading). The measuring thread adds
+// to them; the sampler reads them at any time without a lock. Each value is read whole, but a
+// sample may mix two successive updates.
+class rkStreamCounters {
+public:
+    rkStreamCounters();
+    // A new run starts from the values of the previous one: what a run that fails before it
+    // measures leaves readable is what the run before it left.
+    void carryOver(const rkStreamCounters& previous);
+
+    // Measuring thread.
+    void resetAmounts();
+    void beginMeasuring(const rkUtilsTime& now);
+    void addRecord(double frameMB);
+    // Closes the rate window once it has lasted 1000 ms or more.
+    void closeWindowIfDue(const rkUtilsTime& now);
+
+    // Sampler.
+    double transferredGB() const { return transferredGB_.load(std::memory_order_relaxed); }
+    double windowRateMBps() const { return windowRateMBps_.load(std::memory_order_relaxed); }
+    rkUtilsTime start() const;
+    rkUtilsTime windowStart() const;
+    // The last window's rate for 2000 ms after it closed, then 0.
+    double currentRate(const rkUtilsTime& now) const;
+    // All data since the start over the time since the start.
+    double averageRate(const rkUtilsTime& now) const;
+
+private:
+    std::atomic<double> transferredGB_{0.0};
+    std::atomic<double> windowRateMBps_{0.0};
+    std::atomic<std::int64_t> startMs_;
+    std::atomic<std::int64_t> windowStartMs_;
+    double windowMB_ = 0.0;  // the measuring thread's own
+};

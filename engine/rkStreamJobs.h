@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/rkStreamCounters.h"
+
+// What a writer or reader thread shares with its stream. A run owns a fresh state: a thread that
+// had to be abandoned keeps its own and can never reach the stream's next run.
+struct rkStreamRoleState {
+    rkStreamCounters counters;
+    std::atomic<std::int32_t> fileIndex{0};
+    std::atomic<double> currentFileMB{0.0};
+};
+
+using rkPayload = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// Everything one writer thread reads, copied or shared when it starts.
+struct rkWriterJob {
+    std::string name;
+    std::string drivePath;
+    rkPayload payload;
+    std::uint32_t payloadSize = 0;
+    double fileLimitMB = 1024.0;
+    std::shared_ptr<rkStreamRoleState> state;
+};
+
+struct rkReaderJob {
+    std::string name;
+    std::string drivePath;
+    std::uint32_t payloadSize = 0;
+    std::shared_ptr<rkStreamRoleState> state;
+};
+
+void writerThreadMain(const rkWriterJob& job, const std::atomic<bool>& stopRequested);
+void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopRequested);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/rkPlatformClock.h"
+
+class rkPlatformFile;
+
+// Where the test data lies on a drive and how a frame record is laid out in a ".vit" file.
+namespace rkTestDataLayout {
+
+inline constexpr const char* kRootFolder = "KorvelRecordingTest";
+inline constexpr const char* kWriteFolder = "VideoStreams2Write";
+inline constexpr const char* kReadFolder = "VideoStreams2Read";
+inline constexpr std::uint32_t kHeaderBytes = 9;
+inline constexpr double kBytesPerMB = 1048576.0;
+
+// The read-test file always carries this fixed time.
+inline constexpr int kReadYear = 2010;
+inline constexpr int kReadMonth = 1;
+inline constexpr int kReadDay = 1;
+inline constexpr int kReadHour = 0;
+inline constexpr int kReadMinute = 0;
+
+std::string testDataRoot(const std::string& drivePath);
+std::string roleFolder(const std::string& testDataRoot, const char* role);
+std::string streamFolder(const std::string& roleFolder, const std::string& streamName);
+std::string yearFolder(const std::string& streamFolder, int year);
+// Month, day and hour folders all take the two-digit form.
+std::string twoDigitFolder(const std::string& parent, int value);
+std::string writtenFilePath(const std::string& streamFolder, const rkPlatformClock::LocalTime& time,
+                            std::int32_t fileIndex);
+// The read-test file as formed from its hour folder while it is written...
+std::string readTestFileInHourFolder(const std::string& hourFolder);
+// ...and as the reader forms it from the drive and the stream name; both give the same path.
+std::string readTestFilePath(const std::string& drivePath, const std::string& streamName);
+
+// Creates the folder unless an entry of that name exists; whether it exists afterwards is the
+// caller's test.
+void createFolderIfMissing(const std::string& path);
+// Creates the year, month, day and hour folders below a stream folder, top down, and returns the
+// hour folder.
+std::string createTimeFolders(const std::string& streamFolder, int year, int month, int day,
+                              int hour);
+
+// One record with four write calls: second, milliseconds, payload length, payload.
+void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds,
+                 const std::uint8_t* payload, std::uint32_t payloadSize);
+// One record with four read calls, the payload landing in payload; false at the end of the file
+// (a short read), which leaves a partial record uncounted.
+bool readRecord(rkPlatformFile& file, std::uint8_t* payload, std::uint32_t payloadSize);
+
+}  // namespace rkTestDataLayout

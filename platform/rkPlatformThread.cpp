@@ -1,0 +1,63 @@
+#include "platform/rkPlatformThread.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+
+struct rkPlatformThread::Shared {
+    std::atomic<bool> stopRequested{false};
+    std::mutex mutex;
+    std::condition_variable endedSignal;
+    bool ended = false;
+};
+
+rkPlatformThread::~rkPlatformThread()
+{
+    stop();
+}
+
+bool rkPlatformThread::start(Body body)
+{
+    stop();
+    auto shared = std::make_shared<Shared>();
+    try {
+        thread_ = std::thread([shared, body = std::move(body)] {
+            try {
+                body(shared->stopRequested);
+            } catch (...) {
+                // Bodies guard themselves; this only keeps a stray exception from ending the process.
+            }
+            std::lock_guard lock(shared->mutex);
+            shared->ended = true;
+            shared->endedSignal.notify_all();
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    shared_ = std::move(shared);
+    return true;
+}
+
+rkPlatformThread::StopResult rkPlatformThread::stop(std::chrono::milliseconds timeout)
+{
+    if (!shared_) return StopResult::idle;
+    shared_->stopRequested.store(true, std::memory_order_relaxed);
+    bool ended;
+    {
+        std::unique_lock lock(shared_->mutex);
+        ended = shared_->endedSignal.wait_for(lock, timeout, [this] { return shared_->ended; });
+    }
+    if (ended)
+        thread_.join();
+    else
+        thread_.detach();
+    shared_.reset();
+    return ended ? StopResult::ended : StopResult::abandoned;
+}
+
+bool rkPlatformThread::isRunning() const
+{
+    if (!shared_) return false;
+    std::lock_guard lock(shared_->mutex);
+    return !shared_->ended;
+}

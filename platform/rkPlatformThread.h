@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+// One background thread with a stop flag and a timed stop. A thread that does not end within
+// the timeout cannot be ended safely by force here, so it is abandoned: detached, left to finish
+// its blocking call. Its body must therefore own (share) everything it touches; the stop flag it
+// is handed lives as long as the thread itself.
+class rkPlatformThread {
+public:
+    using Body = std::function<void(const std::atomic<bool>& stopRequested)>;
+    enum class StopResult { idle, ended, abandoned };
+
+    static constexpr std::chrono::milliseconds kStopTimeout{5000};
+
+    rkPlatformThread() = default;
+    ~rkPlatformThread();
+    rkPlatformThread(const rkPlatformThread&) = delete;
+    rkPlatformThread& operator=(const rkPlatformThread&) = delete;
+
+    // Stops a thread of an earlier start first. False when no thread could be created.
+    bool start(Body body);
+    // Sets the stop flag and waits up to timeout; afterwards the role is idle in every case.
+    StopResult stop(std::chrono::milliseconds timeout = kStopTimeout);
+    // Started and not yet ended by itself or stopped.
+    bool isRunning() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
+};
