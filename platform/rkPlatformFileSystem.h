@@ -21,7 +21,8 @@ bool createDirectory(const std::string& path);
 // Whether a file or folder of that name exists, with one trailing separator ignored. A link
 // counts as an entry of its own and is never followed. An empty path exists nowhere.
 bool pathExists(const std::string& path);
-// The entries of a folder without "." and "..", in the order the file system gives them.
+// The entries of a folder without "." and "..", in the order the file system gives them. A link
+// in the folder's place is never entered, whatever separators follow its name; the result is false.
 bool listDirectory(const std::string& path, std::vector<Entry>& entries);
 // Removes a file or a link (never what a link points to).
 bool removeFile(const std::string& path);

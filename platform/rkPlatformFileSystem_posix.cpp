@@ -30,8 +30,11 @@ bool pathExists(const std::string& path)
 bool listDirectory(const std::string& path, std::vector<Entry>& entries)
 {
     entries.clear();
-    // O_NOFOLLOW: a link standing where a folder is expected is never entered.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // O_NOFOLLOW: a link standing where a folder is expected is never entered. A trailing slash
+    // would make the kernel resolve the link before O_NOFOLLOW is looked at, so none is passed on.
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     DIR* dir = ::fdopendir(fd);
     if (!dir) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,8 +33,10 @@ bool rkPlatformFile::open(const std::string& path, Mode mode)
         fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        (mode == Mode::createForWrite && ::ftruncate(fd, 0) != 0)) {
+    struct stat st;
+    // Like O_TRUNC, truncation applies to regular files only; a device stands as it is.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 ||
+        (mode == Mode::createForWrite && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return false;
     }

@@ -1,0 +1,45 @@
+#include "drives/rkStorageSpace.h"
+
+#include "drives/rkDriveConfig.h"
+#include "drives/rkTestMode.h"
+#include "drives/rkUtilsFileSystem.h"
+#include "engine/rkTestDataLayout.h"
+#include "platform/rkPlatformFileSystem.h"
+
+namespace rkStorageSpace {
+
+double expectedThroughputMBps(const rkDriveConfig& config)
+{
+    constexpr double kOnePointOne = static_cast<double>(1.1f);
+    return static_cast<double>(config.bitrateKbps) * 0.0009765625 *
+           static_cast<double>(config.cameraCount()) * kOnePointOne * 0.125;
+}
+
+int removeTestData(const rkDriveConfig& config)
+{
+    const std::string root = rkTestDataLayout::testDataRoot(config.driveName);
+    rkUtilsFileSystem::deleteADirectory(root, root);
+    return 1;
+}
+
+int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, std::int32_t mode,
+                      double& requiredMB, double& availableMB)
+{
+    const double perMinute = expectedThroughputMBps(config) * 60.0;
+    double testMB;
+    if (mode == rkTestModeWrite)
+        testMB = static_cast<double>(minutes) * perMinute;
+    else if (mode == rkTestModeRead)
+        testMB = perMinute;  // the read test reads one minute of data again and again
+    else
+        testMB = perMinute + static_cast<double>(minutes) * perMinute;
+    requiredMB = config.ignored ? 0.0 : testMB + kReserveMB;
+
+    std::uint64_t freeBytes = 0;
+    availableMB = rkPlatformFileSystem::freeBytesAvailable(config.driveName, freeBytes)
+                      ? static_cast<double>(freeBytes) * 9.5367431640625e-07
+                      : 0.0;
+    return availableMB < requiredMB ? -1 : 1;
+}
+
+}  // namespace rkStorageSpace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+class rkDriveConfig;
+
+// The throughput a drive's cameras need, what a test will write there, and the removal of old
+// test data.
+namespace rkStorageSpace {
+
+inline constexpr double kReserveMB = 2048.0;
+
+// MB/s that all cameras of the drive need, plus 10 %. The factor is the single-precision 1.1
+// widened to double, as every figure the product shows is computed with it.
+double expectedThroughputMBps(const rkDriveConfig& config);
+
+// Removes the drive's test-data folder; always 1.
+int removeTestData(const rkDriveConfig& config);
+
+// Compares the free space of the drive with what a test of that length and mode writes plus the
+// reserve (nothing for an ignored drive). Both outputs are always written; -1 when the space does
+// not suffice, else 1.
+int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, std::int32_t mode,
+                      double& requiredMB, double& availableMB);
+
+}  // namespace rkStorageSpace

@@ -1,0 +1,61 @@
+#include "drives/rkTestPlan.h"
+
+#include <cstring>
+
+rkTestPlan::rkTestPlan(Notice limitNotice) : limitNotice_(std::move(limitNotice)) {}
+
+bool rkTestPlan::resizeConfigs(std::uint32_t n)
+{
+    if (n >= kSizeLimit) {
+        if (limitNotice_)
+            limitNotice_("Maximum number of configs already set. Unable to add new config", "Validation");
+        return false;
+    }
+    auto grown = std::make_unique<rkDriveConfig[]>(n);
+    for (std::uint32_t i = 0; i < configCount_; ++i) grown[i] = configs_[i];
+    configs_ = std::move(grown);
+    configCapacity_ = n;
+    return true;
+}
+
+std::uint32_t rkTestPlan::findFreeSlot() const
+{
+    for (std::uint32_t i = 0; i < configCount_; ++i)
+        if (!configs_[i].configured) return i;
+    return configCount_;
+}
+
+std::optional<std::uint32_t> rkTestPlan::findSlotByDrive(const std::string& text) const
+{
+    for (std::uint32_t i = 0; i < configCount_; ++i)
+        if (text == configs_[i].driveName) return i;
+    return std::nullopt;
+}
+
+void rkTestPlan::removeSlot(std::uint32_t index)
+{
+    if (index >= configCapacity_) return;
+    configs_[index].configured = 0;
+    while (configCount_ > 0 && !configs_[configCount_ - 1].configured) --configCount_;
+}
+
+bool rkTestPlan::driveConfigExists(const std::string& name) const
+{
+    for (std::uint32_t i = 0; i < configCount_; ++i)
+        if (std::strcmp(configs_[i].driveName, name.c_str()) == 0) return true;
+    return false;
+}
+
+void rkTestPlan::releaseConfigs()
+{
+    configs_.reset();
+    configCapacity_ = 0;
+    configCount_ = 0;
+}
+
+bool rkTestPlan::countStoredSlot(std::uint32_t slot)
+{
+    if (slot > configCount_) return false;
+    if (slot == configCount_) configCount_ = slot + 1;
+    return true;
+}

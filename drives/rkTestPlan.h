@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "drives/rkDriveConfig.h"
+
+// The user's list of drive configurations: an array of slots, of which the first configCount are
+// in use or free (a removed drive leaves a free slot that keeps its name until it is reused).
+class rkTestPlan {
+public:
+    static constexpr std::uint32_t kGrowth = 8;
+    static constexpr std::uint32_t kSizeLimit = 1000;
+    // Shown when the plan would have to grow to kSizeLimit slots or more.
+    using Notice = std::function<void(const std::string& text, const std::string& caption)>;
+
+    explicit rkTestPlan(Notice limitNotice = {});
+    rkTestPlan(const rkTestPlan&) = delete;
+    rkTestPlan& operator=(const rkTestPlan&) = delete;
+
+    // Makes the array n slots long, keeping the first configCount slots at their indices.
+    bool resizeConfigs(std::uint32_t n);
+    // The first free slot below configCount, else configCount itself.
+    std::uint32_t findFreeSlot() const;
+    std::optional<std::uint32_t> findSlotByDrive(const std::string& text) const;
+    // Marks the slot free and drops every free slot at the end.
+    void removeSlot(std::uint32_t index);
+    // Whether any slot below configCount, in use or free, carries this exact drive name.
+    bool driveConfigExists(const std::string& name) const;
+    void releaseConfigs();
+    // Counts a slot that an addition has just filled; false when it lies beyond configCount.
+    bool countStoredSlot(std::uint32_t slot);
+
+    rkDriveConfig* configs() const { return configs_.get(); }
+    std::uint32_t configCapacity() const { return configCapacity_; }
+    std::uint32_t configCount() const { return configCount_; }
+
+private:
+    Notice limitNotice_;
+    std::unique_ptr<rkDriveConfig[]> configs_;
+    std::uint32_t configCapacity_ = 0;
+    std::uint32_t configCount_ = 0;
+};

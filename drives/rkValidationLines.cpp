@@ -1,0 +1,65 @@
+#include "drives/rkValidationLines.h"
+
+#include "drives/rkValidationWorker.h"
+#include "engine/rkUtilsFormat.h"
+
+namespace {
+
+const char* const kH1 = "Validating selected drives for the test. Please wait...";
+const char* const kH2 = "Validating selected drives for the test.";
+const char* const kR1 = "Deleting data from previous tests...";
+const char* const kR2 = "Deleting data from previous tests";
+const char* const kS1 = "Checking available storage space (Including 2GB buffer space)...";
+const char* const kS2 = "Checking available storage space (Including 2GB buffer space)";
+const char* const kD1 = "Creating dummy data for read test...";
+const char* const kD2 = "Creating dummy data for read test";
+const char* const kC = "Processing completed";
+const char* const kF = "Finishing...";
+const char* const kE = "Error. Unable to complete the validation. Please try again.";
+
+}  // namespace
+
+bool rkValidationLines::apply(int code, int stage, const std::string& driveName, const std::string& spaceText,
+                              bool& succeeded)
+{
+    succeeded = false;
+    const std::string p = rkFormat("Processing drive: %s", driveName.c_str());
+    using Lines = std::array<std::string, count>;
+    // Columns in the order of Line: header, removal title and detail, space title and detail, info,
+    // read-data title and detail, finish.
+    const auto set = [this](Lines lines) { text = std::move(lines); };
+
+    if (code == rkValidationWorker::kProgress) {
+        switch (stage) {
+        case 0: set({kH1, "", "", "", "", "", "", "", ""}); return true;
+        case 1: set({kH1, kR1, p, "", "", "", "", "", ""}); return true;
+        case 2: set({kH1, kR2, kC, kS1, p, spaceText, "", "", ""}); return true;
+        case 3: set({kH1, kR2, kC, kS2, kC, "", kD1, p, ""}); return true;
+        case 4:
+            set({kH2, kR2, kC, kS2, kC, "", kD2, kC, kF});
+            succeeded = true;
+            return true;
+        default: return false;  // an unknown stage changes no line
+        }
+    }
+    if (code == rkValidationWorker::kFailed) {
+        switch (stage) {
+        case 1:
+            set({kH2, kR1, rkFormat("Error. Unable to delete old data on drive: %s", driveName.c_str()), "", "", "", "", "", kE});
+            return true;
+        case 2:
+            set({kH1, kR2, kC, kS1, rkFormat("Error. Insufficient storage space on drive: %s", driveName.c_str()), spaceText, "", "", kE});
+            return true;
+        case 3:
+            set({kH1, kR2, kC, kS2, kC, "", kD1,
+                 rkFormat("Error. Unable to create write dummy data on drive: %s", driveName.c_str()), kE});
+            return true;
+        default: break;  // shown as an error report
+        }
+    }
+    if (code == rkValidationWorker::kFailed || code == rkValidationWorker::kError) {
+        set({kH2, "", "", "", "", "", "", "", kE});
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+// The nine lines that show how a validation goes, as its reports change them. The desktop dialog
+// and the command line both show these texts.
+struct rkValidationLines {
+    enum Line { header, removalTitle, removalDetail, spaceTitle, spaceDetail, info, readDataTitle, readDataDetail, finish, count };
+
+    std::array<std::string, count> text;
+
+    // Applies one report; false for a code that changes nothing. `succeeded` is set by the finish
+    // report, after which the receiver ends with success.
+    bool apply(int code, int stage, const std::string& driveName, const std::string& spaceText, bool& succeeded);
+};

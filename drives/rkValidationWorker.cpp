@@ -1,0 +1,162 @@
+#include "drives/rkValidationWorker.h"
+
+#include <thread>
+
+#include "drives/rkStorageSpace.h"
+#include "drives/rkTestMode.h"
+#include "engine/rkUtilsFormat.h"
+
+struct rkValidationWorker::Context {
+    std::vector<rkDriveConfig> slots;
+    std::uint32_t minutes;
+    std::int32_t mode;
+    Pauses pauses;
+    std::shared_ptr<rkWorkerChannel> channel;
+    std::atomic<std::int32_t> stage{kStageStart};
+    // Written by the worker only between reports, read by the receiver only while handling one.
+    std::string driveName;
+    std::string spaceText;
+};
+
+namespace {
+
+using Context = rkValidationWorker::Context;
+
+class Run {
+public:
+    Run(Context& context, const std::atomic<bool>& abort) : c_(context), abort_(abort) {}
+
+    void operator()()
+    {
+        try {
+            report(rkValidationWorker::kStageStart, "", rkValidationWorker::kProgress);
+            if (!removeOldData() || !checkSpace() || !createReadData()) return;
+            c_.spaceText.clear();
+            report(rkValidationWorker::kStageFinish, "", rkValidationWorker::kProgress);
+            if (!aborted()) pause(c_.pauses.afterFinish);
+        } catch (...) {
+            c_.spaceText.clear();
+            report(rkValidationWorker::kStageFinish, "", rkValidationWorker::kError);
+        }
+    }
+
+private:
+    bool aborted() const { return abort_.load(std::memory_order_relaxed); }
+    static void pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+    void report(std::int32_t stage, const std::string& drive, int code)
+    {
+        c_.stage.store(stage);
+        c_.driveName = drive;
+        c_.channel->send(code);
+    }
+
+    // Walks the configured slots until the abort flag is seen; false when a step failed (the
+    // failure has been reported).
+    template <typename Step>
+    bool eachConfigured(Step step)
+    {
+        for (std::size_t i = 0; i < c_.slots.size() && !aborted(); ++i) {
+            if (!c_.slots[i].configured) continue;
+            if (!step(c_.slots[i])) return false;
+        }
+        return true;
+    }
+
+    bool removeOldData()
+    {
+        return eachConfigured([this](const rkDriveConfig& slot) {
+            c_.spaceText.clear();
+            report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kProgress);
+            if (rkStorageSpace::removeTestData(slot) <= 0) {
+                c_.spaceText.clear();
+                report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kFailed);
+                return false;
+            }
+            if (!aborted()) pause(c_.pauses.afterRemoval);
+            return true;
+        });
+    }
+
+    bool checkSpace()
+    {
+        return eachConfigured([this](const rkDriveConfig& slot) {
+            c_.spaceText.clear();
+            report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kProgress);
+            double requiredMB = 0.0;
+            double availableMB = 0.0;
+            const int result = rkStorageSpace::checkStorageSpace(slot, c_.minutes, c_.mode, requiredMB, availableMB);
+            c_.spaceText = rkFormat("Available Space=%.3fMB, Required Space=%.3fMB", availableMB, requiredMB);
+            if (result <= 0) {
+                report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kFailed);
+                return false;
+            }
+            report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kProgress);
+            if (!aborted()) pause(c_.pauses.afterSpaceCheck);
+            return true;
+        });
+    }
+
+    bool createReadData()
+    {
+        if (!rkModeMeasuresRead(c_.mode)) return true;
+        return eachConfigured([this](rkDriveConfig& slot) {
+            c_.spaceText.clear();
+            report(rkValidationWorker::kStageCreateReadData, slot.driveName, rkValidationWorker::kProgress);
+            if (slot.cameraCount() == 0 || slot.reader(0)->writeReadTestData(c_.minutes) <= 0) {
+                c_.spaceText.clear();
+                report(rkValidationWorker::kStageCreateReadData, slot.driveName, rkValidationWorker::kFailed);
+                return false;
+            }
+            if (!aborted()) pause(c_.pauses.afterReadData);
+            return true;
+        });
+    }
+
+    Context& c_;
+    const std::atomic<bool>& abort_;
+};
+
+}  // namespace
+
+rkValidationWorker::rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count,
+                                       std::uint32_t minutes, std::int32_t mode, Pauses pauses)
+    : context_(std::make_shared<Context>())
+{
+    context_->slots.assign(configs, configs + count);
+    context_->minutes = minutes;
+    context_->mode = mode;
+    context_->pauses = pauses;
+}
+
+rkValidationWorker::~rkValidationWorker()
+{
+    stopWorker();
+}
+
+void rkValidationWorker::start(std::shared_ptr<rkWorkerChannel> channel)
+{
+    stopWorker();
+    context_->channel = std::move(channel);
+    thread_.start([context = context_](const std::atomic<bool>& abort) { Run(*context, abort)(); });
+}
+
+rkPlatformThread::StopResult rkValidationWorker::stopWorker()
+{
+    return thread_.stop();
+}
+
+std::int32_t rkValidationWorker::stage() const
+{
+    return context_->stage.load();
+}
+
+std::string rkValidationWorker::driveName() const
+{
+    return context_->driveName;
+}
+
+std::string rkValidationWorker::spaceText() const
+{
+    return context_->spaceText;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drives/rkDriveConfig.h"
+#include "drives/rkWorkerChannel.h"
+#include "platform/rkPlatformThread.h"
+
+// The validation worker's pauses after each step; tests shorten them.
+struct rkValidationPauses {
+    std::chrono::milliseconds afterRemoval{1000};
+    std::chrono::milliseconds afterSpaceCheck{2000};
+    std::chrono::milliseconds afterReadData{1000};
+    std::chrono::milliseconds afterFinish{1000};
+};
+
+// Prepares every configured drive of the plan for a throughput test on a thread of its own: old
+// test data removed, free space compared with the need, read-test data written for a read test.
+// It reports each step through its channel and ends after a failure or the finish.
+class rkValidationWorker {
+public:
+    enum Code { kProgress = 100, kFailed = 101, kError = 102 };
+    enum Stage { kStageStart = 0, kStageRemoveOldData = 1, kStageCheckSpace = 2, kStageCreateReadData = 3, kStageFinish = 4 };
+
+    using Pauses = rkValidationPauses;
+
+    // Takes a copy of the plan's first `count` slots: a worker that has to be abandoned must never
+    // reach the plan, which lives on after it.
+    rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
+                       std::int32_t mode, Pauses pauses = {});
+    ~rkValidationWorker();
+    rkValidationWorker(const rkValidationWorker&) = delete;
+    rkValidationWorker& operator=(const rkValidationWorker&) = delete;
+
+    // Starts the worker; a worker object runs once.
+    void start(std::shared_ptr<rkWorkerChannel> channel);
+    // Asks the worker to end, waits up to 5000 ms and then abandons it. Close the channel first:
+    // a worker waiting on a report from a receiver that is itself waiting here cannot end.
+    rkPlatformThread::StopResult stopWorker();
+    bool isRunning() const { return thread_.isRunning(); }
+
+    // What the latest report is about; read while handling it.
+    std::int32_t stage() const;
+    std::string driveName() const;
+    std::string spaceText() const;
+
+    struct Context;
+
+private:
+    std::shared_ptr<Context> context_;
+    rkPlatformThread thread_;
+};

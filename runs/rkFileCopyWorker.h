@@ -1,0 +1,88 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "drives/rkWorkerChannel.h"
+#include "engine/rkUtilsTime.h"
+#include "platform/rkPlatformClock.h"
+#include "platform/rkPlatformThread.h"
+
+// The file copy worker's pause after the reports of stages 0 to 3; tests shorten it.
+struct rkFileCopyPauses {
+    std::chrono::milliseconds afterStage{1000};
+};
+
+// The file copy test on a thread of its own: checks the free space of both drives, writes a source
+// file of the chosen size, copies it to the destination drive and stamps the time around the copy.
+class rkFileCopyWorker {
+public:
+    enum Code {
+        kProgress = 100,
+        kSourceSpace = 101,
+        kDestinationSpace = 102,
+        kSourceFolder = 103,
+        kSourceFile = 104,
+        kDestinationFolder = 105,
+        kCopyFailed = 106,
+        kException = 107,
+    };
+    enum Stage { kStageStart, kStageSourceSpace, kStageDestinationSpace, kStageFiles, kStageCopy, kStageFinished };
+
+    static constexpr std::uint32_t kBlockBytes = 1024;
+    static constexpr double kReserveMB = 2048.0;
+    static constexpr const char* kSourceFileName = "sourceFile.vft";
+    static constexpr const char* kDestinationFileName = "destFile.vft";
+
+    using Pauses = rkFileCopyPauses;
+
+    // What the worker leaves for its receiver; every field is written before a report and read
+    // while it is handled, except stage, which may be read at any time.
+    struct Results {
+        std::atomic<std::int32_t> stage{kStageStart};
+        rkPlatformClock::LocalTime copyStartTime{};
+        rkUtilsTime copyStartStamp;
+        rkPlatformClock::LocalTime copyEndTime{};
+        rkUtilsTime copyEndStamp;
+        // A finer measure of the same interval, for a rate when the stamps are too coarse.
+        std::chrono::steady_clock::duration copyDuration{};
+        double sourceFreeMB = 0.0;
+        double destinationFreeMB = 0.0;
+    };
+
+    rkFileCopyWorker(const std::string& sourceDrive, const std::string& destinationDrive,
+                     std::uint32_t fileSizeMB, Pauses pauses = {});
+    ~rkFileCopyWorker();
+    rkFileCopyWorker(const rkFileCopyWorker&) = delete;
+    rkFileCopyWorker& operator=(const rkFileCopyWorker&) = delete;
+
+    // Starts the worker; a worker object runs once.
+    void start(std::shared_ptr<rkWorkerChannel> channel);
+    // Asks the worker to stop at its next polling point (the copy polls too), waits up to 5000 ms
+    // and then abandons it. Close the channel first, as for the validation worker.
+    rkPlatformThread::StopResult stopWorker();
+    bool isRunning() const { return thread_.isRunning(); }
+
+    const Results& results() const;
+    std::uint32_t fileSizeMB() const { return fileSizeMB_; }
+    std::int32_t copyTimeMs() const { return copyTimeMs(results()); }
+    double transferRateMBps() const { return transferRateMBps(results(), fileSizeMB_); }
+
+    static std::int32_t copyTimeMs(const Results& results);
+    static double transferRateMBps(const Results& results, std::uint32_t fileSizeMB);
+
+    // Copy time as the stamps give it; the rate from it, or from the finer measure when the stamps
+    // give no positive time (a fast copy of a small file), never inf, nan or negative.
+    static double transferRate(std::uint32_t fileSizeMB, std::int32_t copyTimeMs,
+                               std::chrono::steady_clock::duration fineDuration);
+
+    struct Context;
+
+private:
+    std::uint32_t fileSizeMB_;
+    std::shared_ptr<Context> context_;
+    rkPlatformThread thread_;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drives/rkDriveConfig.h"
+#include "engine/rkUtilsTime.h"
+
+// One timed throughput test over the plan: starts the streams of every participating drive (in
+// use and not ignored), samples their rates into rows, and ends with one verdict. The receiver
+// (a dialog or the command line) owns the timers and calls tick and finishTest.
+class rkThroughputRun {
+public:
+    static constexpr int kColumns = 10;
+    static constexpr std::uint32_t kTickMs = 1000;
+
+    // One direction of one drive, sampled once.
+    struct Direction {
+        bool measured = false;
+        double currentMBps = 0.0;
+        double averageMBps = 0.0;
+        bool ok = false;
+    };
+    struct Row {
+        int srNo = 0;
+        std::string drive;
+        std::uint32_t cameras = 0;
+        std::uint32_t bitrateKbps = 0;
+        double expectedMBps = 0.0;
+        Direction write;
+        Direction read;
+        std::array<std::string, kColumns> columns;
+    };
+
+    static const std::array<const char*, kColumns>& columnHeadings();
+    static const std::array<int, kColumns>& columnWidths();
+
+    // The plan is borrowed: the receiver keeps it alive and unchanged until the run is destroyed.
+    rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes, std::int32_t mode);
+    // Stops the streams of a run that was never finished, so no thread outlives the test.
+    ~rkThroughputRun();
+    rkThroughputRun(const rkThroughputRun&) = delete;
+    rkThroughputRun& operator=(const rkThroughputRun&) = delete;
+
+    void start();
+    // Samples every participating drive once, in plan order.
+    std::vector<Row> sampleRows() const;
+    // Recomputes the progress text from the time since the start.
+    void showProgress();
+    // Stops each drive's streams and judges it right after; sets the final texts.
+    void finishTest(bool aborted);
+
+    // "%d%% complete. (%.3d seconds remaining)", neither figure clamped.
+    static std::string progressText(std::int32_t elapsedMs, std::uint32_t minutes);
+    static bool participates(const rkDriveConfig& config);
+    // A direction is sufficient when its average reaches the expectation; figures that cannot be
+    // compared are not.
+    static bool isSufficient(double expectedMBps, double averageMBps) { return expectedMBps <= averageMBps; }
+
+    bool isRunning() const { return running_; }
+    bool wasAborted() const { return aborted_; }
+    bool insufficient() const { return insufficient_; }
+    std::uint32_t minutes() const { return minutes_; }
+    std::int32_t mode() const { return mode_; }
+    std::uint32_t durationMs() const { return minutes_ * 60000; }
+    const std::string& statusText() const { return statusText_; }
+    const std::string& progress() const { return progressText_; }
+    const std::string& resultText() const { return resultText_; }
+    // The averages each measured direction had when its drive was judged.
+    const std::vector<Row>& judgedRows() const { return judged_; }
+
+private:
+    Row sampleRow(const rkDriveConfig& config, int srNo) const;
+    template <typename Visit>
+    void forEachParticipant(Visit visit) const;
+
+    rkDriveConfig* configs_;
+    std::uint32_t count_;
+    std::uint32_t minutes_;
+    std::int32_t mode_;
+    bool running_ = false;
+    bool aborted_ = false;
+    bool insufficient_ = false;
+    rkUtilsTime startStamp_;
+    std::string statusText_;
+    std::string progressText_;
+    std::string resultText_;
+    std::vector<Row> judged_;
+};

@@ -1,0 +1,140 @@
+#include "drives/rkDriveConfig.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <fstream>
+
+#include "drives/rkTestMode.h"
+#include "support/rkTestFolder.h"
+
+namespace {
+
+rkDriveConfig configured(const std::string& drive, std::uint32_t cameras, std::uint32_t kbps)
+{
+    rkDriveConfig config;
+    config.applySettings(drive, cameras, kbps, false);
+    return config;
+}
+
+}  // namespace
+
+TEST(rkDriveConfig, StreamsAreNamedPerCameraAndCarryDriveAndBitrate)
+{
+    const rkDriveConfig config = configured("/mnt/video1/", 3, 2048);
+    ASSERT_EQ(config.cameraCount(), 3u);
+    const char* writers[] = {"VC_Cam000_TestW", "VC_Cam001_TestW", "VC_Cam002_TestW"};
+    const char* readers[] = {"VC_Cam000_TestR", "VC_Cam001_TestR", "VC_Cam002_TestR"};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(config.writer(i)->name(), writers[i]);
+        EXPECT_EQ(config.reader(i)->name(), readers[i]);
+        EXPECT_EQ(config.writer(i)->drivePath(), "/mnt/video1/");
+        EXPECT_EQ(config.reader(i)->bitrateKbps(), 2048u);
+    }
+    EXPECT_EQ(config.configured, 1);
+
+    rkDriveConfig big;
+    big.createStreams(1235);
+    EXPECT_EQ(big.writer(1234)->name(), "VC_Cam1234_TestW");
+}
+
+TEST(rkDriveConfig, CreateStreamsWithZeroAndReconfigureWithoutStreams)
+{
+    rkDriveConfig config = configured("/a/", 2, 64);
+    config.createStreams(0);
+    EXPECT_EQ(config.cameraCount(), 0u);
+    config.bitrateKbps = 128;
+    EXPECT_TRUE(config.reconfigureStreams());
+    EXPECT_EQ(config.cameraCount(), 0u);
+}
+
+TEST(rkDriveConfig, ReconfigureAppliesTheNewDriveAndBitrateToEveryStream)
+{
+    rkDriveConfig config = configured("/a/", 2, 64);
+    config.setDriveName("/b/");
+    config.bitrateKbps = 102400;
+    config.reconfigureStreams();
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(config.writer(i)->drivePath(), "/b/");
+        EXPECT_EQ(config.reader(i)->writeFrameSize(), 524288u);
+    }
+}
+
+TEST(rkDriveConfig, ACopyOwnsItsStreams)
+{
+    auto source = std::make_unique<rkDriveConfig>(configured("/mnt/x/", 2, 512));
+    source->ignored = 1;
+    rkDriveConfig copy;
+    copy = *source;
+    rkCameraStream* original = source->writer(0);
+    source.reset();
+    ASSERT_EQ(copy.cameraCount(), 2u);
+    EXPECT_NE(copy.writer(0), original);
+    EXPECT_EQ(copy.writer(1)->name(), "VC_Cam001_TestW");
+    EXPECT_EQ(copy.writer(1)->bitrateKbps(), 512u);
+    EXPECT_EQ(copy.driveNameText(), "/mnt/x/");
+    EXPECT_EQ(copy.ignored, 1);
+
+    copy = copy;
+    EXPECT_EQ(copy.cameraCount(), 2u);
+    copy = rkDriveConfig();
+    EXPECT_EQ(copy.cameraCount(), 0u) << "copying an empty record empties the destination";
+    EXPECT_EQ(copy.driveNameText(), "");
+}
+
+TEST(rkDriveConfig, DriveNamesAreNeverCut)
+{
+    rkDriveConfig config;
+    const std::string longRoot = "/" + std::string(300, 'd') + "/";
+    EXPECT_TRUE(config.setDriveName(longRoot));
+    EXPECT_EQ(config.driveNameText(), longRoot);
+    EXPECT_FALSE(config.setDriveName(std::string(rkDriveConfig::kDriveNameSize, 'x')));
+    EXPECT_EQ(config.driveNameText(), longRoot) << "a name that does not fit is refused whole";
+}
+
+TEST(rkDriveConfig, StartStreamsStartsOnlyTheFirstStreamsOfTheMode)
+{
+    rkTestFolder drive;
+    rkDriveConfig config = configured(drive.root(), 5, 32);
+
+    config.startStreams(rkTestModeWrite);
+    EXPECT_TRUE(config.writer(0)->isWriterRunning());
+    EXPECT_FALSE(config.reader(0)->isReaderRunning());
+    for (std::uint32_t i = 1; i < 5; ++i) EXPECT_FALSE(config.writer(i)->isWriterRunning());
+
+    config.startStreams(rkTestModeWriteAndRead);
+    EXPECT_TRUE(config.writer(0)->isWriterRunning());
+    EXPECT_TRUE(config.reader(0)->isReaderRunning());
+    for (std::uint32_t i = 1; i < 5; ++i) EXPECT_FALSE(config.reader(i)->isReaderRunning());
+
+    config.reset();
+    EXPECT_EQ(config.cameraCount(), 0u) << "reset stops and destroys the streams";
+}
+
+// Makes far more streams than an address space capped just above its current size can hold;
+// exits 0 when the record is left consistent.
+void runOutOfMemoryWhileCreatingStreams()
+{
+    rkDriveConfig config;
+    config.applySettings("/mnt/x/", 2, 64, false);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (64 << 20);
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+        config.createStreams(2000000);
+    } catch (const std::bad_alloc&) {
+        std::exit(config.cameraCount() == 0 ? 0 : 1);
+    }
+    std::exit(2);
+}
+
+TEST(rkDriveConfigDeathTest, RunningOutOfMemoryLeavesNoHalfSetOfStreams)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizer run-times reserve more address space than the cap allows";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runOutOfMemoryWhileCreatingStreams(), ::testing::ExitedWithCode(0), "");
+}

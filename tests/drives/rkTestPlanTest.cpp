@@ -1,0 +1,120 @@
+#include "drives/rkTestPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Notices {
+    std::vector<std::pair<std::string, std::string>> shown;
+    rkTestPlan::Notice sink()
+    {
+        return [this](const std::string& text, const std::string& caption) { shown.emplace_back(text, caption); };
+    }
+};
+
+// Adds a drive the way the main window does: a free slot, reset, stored, counted.
+std::uint32_t add(rkTestPlan& plan, const std::string& drive)
+{
+    std::uint32_t slot = plan.findFreeSlot();
+    if (slot >= plan.configCapacity()) {
+        EXPECT_TRUE(plan.resizeConfigs(plan.configCapacity() + rkTestPlan::kGrowth));
+        slot = plan.findFreeSlot();
+    }
+    plan.configs()[slot].reset();
+    plan.configs()[slot].applySettings(drive, 2, 256, false);
+    EXPECT_TRUE(plan.countStoredSlot(slot));
+    return slot;
+}
+
+void remove(rkTestPlan& plan, const std::string& drive)
+{
+    const auto slot = plan.findSlotByDrive(drive);
+    ASSERT_TRUE(slot.has_value()) << drive;
+    plan.removeSlot(*slot);
+}
+
+}  // namespace
+
+TEST(rkTestPlan, ARemovedFirstDriveLeavesAFreeSlotThatIsReused)
+{
+    rkTestPlan plan;
+    ASSERT_TRUE(plan.resizeConfigs(8));
+    add(plan, "/c/");
+    add(plan, "/d/");
+    remove(plan, "/c/");
+    EXPECT_EQ(plan.configCount(), 2u);
+    EXPECT_EQ(plan.findFreeSlot(), 0u);
+    EXPECT_EQ(add(plan, "/e/"), 0u);
+    EXPECT_EQ(plan.configCount(), 2u);
+}
+
+TEST(rkTestPlan, AFreeSlotKeepsItsNameUntilReused)
+{
+    rkTestPlan plan;
+    ASSERT_TRUE(plan.resizeConfigs(8));
+    add(plan, "/c/");
+    add(plan, "/d/");
+    add(plan, "/e/");
+    remove(plan, "/c/");
+    remove(plan, "/d/");
+    EXPECT_EQ(plan.configCount(), 3u);
+    const std::uint32_t slot = plan.findFreeSlot();
+    EXPECT_EQ(slot, 0u);
+    plan.configs()[slot].reset();  // the addition resets the slot before the dialog opens
+    EXPECT_TRUE(plan.driveConfigExists("/d/")) << "free slot 1 still carries the name";
+    EXPECT_FALSE(plan.driveConfigExists("/c/"));
+}
+
+TEST(rkTestPlan, RemovingTheLastRowDropsEveryTrailingFreeSlot)
+{
+    rkTestPlan plan;
+    ASSERT_TRUE(plan.resizeConfigs(8));
+    add(plan, "/c/");
+    add(plan, "/d/");
+    add(plan, "/e/");
+    remove(plan, "/d/");
+    remove(plan, "/e/");
+    EXPECT_EQ(plan.configCount(), 1u);
+    remove(plan, "/c/");
+    EXPECT_EQ(plan.configCount(), 0u);
+    EXPECT_FALSE(plan.findSlotByDrive("/c/").has_value());
+}
+
+TEST(rkTestPlan, GrowingKeepsSlotsInPlaceWithStreamsOfTheirOwn)
+{
+    rkTestPlan plan;
+    ASSERT_TRUE(plan.resizeConfigs(8));
+    for (int i = 0; i < 8; ++i) add(plan, "/d" + std::to_string(i) + "/");
+    remove(plan, "/d3/");
+    const rkCameraStream* before = plan.configs()[5].writer(0);
+    ASSERT_TRUE(plan.resizeConfigs(16));
+    EXPECT_EQ(plan.configCapacity(), 16u);
+    EXPECT_EQ(plan.configCount(), 8u);
+    EXPECT_EQ(plan.configs()[5].driveNameText(), "/d5/");
+    EXPECT_NE(plan.configs()[5].writer(0), before);
+    EXPECT_EQ(plan.configs()[5].writer(0)->bitrateKbps(), 256u);
+    EXPECT_EQ(plan.configs()[3].configured, 0) << "a free slot stays free";
+    EXPECT_EQ(plan.configs()[3].driveNameText(), "/d3/");
+}
+
+TEST(rkTestPlan, TheLimitIsShownAndChangesNothing)
+{
+    Notices notices;
+    rkTestPlan plan(notices.sink());
+    ASSERT_TRUE(plan.resizeConfigs(992));
+    EXPECT_FALSE(plan.resizeConfigs(1000));
+    EXPECT_EQ(plan.configCapacity(), 992u);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].first, "Maximum number of configs already set. Unable to add new config");
+    EXPECT_EQ(notices.shown[0].second, "Validation");
+}
+
+TEST(rkTestPlan, ASlotBeyondTheCountIsNotCounted)
+{
+    rkTestPlan plan;
+    ASSERT_TRUE(plan.resizeConfigs(8));
+    EXPECT_FALSE(plan.countStoredSlot(1));
+    EXPECT_EQ(plan.configCount(), 0u);
+}

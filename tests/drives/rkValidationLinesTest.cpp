@@ -1,0 +1,73 @@
+#include "drives/rkValidationLines.h"
+
+#include <gtest/gtest.h>
+
+#include "drives/rkValidationWorker.h"
+
+using L = rkValidationLines;
+
+TEST(rkValidationLines, ProgressFillsTheLinesStageByStage)
+{
+    rkValidationLines lines;
+    bool succeeded = false;
+    ASSERT_TRUE(lines.apply(100, 2, "/mnt/v1/", "Available Space=9.000MB, Required Space=1.000MB", succeeded));
+    EXPECT_EQ(lines.text[L::header], "Validating selected drives for the test. Please wait...");
+    EXPECT_EQ(lines.text[L::removalTitle], "Deleting data from previous tests");
+    EXPECT_EQ(lines.text[L::removalDetail], "Processing completed");
+    EXPECT_EQ(lines.text[L::spaceTitle], "Checking available storage space (Including 2GB buffer space)...");
+    EXPECT_EQ(lines.text[L::spaceDetail], "Processing drive: /mnt/v1/");
+    EXPECT_EQ(lines.text[L::info], "Available Space=9.000MB, Required Space=1.000MB");
+    EXPECT_EQ(lines.text[L::readDataTitle], "");
+    EXPECT_FALSE(succeeded);
+
+    ASSERT_TRUE(lines.apply(100, 4, "", "", succeeded));
+    EXPECT_TRUE(succeeded);
+    EXPECT_EQ(lines.text[L::header], "Validating selected drives for the test.");
+    EXPECT_EQ(lines.text[L::readDataTitle], "Creating dummy data for read test") << "done in a write test too";
+    EXPECT_EQ(lines.text[L::readDataDetail], "Processing completed");
+    EXPECT_EQ(lines.text[L::finish], "Finishing...");
+    EXPECT_EQ(lines.text[L::info], "");
+}
+
+TEST(rkValidationLines, EachFailureShowsInTheLineOfItsStage)
+{
+    struct Case {
+        int code, stage;
+        L::Line line;
+        const char* text;
+        const char* header;
+    };
+    const Case cases[] = {
+        {101, 1, L::removalDetail, "Error. Unable to delete old data on drive: /d/", "Validating selected drives for the test."},
+        {101, 2, L::spaceDetail, "Error. Insufficient storage space on drive: /d/",
+         "Validating selected drives for the test. Please wait..."},
+        {101, 3, L::readDataDetail, "Error. Unable to create write dummy data on drive: /d/",
+         "Validating selected drives for the test. Please wait..."},
+        {101, 4, L::finish, "Error. Unable to complete the validation. Please try again.", "Validating selected drives for the test."},
+        {102, 2, L::finish, "Error. Unable to complete the validation. Please try again.", "Validating selected drives for the test."},
+    };
+    for (const auto& c : cases) {
+        rkValidationLines lines;
+        bool succeeded = true;
+        lines.apply(100, 3, "/d/", "", succeeded);
+        ASSERT_TRUE(lines.apply(c.code, c.stage, "/d/", "T", succeeded));
+        EXPECT_FALSE(succeeded);
+        EXPECT_EQ(lines.text[c.line], c.text) << c.code << "/" << c.stage;
+        EXPECT_EQ(lines.text[L::header], c.header) << c.code << "/" << c.stage;
+        EXPECT_EQ(lines.text[L::finish], "Error. Unable to complete the validation. Please try again.");
+        if (c.code == 102 || c.stage == 4) {
+            for (int i = L::removalTitle; i < L::finish; ++i) EXPECT_EQ(lines.text[i], "") << i;
+        }
+    }
+}
+
+TEST(rkValidationLines, UnknownReportsChangeNothing)
+{
+    rkValidationLines lines;
+    bool succeeded = false;
+    lines.apply(100, 1, "/d/", "", succeeded);
+    const auto before = lines.text;
+    EXPECT_FALSE(lines.apply(103, 1, "/x/", "", succeeded));
+    EXPECT_FALSE(lines.apply(100, 9, "/x/", "", succeeded));
+    EXPECT_EQ(lines.text, before);
+}

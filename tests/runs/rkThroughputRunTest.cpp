@@ -1,0 +1,138 @@
+#include "runs/rkThroughputRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "drives/rkTestMode.h"
+#include "support/rkTestFolder.h"
+
+TEST(rkThroughputRun, ProgressTextIsNeitherClampedNorRounded)
+{
+    const std::tuple<std::int32_t, std::uint32_t, const char*> cases[] = {
+        {0, 1, "0% complete. (060 seconds remaining)"},
+        {5000, 1, "8% complete. (055 seconds remaining)"},
+        {30999, 1, "50% complete. (030 seconds remaining)"},
+        {60000, 1, "100% complete. (000 seconds remaining)"},
+        {61000, 1, "101% complete. (-001 seconds remaining)"},
+        {1000, 60, "0% complete. (3599 seconds remaining)"},
+    };
+    for (const auto& [elapsed, minutes, text] : cases)
+        EXPECT_EQ(rkThroughputRun::progressText(elapsed, minutes), text) << elapsed;
+}
+
+TEST(rkThroughputRun, AnAverageEqualToTheExpectationIsSufficient)
+{
+    EXPECT_TRUE(rkThroughputRun::isSufficient(5.5, 5.5));
+    EXPECT_TRUE(rkThroughputRun::isSufficient(5.5, 6.0));
+    EXPECT_FALSE(rkThroughputRun::isSufficient(5.5, 5.4999));
+    EXPECT_FALSE(rkThroughputRun::isSufficient(5.5, std::nan("")));
+}
+
+namespace {
+
+class RunTest : public ::testing::Test {
+protected:
+    rkDriveConfig& addSlot(const std::string& root, std::uint32_t cameras, std::uint32_t kbps, bool ignored = false)
+    {
+        plan.emplace_back();
+        plan.back().applySettings(root, cameras, kbps, ignored);
+        return plan.back();
+    }
+    rkThroughputRun makeRun(std::int32_t mode) { return rkThroughputRun(plan.data(), static_cast<std::uint32_t>(plan.size()), 1, mode); }
+
+    // Lets the streams run until each measured one has moved some data.
+    void runAWhile()
+    {
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto& config : plan)
+                if (rkThroughputRun::participates(config) && config.writer(0)->isWriterRunning() && config.writer(0)->writtenGB() == 0)
+                    return false;
+            return true;
+        }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    rkTestFolder a, b, c;
+    std::vector<rkDriveConfig> plan;
+};
+
+}  // namespace
+
+TEST_F(RunTest, RowsCoverParticipatingDrivesOnlyAndNumberThemInOrder)
+{
+    plan.reserve(4);
+    addSlot(a.root(), 1, 32);
+    addSlot(b.root(), 1, 32, /*ignored*/ true);
+    addSlot(c.root(), 2, 64).configured = 0;  // removed from the plan
+    addSlot(c.root(), 1, 32);
+    rkThroughputRun run = makeRun(rkTestModeWrite);
+    run.start();
+    EXPECT_EQ(run.statusText(), "Processing...");
+    EXPECT_FALSE(plan[1].writer(0)->isWriterRunning()) << "an ignored drive is not started";
+    EXPECT_FALSE(plan[2].writer(0)->isWriterRunning());
+    runAWhile();
+
+    const auto rows = run.sampleRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].columns[0], "1");
+    EXPECT_EQ(rows[1].columns[0], "2");
+    EXPECT_EQ(rows[0].columns[1], a.root());
+    EXPECT_EQ(rows[1].columns[1], c.root());
+    EXPECT_EQ(rows[0].columns[2], "0.004 MB/s");
+    for (int col = 6; col < 10; ++col) EXPECT_EQ(rows[0].columns[col], "--") << "no read direction";
+
+    run.finishTest(false);
+    EXPECT_FALSE(plan[0].writer(0)->isWriterRunning());
+    EXPECT_FALSE(plan[3].writer(0)->isWriterRunning());
+    EXPECT_EQ(run.statusText(), "Processing Complete");
+    EXPECT_EQ(run.progress(), "100% complete.");
+    EXPECT_EQ(run.resultText(), "Throughput OK");
+    ASSERT_EQ(run.judgedRows().size(), 2u);
+    EXPECT_GT(run.judgedRows()[0].write.averageMBps, 0.0);
+}
+
+TEST_F(RunTest, ADriveThatCannotKeepUpFailsTheTestEvenWhenStopped)
+{
+    addSlot(a.root(), 1, 32);
+    addSlot(b.root(), 9999, 102400);  // needs well over a terabyte a second
+    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    run.start();
+    runAWhile();
+    run.showProgress();
+    const std::string lastProgress = run.progress();
+    const auto rows = run.sampleRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].columns[5], "Problem");
+    EXPECT_EQ(rows[1].columns[9], "Problem");
+    EXPECT_EQ(rows[1].columns[2], rows[1].columns[6]) << "one expectation serves both directions";
+
+    run.finishTest(true);
+    EXPECT_EQ(run.statusText(), "Processing Aborted");
+    EXPECT_EQ(run.progress(), lastProgress) << "an aborted test keeps the last progress";
+    EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
+    EXPECT_TRUE(run.insufficient());
+    EXPECT_FALSE(plan[1].reader(0)->isReaderRunning());
+}
+
+TEST_F(RunTest, WithoutParticipatingDrivesTheTestStillEndsOk)
+{
+    addSlot(a.root(), 1, 32, /*ignored*/ true);
+    rkThroughputRun run = makeRun(rkTestModeRead);
+    run.start();
+    EXPECT_TRUE(run.sampleRows().empty());
+    run.finishTest(false);
+    EXPECT_EQ(run.resultText(), "Throughput OK");
+}
+
+TEST_F(RunTest, ARunLeftUnfinishedStopsItsStreams)
+{
+    addSlot(a.root(), 1, 32);
+    {
+        rkThroughputRun run = makeRun(rkTestModeWrite);
+        run.start();
+        EXPECT_TRUE(plan[0].writer(0)->isWriterRunning());
+    }
+    EXPECT_FALSE(plan[0].writer(0)->isWriterRunning());
+}
