@@ -16,6 +16,8 @@ struct rkValidationWorker::Context {
     // Written by the worker only between reports, read by the receiver only while handling one.
     std::string driveName;
     std::string spaceText;
+    double requiredMB = 0.0;
+    double availableMB = 0.0;
 };
 
 namespace {
@@ -83,10 +85,8 @@ private:
         return eachConfigured([this](const rkDriveConfig& slot) {
             c_.spaceText.clear();
             report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kProgress);
-            double requiredMB = 0.0;
-            double availableMB = 0.0;
-            const int result = rkStorageSpace::checkStorageSpace(slot, c_.minutes, c_.mode, requiredMB, availableMB);
-            c_.spaceText = rkFormat("Available Space=%.3fMB, Required Space=%.3fMB", availableMB, requiredMB);
+            const int result = rkStorageSpace::checkStorageSpace(slot, c_.minutes, c_.mode, c_.requiredMB, c_.availableMB);
+            c_.spaceText = rkFormat("Available Space=%.3fMB, Required Space=%.3fMB", c_.availableMB, c_.requiredMB);
             if (result <= 0) {
                 report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kFailed);
                 return false;
@@ -159,4 +159,14 @@ std::string rkValidationWorker::driveName() const
 std::string rkValidationWorker::spaceText() const
 {
     return context_->spaceText;
+}
+
+double rkValidationWorker::requiredMB() const
+{
+    return context_->requiredMB;
+}
+
+double rkValidationWorker::availableMB() const
+{
+    return context_->availableMB;
 }

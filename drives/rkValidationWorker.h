@@ -48,6 +48,9 @@ public:
     std::int32_t stage() const;
     std::string driveName() const;
     std::string spaceText() const;
+    // The figures behind the space text of the latest space check.
+    double requiredMB() const;
+    double availableMB() const;
 
     struct Context;
 

@@ -17,11 +17,13 @@ std::shared_ptr<rkWorkerChannel> rkWorkerChannel::create(Handler handler, Poster
 
 void rkWorkerChannel::send(int code)
 {
-    if (closed_.load()) return;
     auto report = std::make_shared<Report>(Report{code});
+    std::unique_lock lock(mutex_);
+    // Posting under the lock that close() takes: once close() has returned, the poster is never
+    // called again, so it may refer to a receiver that is about to go.
+    if (closed_.load()) return;
     // The posted task holds the channel, never the receiver: it may run after the receiver is gone.
     poster_([self = shared_from_this(), report] { self->deliver(report); });
-    std::unique_lock lock(mutex_);
     handled_.wait(lock, [&] { return report->done || closed_.load(); });
 }
 

@@ -12,8 +12,8 @@
 class rkWorkerChannel : public std::enable_shared_from_this<rkWorkerChannel> {
 public:
     using Handler = std::function<void(int code)>;
-    // Runs a task on the receiver's thread, later; it must not run it on the sender's thread while
-    // the sender waits for it unless the receiver is that thread.
+    // Queues a task for the receiver's thread and returns at once; it never runs the task itself.
+    // It is not called again once close() has returned.
     using Poster = std::function<void(std::function<void()> task)>;
 
     static std::shared_ptr<rkWorkerChannel> create(Handler handler, Poster poster);

@@ -31,7 +31,7 @@ const std::array<int, rkThroughputRun::kColumns>& rkThroughputRun::columnWidths(
 
 rkThroughputRun::rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
                                  std::int32_t mode)
-    : configs_(configs), count_(count), minutes_(minutes), mode_(mode)
+    : configs_(configs), count_(count), minutes_(minutes), mode_(mode), durationSeconds_(minutes * 60)
 {
 }
 
@@ -104,10 +104,9 @@ std::vector<rkThroughputRun::Row> rkThroughputRun::sampleRows() const
     return rows;
 }
 
-std::string rkThroughputRun::progressText(std::int32_t elapsedMs, std::uint32_t minutes)
+std::string rkThroughputRun::progressText(std::int32_t elapsedMs, std::uint32_t totalSeconds)
 {
     const std::int32_t elapsedSeconds = elapsedMs / 1000;
-    const std::uint32_t totalSeconds = minutes * 60;
     // Unsigned like the product's arithmetic: a negative elapsed time wraps, as it always has.
     const std::uint32_t percent = totalSeconds ? static_cast<std::uint32_t>(elapsedSeconds) * 100 / totalSeconds : 0;
     const std::int32_t remaining = static_cast<std::int32_t>(totalSeconds) - elapsedSeconds;
@@ -116,7 +115,7 @@ std::string rkThroughputRun::progressText(std::int32_t elapsedMs, std::uint32_t 
 
 void rkThroughputRun::showProgress()
 {
-    progressText_ = progressText(rkUtilsTime().millisecondsSince(startStamp_), minutes_);
+    progressText_ = progressText(rkUtilsTime().millisecondsSince(startStamp_), durationSeconds_);
 }
 
 void rkThroughputRun::finishTest(bool aborted)

@@ -52,8 +52,9 @@ public:
     // Stops each drive's streams and judges it right after; sets the final texts.
     void finishTest(bool aborted);
 
-    // "%d%% complete. (%.3d seconds remaining)", neither figure clamped.
-    static std::string progressText(std::int32_t elapsedMs, std::uint32_t minutes);
+    // "%d%% complete. (%.3d seconds remaining)" of a test lasting totalSeconds, neither figure
+    // clamped.
+    static std::string progressText(std::int32_t elapsedMs, std::uint32_t totalSeconds);
     static bool participates(const rkDriveConfig& config);
     // A direction is sufficient when its average reaches the expectation; figures that cannot be
     // compared are not.
@@ -64,7 +65,9 @@ public:
     bool insufficient() const { return insufficient_; }
     std::uint32_t minutes() const { return minutes_; }
     std::int32_t mode() const { return mode_; }
-    std::uint32_t durationMs() const { return minutes_ * 60000; }
+    // The timed phase lasts the minutes unless a shorter check was asked for (command line).
+    void setDurationSeconds(std::uint32_t seconds) { durationSeconds_ = seconds; }
+    std::uint32_t durationMs() const { return durationSeconds_ * 1000; }
     const std::string& statusText() const { return statusText_; }
     const std::string& progress() const { return progressText_; }
     const std::string& resultText() const { return resultText_; }
@@ -80,6 +83,7 @@ private:
     std::uint32_t count_;
     std::uint32_t minutes_;
     std::int32_t mode_;
+    std::uint32_t durationSeconds_;
     bool running_ = false;
     bool aborted_ = false;
     bool insufficient_ = false;

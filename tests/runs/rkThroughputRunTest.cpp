@@ -11,15 +11,15 @@
 TEST(rkThroughputRun, ProgressTextIsNeitherClampedNorRounded)
 {
     const std::tuple<std::int32_t, std::uint32_t, const char*> cases[] = {
-        {0, 1, "0% complete. (060 seconds remaining)"},
-        {5000, 1, "8% complete. (055 seconds remaining)"},
-        {30999, 1, "50% complete. (030 seconds remaining)"},
-        {60000, 1, "100% complete. (000 seconds remaining)"},
-        {61000, 1, "101% complete. (-001 seconds remaining)"},
-        {1000, 60, "0% complete. (3599 seconds remaining)"},
+        {0, 60, "0% complete. (060 seconds remaining)"},
+        {5000, 60, "8% complete. (055 seconds remaining)"},
+        {30999, 60, "50% complete. (030 seconds remaining)"},
+        {60000, 60, "100% complete. (000 seconds remaining)"},
+        {61000, 60, "101% complete. (-001 seconds remaining)"},
+        {1000, 3600, "0% complete. (3599 seconds remaining)"},
     };
-    for (const auto& [elapsed, minutes, text] : cases)
-        EXPECT_EQ(rkThroughputRun::progressText(elapsed, minutes), text) << elapsed;
+    for (const auto& [elapsed, totalSeconds, text] : cases)
+        EXPECT_EQ(rkThroughputRun::progressText(elapsed, totalSeconds), text) << elapsed;
 }
 
 TEST(rkThroughputRun, AnAverageEqualToTheExpectationIsSufficient)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cli/rkCliDriveSpec.h"
+
+class rkCliConsole;
+
+struct rkCliThroughputOptions {
+    std::vector<rkCliDriveSpec> drives;
+    std::uint32_t minutes = 1;
+    std::int32_t mode = 0;
+    std::uint32_t seconds = 0;  // 0: the timed phase lasts the minutes
+    std::string json;           // empty: no report
+};
+
+struct rkCliCopyOptions {
+    std::string source;
+    std::string destination;
+    std::uint32_t sizeMB = 128;
+};
+
+// Each returns the process's exit code.
+int rkCliListDrives(rkCliConsole& console);
+int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console);
+int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console);

@@ -1,0 +1,41 @@
+#include <chrono>
+
+#include "cli/rkCliCommands.h"
+#include "cli/rkCliConsole.h"
+#include "cli/rkCliInterrupt.h"
+#include "cli/rkCliLines.h"
+#include "cli/rkCliUsageError.h"
+#include "drives/rkTaskQueue.h"
+#include "runs/rkFileCopyLines.h"
+#include "runs/rkFileCopyWorker.h"
+
+int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
+{
+    rkFileCopyWorker worker(options.source, options.destination, options.sizeMB);
+    rkTaskQueue queue;
+    rkFileCopyLines lines;
+    int lastCode = 0;
+    auto channel = rkWorkerChannel::create(
+        [&](int code) {
+            const auto before = lines.text;
+            lines.apply(code, worker.results(), options.sizeMB);
+            rkCliPrintChangedLines(console, before, lines.text);
+            lastCode = code;
+        },
+        [&](std::function<void()> task) { queue.post(std::move(task)); });
+    worker.start(channel);
+    queue.runUntil([&] { return lines.ended || rkCliInterrupt::requested() || !worker.isRunning(); },
+                   std::chrono::steady_clock::time_point::max());
+    channel->close();
+    if (!lines.ended) {
+        worker.stopWorker();
+        if (!rkCliInterrupt::requested()) {
+            console.line("Unable to copy the file. Please try again");
+            return rkCliExitInsufficient;
+        }
+        console.line("Processing Aborted");
+        return rkCliExitAborted;
+    }
+    const bool copied = lastCode == rkFileCopyWorker::kProgress && worker.results().stage.load() == rkFileCopyWorker::kStageFinished;
+    return copied ? rkCliExitOk : rkCliExitInsufficient;
+}

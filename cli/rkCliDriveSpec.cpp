@@ -1,0 +1,75 @@
+#include "cli/rkCliDriveSpec.h"
+
+#include <sys/stat.h>
+
+#include <set>
+#include <utility>
+
+#include "cli/rkCliUsageError.h"
+#include "drives/rkDriveConfig.h"
+#include "engine/rkUtilsFormat.h"
+#include "platform/rkPlatformPath.h"
+
+std::uint32_t rkCliParseUnsigned(const std::string& text, std::uint32_t low, std::uint32_t high,
+                                 const std::string& argument)
+{
+    const bool digits = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) throw rkCliUsageError(argument + ": Enter a positive integer.");
+    const unsigned long long value = std::stoull(text);
+    if (value < low || value > high)
+        throw rkCliUsageError(argument + ": " + rkFormat("Enter an integer between %u and %u.", low, high));
+    return static_cast<std::uint32_t>(value);
+}
+
+std::string rkCliExistingRoot(const std::string& path, const std::string& argument)
+{
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw rkCliUsageError(argument + ": no such folder: " + path);
+    std::string root = rkPlatformPath::asDriveRoot(path);
+    if (root.size() >= rkDriveConfig::kDriveNameSize) throw rkCliUsageError(argument + ": the folder's path is too long");
+    return root;
+}
+
+rkCliDriveSpec rkCliDriveSpec::parse(const std::string& spec)
+{
+    const std::string argument = "--drive " + spec;
+    rkCliDriveSpec drive;
+    std::size_t start = 0;
+    std::size_t comma = spec.find(',');
+    drive.root = rkCliExistingRoot(spec.substr(0, comma), argument);
+    bool seenCameras = false, seenBitrate = false;
+    while (comma != std::string::npos) {
+        start = comma + 1;
+        comma = spec.find(',', start);
+        const std::string item = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::size_t equals = item.find('=');
+        const std::string key = item.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : item.substr(equals + 1);
+        if (key == "cameras" && equals != std::string::npos && !seenCameras) {
+            drive.cameras = rkCliParseUnsigned(value, kMinCameras, kMaxCameras, argument + " (cameras)");
+            seenCameras = true;
+        } else if (key == "bitrate" && equals != std::string::npos && !seenBitrate) {
+            drive.bitrateKbps = rkCliParseUnsigned(value, kMinBitrate, kMaxBitrate, argument + " (bitrate)");
+            seenBitrate = true;
+        } else if (item == "ignore" && !drive.ignore) {
+            drive.ignore = true;
+        } else {
+            throw rkCliUsageError(argument + ": unexpected '" + item +
+                                  "'; the form is ROOT[,cameras=1..9999][,bitrate=32..102400][,ignore], each at most once");
+        }
+    }
+    return drive;
+}
+
+void rkCliCheckDriveRoots(const std::vector<rkCliDriveSpec>& drives)
+{
+    std::set<std::pair<dev_t, ino_t>> folders;
+    for (const auto& drive : drives) {
+        struct stat st;
+        if (::stat(drive.root.c_str(), &st) != 0) throw rkCliUsageError("--drive " + drive.root + ": no such folder");
+        // The same folder under two spellings would be tested twice at once.
+        if (!folders.insert({st.st_dev, st.st_ino}).second)
+            throw rkCliUsageError("--drive " + drive.root + ": The drive configuration already exists. Please select another drive");
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One --drive argument: ROOT[,cameras=N][,bitrate=KBPS][,ignore], with the drive configuration
+// dialog's defaults and ranges.
+struct rkCliDriveSpec {
+    static constexpr std::uint32_t kMinCameras = 1;
+    static constexpr std::uint32_t kMaxCameras = 9999;
+    static constexpr std::uint32_t kMinBitrate = 32;
+    static constexpr std::uint32_t kMaxBitrate = 102400;
+
+    std::string root;  // with the trailing separator
+    std::uint32_t cameras = 1;
+    std::uint32_t bitrateKbps = 1024;
+    bool ignore = false;
+
+    // Throws rkCliUsageError naming the argument and what is allowed.
+    static rkCliDriveSpec parse(const std::string& spec);
+};
+
+// An unsigned decimal within an inclusive range, refused with the product's own texts.
+std::uint32_t rkCliParseUnsigned(const std::string& text, std::uint32_t low, std::uint32_t high,
+                                 const std::string& argument);
+
+// Refuses roots that do not exist as folders and the same folder given twice.
+void rkCliCheckDriveRoots(const std::vector<rkCliDriveSpec>& drives);
+// The folder as a drive root, or a usage error.
+std::string rkCliExistingRoot(const std::string& path, const std::string& argument);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// A mistake in the arguments: shown as one line, exit code 2, nothing written to any drive.
+class rkCliUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Exit codes that scripts rely on.
+enum rkCliExit : int {
+    rkCliExitOk = 0,
+    rkCliExitInsufficient = 1,  // or, for a copy, a failed copy
+    rkCliExitUsage = 2,
+    rkCliExitValidation = 3,
+    rkCliExitAborted = 130,
+};

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "support/rkTestFolder.h"
+#include "support/rkTestProcess.h"
+
+namespace fs = std::filesystem;
+
+TEST(rkCliThroughput, AWriteTestLeavesRecordsOnDiskAndEndsOk)
+{
+    rkTestFolder drive;
+    const rkCliResult result =
+        runCli({"throughput", "--drive", drive.path().string() + ",cameras=2,bitrate=2048", "--seconds", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    for (const char* line : {"Deleting data from previous tests...", "Processing drive: " , "Finishing...",
+                             "Processing...", "Test Complete", "Processing Complete", "100% complete.", "Throughput OK"})
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n1\t\S+/\t0\.550 MB/s\t\d+\.\d{3} MB/s\t\d+\.\d{3} MB/s\tOK\t--\t--\t--\t--\n)")))
+        << result.out;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n\d+% complete\. \(\d{3} seconds remaining\)\n)"))) << result.out;
+
+    const std::vector<std::string> files = filesBelow(drive.path());
+    ASSERT_FALSE(files.empty());
+    const std::regex name(R"(KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/(\d{4})/(\d\d)/(\d\d)/(\d\d)/\1\2\3\4_\d\d_\d{3,}\.vit)");
+    for (const auto& file : files) {
+        EXPECT_TRUE(std::regex_match(file, name)) << file;
+        const auto data = readWholeFile(drive.path() / file);
+        ASSERT_EQ(data.size() % 10495, 0u) << file;
+        if (!data.empty()) {
+            EXPECT_EQ(data[5] | data[6] << 8, 10486) << "payload length of the first record";
+        }
+    }
+}
+
+TEST(rkCliThroughput, AReadTestReadsTheOneMinuteFile)
+{
+    rkTestFolder drive;
+    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string() + ",bitrate=2048", "--mode", "read",
+                                       "--seconds", "2"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Creating dummy data for read test..."), std::string::npos);
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n1\t\S+\t--\t--\t--\t--\t0\.275 MB/s\t\d+\.\d{3} MB/s\t\d+\.\d{3} MB/s\tOK\n)")))
+        << result.out;
+    EXPECT_EQ(filesBelow(drive.path()),
+              std::vector<std::string>{"KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit"});
+    EXPECT_EQ(fs::file_size(drive.path() / "KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit"),
+              15742500u);
+}
+
+TEST(rkCliThroughput, TheJsonReportGoesToStdoutWithNumbersAsNumbers)
+{
+    rkTestFolder first, ignored;
+    const rkCliResult result = runCli({"throughput", "--drive", first.path().string() + ",cameras=3,bitrate=512", "--drive",
+                                       ignored.path().string() + ",ignore", "--mode", "both", "--seconds", "3", "--json", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("Throughput OK"), std::string::npos) << "the human text moves to stderr";
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["mode"], "both");
+    EXPECT_EQ(report["minutes"], 1);
+    EXPECT_EQ(report["seconds"], 3);
+    ASSERT_EQ(report["validation"].size(), 2u);
+    EXPECT_EQ(report["validation"][1]["drive"], ignored.root());
+    EXPECT_EQ(report["validation"][1]["requiredMB"], 0.0);
+    EXPECT_TRUE(report["validation"][0]["availableMB"].is_number());
+    ASSERT_EQ(report["drives"].size(), 1u) << "ignored drives take no part";
+    const auto& drive = report["drives"][0];
+    EXPECT_EQ(drive["drive"], first.root());
+    EXPECT_EQ(drive["cameras"], 3);
+    EXPECT_EQ(drive["bitrateKbps"], 512);
+    EXPECT_EQ(drive["ignored"], false);
+    EXPECT_NEAR(drive["expectedMBps"].get<double>(), 0.20625, 1e-6);
+    for (const char* direction : {"write", "read"}) {
+        ASSERT_TRUE(drive.contains(direction)) << direction;
+        EXPECT_TRUE(drive[direction]["averageMBps"].is_number());
+        EXPECT_TRUE(drive[direction]["currentMBps"].is_number());
+        EXPECT_EQ(drive[direction]["verdict"], "OK");
+        EXPECT_GE(drive[direction]["samples"].size(), 1u);
+        EXPECT_EQ(drive[direction]["samples"][0]["second"], 1);
+    }
+    EXPECT_EQ(report["status"], "Processing Complete");
+    EXPECT_EQ(report["progress"], "100% complete.");
+    EXPECT_EQ(report["result"], "Throughput OK");
+}
+
+TEST(rkCliThroughput, ADriveThatWritesNothingIsInsufficient)
+{
+    rkTestFolder drive, elsewhere;
+    // The test-data folder is a link the removal does not follow, and in it a file stands where the
+    // writer's stream folder belongs: every file it begins fails to open.
+    fs::create_directories(elsewhere.path() / "VideoStreams2Write");
+    writeWholeFile(elsewhere.path() / "VideoStreams2Write/VC_Cam000_TestW", "in the way");
+    fs::create_directory_symlink(elsewhere.path(), drive.path() / "KorvelRecordingTest");
+    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string(), "--seconds", "2"});
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.out.find("\tProblem\t"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Insufficient throughput detected for one or more drives"), std::string::npos);
+}
+
+TEST(rkCliThroughput, AFailedValidationExitsThree)
+{
+    rkTestFolder drive;
+    // 9999 cameras at 102400 kbps need terabytes for one minute.
+    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string() + ",cameras=9999,bitrate=102400"});
+    EXPECT_EQ(result.exitCode, 3) << result.out;
+    EXPECT_NE(result.out.find("Error. Insufficient storage space on drive: " + drive.root()), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Error. Unable to complete the validation. Please try again."), std::string::npos);
+    EXPECT_FALSE(fs::exists(drive.path() / "KorvelRecordingTest/VideoStreams2Write"));
+}
+
+TEST(rkCliThroughput, CtrlCDuringTheTimedTestStopsItLikeStopTest)
+{
+    rkTestFolder drive;
+    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string(), "--seconds", "600"});
+    ASSERT_TRUE(process.waitForOutput("seconds remaining)")) << process.out() << process.err();
+    process.signal(SIGINT);
+    process.signal(SIGINT);  // a second Ctrl-C while stopping changes nothing
+    EXPECT_EQ(process.wait(), 0) << process.out();
+    EXPECT_NE(process.out().find("Processing Aborted"), std::string::npos) << process.out();
+    EXPECT_EQ(process.out().find("Test Complete"), std::string::npos);
+    EXPECT_NE(process.out().find("Throughput OK"), std::string::npos);
+}
+
+TEST(rkCliThroughput, CtrlCDuringValidationAbortsWithExit130)
+{
+    rkTestFolder drive;
+    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string(), "--seconds", "2"});
+    ASSERT_TRUE(process.waitForOutput("Deleting data from previous tests...")) << process.err();
+    process.signal(SIGINT);
+    EXPECT_EQ(process.wait(), 130) << process.out();
+    EXPECT_EQ(process.out().find("Processing..."), std::string::npos) << "the timed test never starts";
+}

@@ -1,0 +1,96 @@
+#include "support/rkTestProcess.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+rkTestProcess::rkTestProcess(const std::vector<std::string>& arguments)
+{
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+    std::vector<char*> argv;
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(out[0]);
+        ::close(err[0]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    outFd_ = out[0];
+    errFd_ = err[0];
+}
+
+rkTestProcess::~rkTestProcess()
+{
+    if (exitCode_ < 0 && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+    if (outFd_ >= 0) ::close(outFd_);
+    if (errFd_ >= 0) ::close(errFd_);
+}
+
+bool rkTestProcess::pump(std::chrono::milliseconds timeout)
+{
+    pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
+    if (outFd_ < 0 && errFd_ < 0) return false;
+    if (::poll(fds, 2, static_cast<int>(timeout.count())) <= 0) return true;
+    int* const descriptors[2] = {&outFd_, &errFd_};
+    std::string* const targets[2] = {&out_, &err_};
+    for (int i = 0; i < 2; ++i) {
+        if (*descriptors[i] < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char buffer[4096];
+        const ssize_t got = ::read(*descriptors[i], buffer, sizeof buffer);
+        if (got > 0) {
+            targets[i]->append(buffer, static_cast<std::size_t>(got));
+        } else {
+            ::close(*descriptors[i]);
+            *descriptors[i] = -1;
+        }
+    }
+    return true;
+}
+
+bool rkTestProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (out_.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline || !pump(std::chrono::milliseconds(50))) return false;
+    }
+    return true;
+}
+
+void rkTestProcess::signal(int number)
+{
+    ::kill(pid_, number);
+}
+
+int rkTestProcess::wait()
+{
+    if (exitCode_ >= 0) return exitCode_;
+    while (pump(std::chrono::milliseconds(100))) {
+    }
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exitCode_;
+}
+
+rkCliResult runCli(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{KORVEL_STT_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    rkTestProcess process(argv);
+    const int code = process.wait();
+    return {code, process.out(), process.err()};
+}
