@@ -1,0 +1,157 @@
+#include "bench/rkBenchBareLoops.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+#include <vector>
+
+#include "engine/rkTestDataLayout.h"
+#include "engine/rkUtilsFormat.h"
+
+namespace layout = rkTestDataLayout;
+
+namespace rkBenchBareLoops {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(int error, const char* what, const std::string& path)
+{
+    throw std::system_error(error, std::generic_category(), rkFormat("%s %s", what, path.c_str()));
+}
+
+// Closes on every way out, a failed call included, so that a failure leaves no descriptor behind.
+class Descriptor {
+public:
+    ~Descriptor() { close(); }
+    void open(const std::string& path, int flags)
+    {
+        int fd;
+        do {
+            fd = ::open(path.c_str(), flags, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) fail(errno, "open", path);
+        fd_ = fd;
+    }
+    void close()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    bool isOpen() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+void writeOnce(int fd, const void* data, std::size_t size, const std::string& path)
+{
+    ssize_t written;
+    do {
+        written = ::write(fd, data, size);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0) fail(errno, "write", path);
+    if (static_cast<std::size_t>(written) != size) fail(ENOSPC, "short write", path);
+}
+
+// One read(2); a regular file gives fewer bytes than asked only at its end.
+bool readOnce(int fd, void* data, std::size_t size, const std::string& path)
+{
+    ssize_t got;
+    do {
+        got = ::read(fd, data, size);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) fail(errno, "read", path);
+    return static_cast<std::size_t>(got) == size;
+}
+
+Clock::time_point deadlineAfter(Clock::time_point start, double seconds)
+{
+    return start +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+double rateMBps(std::uint64_t bytes, Clock::duration elapsed)
+{
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    return seconds > 0 ? static_cast<double>(bytes) / layout::kBytesPerMB / seconds : 0.0;
+}
+
+}  // namespace
+
+double writeLoop(const std::string& folder, std::uint32_t payloadSize, double seconds,
+                 double fileLimitMB)
+{
+    // Not all zero, so that no file system can store the payload as a hole.
+    std::vector<std::uint8_t> payload(payloadSize);
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    const std::uint8_t second = 0;
+    const std::uint8_t milliseconds[4] = {};
+    const std::uint8_t length[4] = {
+        static_cast<std::uint8_t>(payloadSize), static_cast<std::uint8_t>(payloadSize >> 8),
+        static_cast<std::uint8_t>(payloadSize >> 16), static_cast<std::uint8_t>(payloadSize >> 24)};
+    const std::uint64_t recordBytes = layout::kHeaderBytes + payloadSize;
+    const auto fileLimitBytes = static_cast<std::uint64_t>(fileLimitMB * layout::kBytesPerMB);
+
+    Descriptor file;
+    std::string path;
+    std::int32_t fileIndex = 0;
+    std::uint64_t fileBytes = 0;
+    std::uint64_t totalBytes = 0;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = deadlineAfter(start, seconds);
+    Clock::time_point now = start;
+    while (now < deadline) {
+        if (!file.isOpen()) {
+            path = rkFormat("%s/bare_%.3d.vit", folder.c_str(), fileIndex);
+            file.open(path, O_WRONLY | O_CREAT | O_TRUNC);
+            fileBytes = 0;
+        }
+        writeOnce(file.get(), &second, 1, path);
+        writeOnce(file.get(), milliseconds, 4, path);
+        writeOnce(file.get(), length, 4, path);
+        if (payloadSize > 0) writeOnce(file.get(), payload.data(), payloadSize, path);
+        totalBytes += recordBytes;
+        fileBytes += recordBytes;
+        if (fileBytes >= fileLimitBytes) {
+            file.close();
+            ++fileIndex;
+        }
+        now = Clock::now();
+    }
+    return rateMBps(totalBytes, now - start);
+}
+
+double readLoop(const std::string& path, std::uint32_t payloadSize, double seconds)
+{
+    std::vector<std::uint8_t> payload(payloadSize);
+    std::uint8_t header[4];
+    const std::uint64_t recordBytes = layout::kHeaderBytes + payloadSize;
+
+    Descriptor file;
+    std::uint64_t totalBytes = 0;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = deadlineAfter(start, seconds);
+    Clock::time_point now = start;
+    while (now < deadline) {
+        if (!file.isOpen()) file.open(path, O_RDONLY);
+        const int fd = file.get();
+        // A record cut short by the end of the file is not counted, as in the reader.
+        if (readOnce(fd, header, 1, path) && readOnce(fd, header, 4, path) &&
+            readOnce(fd, header, 4, path) &&
+            (payloadSize == 0 || readOnce(fd, payload.data(), payloadSize, path)))
+            totalBytes += recordBytes;
+        else
+            file.close();
+        now = Clock::now();
+    }
+    return rateMBps(totalBytes, now - start);
+}
+
+}  // namespace rkBenchBareLoops

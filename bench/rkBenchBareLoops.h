@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The system calls the engine makes per record and nothing else: the floor that the writer and
+// the reader are held against. Both loops return MB/s (1048576 bytes) over the time they ran and
+// throw std::system_error when a call fails.
+namespace rkBenchBareLoops {
+
+// Writes records into numbered files in folder, beginning the next file once one holds
+// fileLimitMB, as the writer does.
+double writeLoop(const std::string& folder, std::uint32_t payloadSize, double seconds,
+                 double fileLimitMB);
+// Reads the records of an existing file, starting it again at its end, as the reader does.
+double readLoop(const std::string& path, std::uint32_t payloadSize, double seconds);
+
+}  // namespace rkBenchBareLoops

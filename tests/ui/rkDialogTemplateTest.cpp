@@ -1,0 +1,74 @@
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/rkDataExchange.h"
+#include "ui/rkDialogTemplate.h"
+#include "ui/rkMessageBox.h"
+
+class rkDialogTemplateTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dejaVuSans9PtGivesSevenAndFourteen()
+    {
+        const QFont font(QStringLiteral("DejaVu Sans"), 9);
+        if (QFontInfo(font).family() != QStringLiteral("DejaVu Sans")) QSKIP("DejaVu Sans is not installed");
+        QCOMPARE(rkTemplateDialog::dialogBaseUnits(font), QSize(7, 14));
+        QCOMPARE(rkTemplateDialog::toPixels(QRect(16, 183, 58, 14), QSize(7, 14)), QRect(28, 320, 101, 24));
+    }
+
+    void controlsArePlacedAndFoundById()
+    {
+        const rkDialogTemplate t{130, "Caption", 100, 80,
+                                 {{2, rkControlKind::pushButton, "Abort", 10, 20, 40, 14},
+                                  {1012, rkControlKind::staticText, "Line", 4, 4, 80, 8}}};
+        rkTemplateDialog dialog(t);
+        const QSize base = rkTemplateDialog::dialogBaseUnits(dialog.font());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Caption"));
+        QCOMPARE(dialog.size(), rkTemplateDialog::toPixels(QRect(0, 0, 100, 80), base).size());
+        auto* button = dialog.findChild<QPushButton*>(QStringLiteral("id2"));
+        QVERIFY(button);
+        QCOMPARE(button, dialog.control<QPushButton>(2));
+        QCOMPARE(button->geometry(), rkTemplateDialog::toPixels(QRect(10, 20, 40, 14), base));
+    }
+
+    void dataExchangeShowsTheFrameworkPrompts()
+    {
+        QStringList shown;
+        rkSetMessageBoxFunction([&](QWidget*, const QString& text, const QString& caption, rkMessageButtons, rkMessageIcon) {
+            shown << caption + ": " + text;
+            return rkAnswerOk;
+        });
+        QLineEdit edit;
+        struct Case {
+            const char* text;
+            bool ok;
+            std::uint32_t value;
+            const char* prompt;
+        };
+        const Case cases[] = {
+            {"128", true, 128, nullptr},
+            {" 42abc", true, 42, nullptr},
+            {"", false, 7, "Enter a positive integer."},
+            {"-5", false, 7, "Enter a positive integer."},
+            {"99999999999", false, 7, "Enter a positive integer."},
+            {"0", false, 7, "Enter an integer between 1 and 65000."},
+            {"65001", false, 7, "Enter an integer between 1 and 65000."},
+        };
+        for (const auto& c : cases) {
+            shown.clear();
+            edit.setText(QString::fromUtf8(c.text));
+            std::uint32_t value = 7;
+            QCOMPARE(rkDataExchange::get(&edit, value, 1, 65000, nullptr), c.ok);
+            QCOMPARE(value, c.ok ? c.value : 7u);
+            QCOMPARE(shown, c.prompt ? QStringList{QStringLiteral("Korvel Storage Throughput Test: ") + c.prompt} : QStringList{});
+        }
+        rkSetMessageBoxFunction({});
+    }
+};
+
+QTEST_MAIN(rkDialogTemplateTest)
+#include "rkDialogTemplateTest.moc"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "drives/rkWorkerChannel.h"
+
+// Delivers a worker's reports on the GUI thread: each posted task holds only the channel's state,
+// never a dialog, so it is harmless when it arrives after the dialog has gone.
+rkWorkerChannel::Poster rkGuiPoster();
