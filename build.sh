@@ -38,6 +38,15 @@ test)
     install_missing
     configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_BUILD_TESTS=ON
     ctest --test-dir build/test -j2 --output-on-failure
+    # The same suite under the sanitizers; any report fails the run.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp
+    configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE=address,undefined
+    ctest --test-dir build/asan -j2 --output-on-failure
+    configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE=thread
+    ctest --test-dir build/tsan -j2 --output-on-failure
     ;;
 *)
     echo "usage: $0 run|test" >&2

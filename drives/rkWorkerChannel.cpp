@@ -29,9 +29,16 @@ void rkWorkerChannel::send(int code)
 
 void rkWorkerChannel::deliver(const std::shared_ptr<Report>& report)
 {
+    int code;
+    {
+        // Taking the sender's lock makes everything it wrote before sending visible here, however
+        // the poster carried the task across threads.
+        std::lock_guard lock(mutex_);
+        code = report->code;
+    }
     {
         std::lock_guard handlerLock(handlerMutex_);
-        if (!closed_.load()) handler_(report->code);
+        if (!closed_.load()) handler_(code);
     }
     std::lock_guard lock(mutex_);
     report->done = true;

@@ -9,7 +9,12 @@ struct rkPlatformThread::Shared {
     std::mutex mutex;
     std::condition_variable endedSignal;
     bool ended = false;
+    bool abandoned = false;
 };
+
+namespace {
+std::atomic<int> abandonedThreads{0};
+}
 
 rkPlatformThread::~rkPlatformThread()
 {
@@ -29,6 +34,7 @@ bool rkPlatformThread::start(Body body)
             }
             std::lock_guard lock(shared->mutex);
             shared->ended = true;
+            if (shared->abandoned) abandonedThreads.fetch_sub(1);
             shared->endedSignal.notify_all();
         });
     } catch (const std::system_error&) {
@@ -46,6 +52,10 @@ rkPlatformThread::StopResult rkPlatformThread::stop(std::chrono::milliseconds ti
     {
         std::unique_lock lock(shared_->mutex);
         ended = shared_->endedSignal.wait_for(lock, timeout, [this] { return shared_->ended; });
+        if (!ended) {
+            shared_->abandoned = true;
+            abandonedThreads.fetch_add(1);
+        }
     }
     if (ended)
         thread_.join();
@@ -60,4 +70,9 @@ bool rkPlatformThread::isRunning() const
     if (!shared_) return false;
     std::lock_guard lock(shared_->mutex);
     return !shared_->ended;
+}
+
+int rkPlatformThread::abandonedStillRunning()
+{
+    return abandonedThreads.load();
 }

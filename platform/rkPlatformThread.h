@@ -28,6 +28,8 @@ public:
     StopResult stop(std::chrono::milliseconds timeout = kStopTimeout);
     // Started and not yet ended by itself or stopped.
     bool isRunning() const;
+    // Threads given up on by stop() that have not yet returned from their blocking call.
+    static int abandonedStillRunning();
 
 private:
     struct Shared;

@@ -52,9 +52,11 @@ TEST(rkPlatformThread, AThreadThatIgnoresTheFlagIsAbandonedAndKeepsItsOwnState)
         }));
         EXPECT_EQ(thread.stop(50ms), rkPlatformThread::StopResult::abandoned);
         EXPECT_FALSE(thread.isRunning());
+        EXPECT_EQ(rkPlatformThread::abandonedStillRunning(), 1);
     }
     release->store(true);
     EXPECT_TRUE(waitUntil([&] { return touchedAfterAbandon->load(); }));
+    EXPECT_TRUE(waitUntil([] { return rkPlatformThread::abandonedStillRunning() == 0; }));
 }
 
 TEST(rkPlatformThread, StartStopsTheEarlierThreadFirst)

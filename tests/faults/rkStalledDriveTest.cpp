@@ -1,0 +1,120 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "drives/rkTestMode.h"
+#include "drives/rkValidationWorker.h"
+#include "engine/rkCameraStream.h"
+#include "platform/rkPlatformClock.h"
+#include "support/rkReportRecorder.h"
+#include "support/rkTestFolder.h"
+
+namespace fs = std::filesystem;
+
+// A FIFO standing where the tool opens its file blocks the open until someone opens the other end:
+// a drive that stalls in a system call that does not return.
+namespace {
+
+std::atomic<int> minute{7};
+
+rkPlatformClock::LocalTime scriptedTime()
+{
+    return {2016, 4, 2, 5, 14, minute.load(), 1, 0};
+}
+
+class StalledDrive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A writer released into a FIFO whose reader has gone must get an error, not the signal.
+        signal(SIGPIPE, SIG_IGN);
+        minute = 7;
+        rkPlatformClock::setLocalTimeSource(&scriptedTime);
+    }
+    void TearDown() override { rkPlatformClock::setLocalTimeSource(nullptr); }
+
+    static void makeFifo(const fs::path& path)
+    {
+        fs::create_directories(path.parent_path());
+        ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(StalledDrive, AWriterStuckInOpenIsGivenUpAndTheStreamStartsAgain)
+{
+    rkTestFolder drive;
+    const fs::path fifo = drive.path() / "KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14/2016040514_07_000.vit";
+    makeFifo(fifo);
+    auto stream = std::make_unique<rkCameraStream>("VC_Cam000_TestW", drive.root(), 64);
+    stream->startWriter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let it reach the open
+    stream->stopWriter();
+    EXPECT_FALSE(stream->isWriterRunning()) << "the role reads idle as soon as stop returns";
+    EXPECT_EQ(rkPlatformThread::abandonedStillRunning(), 1);
+
+    minute = 8;  // the next run writes a file of its own
+    stream->startWriter();
+    EXPECT_TRUE(waitUntil([&] { return stream->writtenGB() > 0; }));
+    stream->stopWriter();
+    EXPECT_TRUE(fs::exists(fifo.parent_path() / "2016040514_08_000.vit"));
+
+    stream.reset();  // the abandoned thread outlives its stream
+    // The abandoned writer gets a reader, writes until the pipe is full or closed, and ends.
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(fd);
+    EXPECT_TRUE(waitUntil([] { return rkPlatformThread::abandonedStillRunning() == 0; }));
+}
+
+TEST_F(StalledDrive, AReaderStuckInOpenIsGivenUp)
+{
+    rkTestFolder drive;
+    const fs::path fifo = drive.path() / "KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit";
+    makeFifo(fifo);
+    auto stream = std::make_unique<rkCameraStream>("VC_Cam000_TestR", drive.root(), 64);
+    stream->startReader();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stream->stopReader();
+    EXPECT_FALSE(stream->isReaderRunning());
+    EXPECT_EQ(stream->getAverageReadRate(), 0.0);
+    stream.reset();
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ::close(fd);  // the reader sees the end of the file, then its stop flag
+    EXPECT_TRUE(waitUntil([] { return rkPlatformThread::abandonedStillRunning() == 0; }));
+}
+
+TEST_F(StalledDrive, AValidationStuckWritingReadDataIsGivenUp)
+{
+    rkTestFolder drive, elsewhere;
+    // The test-data folder is a link, which the removal leaves alone, so the FIFO survives it.
+    const fs::path fifo = elsewhere.path() / "VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit";
+    makeFifo(fifo);
+    fs::create_directory_symlink(elsewhere.path(), drive.path() / "KorvelRecordingTest");
+    std::vector<rkDriveConfig> plan(1);
+    plan[0].applySettings(drive.root(), 1, 64, false);
+    const rkValidationPauses noPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                                      std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+    auto worker = std::make_unique<rkValidationWorker>(plan.data(), 1, 1, rkTestModeRead, noPauses);
+    {
+        rkReportRecorder<int> recorder([&](int) { return worker->stage(); });
+        worker->start(recorder.channel());
+        ASSERT_TRUE(recorder.runUntil([&] { return !recorder.records.empty() && recorder.records.back() == 3; }));
+        recorder.channel()->close();
+        EXPECT_EQ(worker->stopWorker(), rkPlatformThread::StopResult::abandoned);
+    }
+    worker.reset();
+    plan.clear();
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(fd);  // its writes now fail; it reports to nobody and ends
+    EXPECT_TRUE(waitUntil([] { return rkPlatformThread::abandonedStillRunning() == 0; }));
+}
