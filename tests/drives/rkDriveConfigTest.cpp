@@ -38,6 +38,21 @@ TEST(rkDriveConfig, StreamsAreNamedPerCameraAndCarryDriveAndBitrate)
     EXPECT_EQ(big.writer(1234)->name(), "VC_Cam1234_TestW");
 }
 
+TEST(rkDriveConfig, TheLargestPlanHoldsNoPayloadUntilAStreamRuns)
+{
+    // 9999 cameras at 102400 kbps would need about 20 GB of payload if every stream held its own.
+    rkDriveConfig config = configured("/mnt/video1/", 9999, 102400);
+    const rkDriveConfig workingCopy = config;
+    for (const rkDriveConfig* c : {static_cast<const rkDriveConfig*>(&config), &workingCopy}) {
+        ASSERT_EQ(c->cameraCount(), 9999u);
+        for (std::uint32_t i = 0; i < 9999; ++i) {
+            ASSERT_EQ(c->writer(i)->writeFrame(), nullptr);
+            ASSERT_EQ(c->reader(i)->readFrame(), nullptr);
+        }
+        EXPECT_EQ(c->writer(9998)->writeFrameSize(), 524288u);
+    }
+}
+
 TEST(rkDriveConfig, CreateStreamsWithZeroAndReconfigureWithoutStreams)
 {
     rkDriveConfig config = configured("/a/", 2, 64);
