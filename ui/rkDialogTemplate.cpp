@@ -105,6 +105,8 @@ void rkTemplateDialog::startProductTimer(int id, int milliseconds)
     QTimer*& timer = timers_[id];
     if (!timer) {
         timer = new QTimer(this);
+        // A coarse timer may fire up to 5 % early; the product's timers never fire before their time.
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, id] { onTimer(id); });
     }
     timer->start(std::max(1, static_cast<int>(std::lround(milliseconds * timerScale.load()))));

@@ -1,0 +1,255 @@
+#include <QApplication>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+#include "drives/rkTestMode.h"
+#include "rkDialogDriver.h"
+#include "runs/rkThroughputRun.h"
+#include "support/rkTestFolder.h"
+#include "ui/rkDesktopLook.h"
+#include "ui/rkDlgTestResult.h"
+#include "ui/rkDlgTestValidation.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kStatus = 1014;
+constexpr int kProgress = 1015;
+constexpr int kResult = 1016;
+// One minute of test in three seconds, one tick every 50 ms.
+constexpr double kFast = 0.05;
+const QString kStopQuestion = QStringLiteral("The test is not completed yet. This will end the test.\nDo you want to continue?");
+
+QTreeWidget* rateList(const rkDlgTestResult& dialog)
+{
+    return dialog.control<QTreeWidget>(1013);
+}
+
+QStringList rowOf(const rkDlgTestResult& dialog, int row)
+{
+    QStringList columns;
+    const QTreeWidgetItem* item = rateList(dialog)->topLevelItem(row);
+    for (int column = 0; item && column < rkThroughputRun::kColumns; ++column) columns << item->text(column);
+    return columns;
+}
+
+bool writerRuns(const std::vector<rkDriveConfig>& plan)
+{
+    for (const auto& config : plan)
+        if (config.writer(0)->isWriterRunning()) return true;
+    return false;
+}
+
+std::uint32_t countOf(const std::vector<rkDriveConfig>& plan)
+{
+    return static_cast<std::uint32_t>(plan.size());
+}
+
+}  // namespace
+
+class rkDlgTestResultTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The dialogs are laid out in the program's own font.
+    void initTestCase() { rkApplyDesktopLook(); }
+
+    void cleanup() { rkTemplateDialog::setTimerScale(1.0); }
+
+    void aShortTestRunsToItsEndAndTheButtonCloses()
+    {
+        rkTestFolder a, b, c;
+        std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32), rkPlanSlot(b.root(), 1, 32, /*ignored*/ true),
+                                           rkPlanSlot(c.root(), 2, 64)};
+        rkTemplateDialog::setTimerScale(kFast);
+        rkMessageBoxAnswers answers(rkAnswerOk);
+        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Test Result"));
+
+        const int result = rkRunModal(dialog, [&] {
+            QVERIFY(rkWaitFor([&] { return rkButtonText(dialog) == QStringLiteral("Close"); }));
+            QCOMPARE(rkLabelText(dialog, kStatus), QStringLiteral("Processing Complete"));
+            QCOMPARE(rkLabelText(dialog, kProgress), QStringLiteral("100% complete."));
+            QCOMPARE(rkLabelText(dialog, kResult), QStringLiteral("Throughput OK"));
+            QCOMPARE(answers.asked.size(), std::size_t(1));
+            QCOMPARE(answers.asked[0].text, QStringLiteral("Test Complete"));
+            QCOMPARE(answers.asked[0].caption, QStringLiteral("Sucess"));
+            QVERIFY(answers.asked[0].buttons == rkMessageButtons::ok);
+            QVERIFY(!writerRuns(plan));
+            QVERIFY(!dialog.isRunning());
+
+            QTreeWidget* list = rateList(dialog);
+            QCOMPARE(list->columnCount(), rkThroughputRun::kColumns);
+            for (int column = 0; column < rkThroughputRun::kColumns; ++column) {
+                QCOMPARE(list->headerItem()->text(column), QString::fromUtf8(rkThroughputRun::columnHeadings()[column]));
+                QCOMPARE(list->header()->sectionSize(column), rkThroughputRun::columnWidths()[column]);
+            }
+            // The ignored drive has no row, and the numbers stay consecutive.
+            QCOMPARE(list->topLevelItemCount(), 2);
+            const QStringList first = rowOf(dialog, 0);
+            const QStringList second = rowOf(dialog, 1);
+            QCOMPARE(first.mid(0, 3), (QStringList{"1", QString::fromStdString(a.root()), "0.004 MB/s"}));
+            QCOMPARE(second.mid(0, 3), (QStringList{"2", QString::fromStdString(c.root()), "0.017 MB/s"}));
+            QCOMPARE(first[5], QStringLiteral("OK"));
+            QCOMPARE(first.mid(6), QStringList(4, QStringLiteral("--")));
+            QCOMPARE(rkClippedTexts(dialog), QStringList());
+            QVERIFY(rkSaveScreenshot(dialog, "test-result-complete"));
+            rkClickButton(dialog);
+        });
+
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(answers.asked.size(), std::size_t(1));
+        QVERIFY(!b.path().empty() && !std::filesystem::exists(b.path() / "KorvelRecordingTest"));
+    }
+
+    void aValidatedTestMeasuresTheDirectionsOfItsMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("write test") << int(rkTestModeWrite) << true << false;
+        QTest::newRow("read test") << int(rkTestModeRead) << false << true;
+        QTest::newRow("write and read test") << int(rkTestModeWriteAndRead) << true << true;
+    }
+    void aValidatedTestMeasuresTheDirectionsOfItsMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, write);
+        QFETCH(bool, read);
+        rkTestFolder a;
+        std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+        rkMessageBoxAnswers answers(rkAnswerOk);
+        // The road of the main window: the test opens only after a validation that ended with OK.
+        rkDlgTestValidation validation(plan.data(), countOf(plan), 1, mode, nullptr, rkValidationPauses{10ms, 10ms, 10ms, 10ms});
+        QCOMPARE(rkRunModal(validation, [&] { QVERIFY(rkWaitFor([&] { return !validation.isVisible(); })); }),
+                 int(QDialog::Accepted));
+
+        rkTemplateDialog::setTimerScale(kFast);
+        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, mode);
+        QStringList lastRow;
+        rkRunModal(dialog, [&] {
+            QVERIFY(rkWaitFor([&] { return !dialog.isRunning() && dialog.isVisible(); }));
+            lastRow = rowOf(dialog, 0);
+            rkClickButton(dialog);
+        });
+
+        QCOMPARE(lastRow.size(), rkThroughputRun::kColumns);
+        const auto directionShown = [&](int first) { return lastRow.mid(first, 4) != QStringList(4, QStringLiteral("--")); };
+        QCOMPARE(directionShown(2), write);
+        QCOMPARE(directionShown(6), read);
+        if (read) QCOMPARE(lastRow[9], QStringLiteral("OK"));
+        QCOMPARE(rkLabelText(dialog, kResult), QStringLiteral("Throughput OK"));
+    }
+
+    void stopTestAsksAndYesEndsTheTestWithoutClosing()
+    {
+        rkTestFolder a;
+        std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+        rkMessageBoxAnswers answers(rkAnswerNo);
+        // The product's own timers: one real tick, then the stop.
+        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+
+        const int result = rkRunModal(dialog, [&] {
+            // The first second shows the rows sampled before the start and blank lines.
+            QCOMPARE(rateList(dialog)->topLevelItemCount(), 1);
+            QCOMPARE(rkLabelText(dialog, kStatus), QString());
+            QCOMPARE(rkButtonText(dialog), QStringLiteral("Stop Test"));
+
+            QVERIFY(rkWaitFor([&] { return rkLabelText(dialog, kStatus) == QStringLiteral("Processing..."); }));
+            const QRegularExpression progress(QStringLiteral("^\\d+% complete\\. \\(0\\d\\d seconds remaining\\)$"));
+            QVERIFY2(progress.match(rkLabelText(dialog, kProgress)).hasMatch(), qPrintable(rkLabelText(dialog, kProgress)));
+            QCOMPARE(rkLabelText(dialog, kResult), QString());
+
+            rkClickButton(dialog);
+            QCOMPARE(answers.asked.size(), std::size_t(1));
+            QCOMPARE(answers.asked[0].text, kStopQuestion);
+            QCOMPARE(answers.asked[0].caption, QStringLiteral("Confirmation"));
+            QVERIFY(answers.asked[0].buttons == rkMessageButtons::yesNo);
+            QVERIFY(dialog.isRunning());
+            QVERIFY(writerRuns(plan));
+            QCOMPARE(rkButtonText(dialog), QStringLiteral("Stop Test"));
+
+            answers.answerWith(rkAnswerYes);
+            const QString lastProgress = rkLabelText(dialog, kProgress);
+            rkClickButton(dialog);
+            QVERIFY(dialog.isVisible());
+            QVERIFY(!dialog.isRunning());
+            QVERIFY(!writerRuns(plan));
+            QCOMPARE(rkLabelText(dialog, kStatus), QStringLiteral("Processing Aborted"));
+            QCOMPARE(rkLabelText(dialog, kProgress), lastProgress);
+            QCOMPARE(rkLabelText(dialog, kResult), QStringLiteral("Throughput OK"));
+            QCOMPARE(rkButtonText(dialog), QStringLiteral("Close"));
+            QCOMPARE(rkClippedTexts(dialog), QStringList());
+            QVERIFY(rkSaveScreenshot(dialog, "test-result-aborted"));
+            rkClickButton(dialog);
+        });
+
+        QCOMPARE(result, int(QDialog::Rejected));
+        // Two questions, no "Test Complete", and none when closing.
+        QCOMPARE(answers.asked.size(), std::size_t(2));
+    }
+
+    void aTestThatEndsWhileTheStopQuestionIsOpenStaysComplete()
+    {
+        rkTestFolder a;
+        std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+        rkTemplateDialog::setTimerScale(kFast);
+        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        // Like a real box, the question keeps the timers running until it is answered.
+        rkMessageBoxAnswers answers([&](const rkAskedBox& box) {
+            if (box.caption == QStringLiteral("Confirmation")) rkWaitFor([&] { return !dialog.isRunning(); });
+            return box.caption == QStringLiteral("Confirmation") ? int(rkAnswerYes) : int(rkAnswerOk);
+        });
+
+        rkRunModal(dialog, [&] {
+            rkClickButton(dialog);
+            QCOMPARE(rkLabelText(dialog, kStatus), QStringLiteral("Processing Complete"));
+            QCOMPARE(rkLabelText(dialog, kProgress), QStringLiteral("100% complete."));
+            QCOMPARE(rkButtonText(dialog), QStringLiteral("Close"));
+            rkClickButton(dialog);
+        });
+
+        QCOMPARE(answers.asked.size(), std::size_t(2));
+        QCOMPARE(answers.asked[1].text, QStringLiteral("Test Complete"));
+    }
+
+    void everyWayOutOfARunningTestStopsTheStreams_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("accept key") << QStringLiteral("accept");
+        QTest::newRow("ended from outside") << QStringLiteral("done");
+        QTest::newRow("destroyed") << QStringLiteral("destroy");
+    }
+    void everyWayOutOfARunningTestStopsTheStreams()
+    {
+        QFETCH(QString, way);
+        rkTestFolder a;
+        std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+        rkMessageBoxAnswers answers(rkAnswerNo);
+        auto dialog = std::make_unique<rkDlgTestResult>(plan.data(), countOf(plan), 1, rkTestModeWrite);
+
+        if (way == QStringLiteral("destroy")) {
+            dialog->show();
+            QVERIFY(rkWaitFor([&] { return writerRuns(plan); }));
+            dialog.reset();
+        } else {
+            rkRunModal(*dialog, [&] {
+                QVERIFY(rkWaitFor([&] { return writerRuns(plan); }));
+                if (way == QStringLiteral("accept"))
+                    static_cast<QDialog&>(*dialog).accept();
+                else
+                    dialog->done(QDialog::Rejected);
+            });
+            QVERIFY(!dialog->isRunning());
+        }
+        QVERIFY(!writerRuns(plan));
+        QVERIFY(answers.asked.empty());
+    }
+};
+
+QTEST_MAIN(rkDlgTestResultTest)
+#include "rkDlgTestResultTest.moc"

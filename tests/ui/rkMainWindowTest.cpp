@@ -1,0 +1,452 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "rkUiTestSupport.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CKorvelStorageThroughputTestDlg.h"
+#include "ui/rkDesktopLook.h"
+#include "ui/rkDlgDriveConfig.h"
+#include "ui/rkDlgTestResult.h"
+#include "ui/rkDlgTestResultFileCopy.h"
+#include "ui/rkDlgTestValidation.h"
+
+namespace {
+
+using Main = CKorvelStorageThroughputTestDlg;
+using DriveDlg = rkDlgDriveConfig;
+
+const QString kAlreadyExists =
+    QStringLiteral("Validation Error: The drive configuration already exists. Please select another drive");
+const QString kRemoveQuestion = QStringLiteral("Confirmation: Do you want to remove the selected drive configuration?");
+const QString kNoDrive =
+    QStringLiteral("Error: No fixed or network drive is available. Connect or mount a drive and try again");
+
+template <typename T>
+T* find(QWidget& window, int id)
+{
+    return window.findChild<T*>(QStringLiteral("id%1").arg(id));
+}
+
+QTreeWidget* list(Main& window)
+{
+    return find<QTreeWidget>(window, Main::kIdConfigList);
+}
+
+// Each row as its columns joined by "|".
+QStringList rows(Main& window)
+{
+    QStringList result;
+    QTreeWidget* tree = list(window);
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < tree->columnCount(); ++column) cells << tree->topLevelItem(row)->text(column);
+        result << cells.join(QLatin1Char('|'));
+    }
+    return result;
+}
+
+QString row(int number, const QString& drive, const char* rest)
+{
+    return QString::number(number) + QLatin1Char('|') + drive + QLatin1Char('|') + QString::fromUtf8(rest);
+}
+
+void selectRow(Main& window, int index)
+{
+    list(window)->clearSelection();
+    list(window)->topLevelItem(index)->setSelected(true);
+}
+
+struct DriveEntry {
+    QString drive;
+    const char* cameras = "1";
+    const char* bitrate = "1024";
+    bool ignore = false;
+};
+
+void fill(DriveDlg* dialog, const DriveEntry& entry)
+{
+    auto* drives = find<QComboBox>(*dialog, DriveDlg::kIdDrive);
+    drives->setCurrentIndex(drives->findText(entry.drive, Qt::MatchExactly));
+    find<QLineEdit>(*dialog, DriveDlg::kIdCameraCount)->setText(QString::fromUtf8(entry.cameras));
+    find<QLineEdit>(*dialog, DriveDlg::kIdBitrate)->setText(QString::fromUtf8(entry.bitrate));
+    find<QCheckBox>(*dialog, DriveDlg::kIdIgnore)->setChecked(entry.ignore);
+}
+
+// "Add Drive" and "Add" in the dialog that it opens; true when the dialog accepted the entry.
+bool addDrive(Main& window, const DriveEntry& entry)
+{
+    rkModalAnswer<DriveDlg> answer([&](DriveDlg* dialog) {
+        fill(dialog, entry);
+        clickButton(dialog, rkTemplateDialog::kIdOk);
+    });
+    clickButton(&window, Main::kIdAddDrive);
+    return answer.ran() && !answer.leftOpen();
+}
+
+// "Remove Drive" on the row, answered Yes.
+void removeRow(Main& window, rkMessageRecorder& messages, int index)
+{
+    selectRow(window, index);
+    messages.answer(rkAnswerYes);
+    clickButton(&window, Main::kIdRemoveDrive);
+}
+
+struct Window {
+    explicit Window(int driveCount) : drives(driveCount)
+    {
+        window = std::make_unique<Main>();
+        window->show();
+    }
+    rkTestDrives drives;
+    rkMessageRecorder messages;
+    std::unique_ptr<Main> window;
+};
+
+}  // namespace
+
+class rkMainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { rkApplyDesktopLook(); }
+
+    void opensWithTheDefaultChoices_data()
+    {
+        QTest::addColumn<int>("driveCount");
+        QTest::addColumn<int>("destination");
+        QTest::newRow("two drives") << 2 << 1;
+        QTest::newRow("one drive") << 1 << 0;
+    }
+
+    void opensWithTheDefaultChoices()
+    {
+        QFETCH(int, driveCount);
+        QFETCH(int, destination);
+        Window w(driveCount);
+        Main& window = *w.window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Korvel Storage Throughput Test"));
+        auto* duration = find<QComboBox>(window, Main::kIdDurationList);
+        auto* mode = find<QComboBox>(window, Main::kIdModeList);
+        QStringList durations, modes;
+        for (int i = 0; i < duration->count(); ++i) durations << duration->itemText(i);
+        for (int i = 0; i < mode->count(); ++i) modes << mode->itemText(i);
+        QCOMPARE(durations, (QStringList{"1 Minute", "2 Minutes", "5 Minutes", "10 Minutes", "30 Minutes", "1 Hour"}));
+        QCOMPARE(duration->currentText(), QStringLiteral("1 Minute"));
+        QCOMPARE(modes, (QStringList{"Data Write Test", "Data Read Test"}));
+        QCOMPARE(mode->currentText(), QStringLiteral("Data Write Test"));
+        QCOMPARE(find<QComboBox>(window, Main::kIdSourceList)->currentText(), w.drives.root(0));
+        QCOMPARE(find<QComboBox>(window, Main::kIdDestinationList)->currentText(), w.drives.root(destination));
+        QCOMPARE(find<QLineEdit>(window, Main::kIdFileSize)->text(), QStringLiteral("128"));
+        QVERIFY(!find<QPushButton>(window, Main::kIdDeleteAllTestData)->isVisible());
+        QCOMPARE(list(window)->topLevelItemCount(), 0);
+
+        QStringList headers;
+        QList<int> widths;
+        for (int i = 0; i < list(window)->columnCount(); ++i) {
+            headers << list(window)->headerItem()->text(i);
+            widths << list(window)->header()->sectionSize(i);
+        }
+        QCOMPARE(headers, (QStringList{"Sr No", "Drive", "Ignored", "Expected Write", "Expected Read"}));
+        QCOMPARE(widths, (QList<int>{45, 70, 70, 120, 120}));
+        QCOMPARE(window.plan().configCapacity(), 8u);
+        QCOMPARE(window.plan().configCount(), 0u);
+    }
+
+    void rowsShowTheExpectedThroughputOrIgnored()
+    {
+        Window w(4);
+        Main& window = *w.window;
+        QVERIFY(addDrive(window, {w.drives.root(0), "1", "32"}));
+        QVERIFY(addDrive(window, {w.drives.root(1), "64", "2048"}));
+        QVERIFY(addDrive(window, {w.drives.root(2), "10", "4096"}));
+        QVERIFY(addDrive(window, {w.drives.root(3), "64", "2048", true}));
+        QCOMPARE(rows(window), (QStringList{
+                                   row(1, w.drives.root(0), "No|0.004 MB/s|0.004 MB/s"),
+                                   row(2, w.drives.root(1), "No|17.600 MB/s|17.600 MB/s"),
+                                   row(3, w.drives.root(2), "No|5.500 MB/s|5.500 MB/s"),
+                                   row(4, w.drives.root(3), "Yes||"),
+                               }));
+        QVERIFY(list(window)->topLevelItem(0)->isSelected());
+        QCOMPARE(w.messages.shown(), QStringList{});
+    }
+
+    void aRemovedSlotIsReusedByTheNextAdd()
+    {
+        Window w(3);
+        Main& window = *w.window;
+        QVERIFY(addDrive(window, {w.drives.root(0)}));
+        QVERIFY(addDrive(window, {w.drives.root(1), "4"}));
+        removeRow(window, w.messages, 0);
+        QCOMPARE(w.messages.shown(), QStringList{kRemoveQuestion});
+        QCOMPARE(rows(window), QStringList{row(1, w.drives.root(1), "No|0.550 MB/s|0.550 MB/s")});
+        QCOMPARE(window.plan().configCount(), 2u);
+        QCOMPARE(window.plan().configs()[0].configured, std::uint8_t{0});
+
+        // Edit on the only row opens the remaining drive, not the removed one.
+        QString editedDrive;
+        w.messages.answer(rkAnswerYes);
+        rkModalAnswer<DriveDlg> edit([&](DriveDlg* dialog) {
+            editedDrive = find<QComboBox>(*dialog, DriveDlg::kIdDrive)->currentText();
+            clickButton(dialog, rkTemplateDialog::kIdCancel);
+        });
+        clickButton(&window, Main::kIdEditDrive);
+        QVERIFY(edit.ran() && !edit.leftOpen());
+        QCOMPARE(editedDrive, w.drives.root(1));
+
+        QVERIFY(addDrive(window, {w.drives.root(2)}));
+        QCOMPARE(window.plan().configCount(), 2u);
+        QCOMPARE(QString::fromStdString(window.plan().configs()[0].driveNameText()), w.drives.root(2));
+        QCOMPARE(rows(window), (QStringList{row(1, w.drives.root(2), "No|0.138 MB/s|0.138 MB/s"),
+                                            row(2, w.drives.root(1), "No|0.550 MB/s|0.550 MB/s")}));
+
+        // Removing every row drops the count back to 0.
+        removeRow(window, w.messages, 0);
+        removeRow(window, w.messages, 0);
+        QCOMPARE(window.plan().configCount(), 0u);
+        QCOMPARE(rows(window), QStringList{});
+    }
+
+    void aDriveOfAFreeSlotIsRefusedUntilTheSlotIsReused()
+    {
+        Window w(3);
+        Main& window = *w.window;
+        for (int i = 0; i < 3; ++i) QVERIFY(addDrive(window, {w.drives.root(i)}));
+        removeRow(window, w.messages, 0);
+        removeRow(window, w.messages, 0);
+        QCOMPARE(rows(window), QStringList{row(1, w.drives.root(2), "No|0.138 MB/s|0.138 MB/s")});
+        w.messages.clear();
+
+        // The Add fills slot 0; the free slot 1 still carries the second drive.
+        rkModalAnswer<DriveDlg> add([&](DriveDlg* dialog) {
+            fill(dialog, {w.drives.root(1)});
+            clickButton(dialog, rkTemplateDialog::kIdOk);
+            QVERIFY(dialog->isVisible());
+            fill(dialog, {w.drives.root(2)});
+            clickButton(dialog, rkTemplateDialog::kIdOk);
+            QVERIFY(dialog->isVisible());
+            fill(dialog, {w.drives.root(0), "2"});
+            clickButton(dialog, rkTemplateDialog::kIdOk);
+        });
+        clickButton(&window, Main::kIdAddDrive);
+        QVERIFY(add.ran() && !add.leftOpen());
+        QCOMPARE(w.messages.shown(), (QStringList{kAlreadyExists, kAlreadyExists}));
+        QCOMPARE(rows(window), (QStringList{row(1, w.drives.root(0), "No|0.275 MB/s|0.275 MB/s"),
+                                            row(2, w.drives.root(2), "No|0.138 MB/s|0.138 MB/s")}));
+        QCOMPARE(window.plan().configCount(), 3u);
+    }
+
+    void editKeepsItsOwnDriveButRefusesAnotherSlotsDrive()
+    {
+        Window w(3);
+        Main& window = *w.window;
+        QVERIFY(addDrive(window, {w.drives.root(0)}));
+        QVERIFY(addDrive(window, {w.drives.root(1)}));
+        selectRow(window, 1);
+        rkModalAnswer<DriveDlg> edit([&](DriveDlg* dialog) {
+            fill(dialog, {w.drives.root(0), "3"});
+            clickButton(dialog, rkTemplateDialog::kIdOk);
+            QVERIFY(dialog->isVisible());
+            fill(dialog, {w.drives.root(1), "3"});
+            clickButton(dialog, rkTemplateDialog::kIdOk);
+        });
+        clickButton(&window, Main::kIdEditDrive);
+        QVERIFY(edit.ran() && !edit.leftOpen());
+        QCOMPARE(w.messages.shown(), QStringList{kAlreadyExists});
+        QCOMPARE(rows(window), (QStringList{row(1, w.drives.root(0), "No|0.138 MB/s|0.138 MB/s"),
+                                            row(2, w.drives.root(1), "No|0.413 MB/s|0.413 MB/s")}));
+
+        selectRow(window, 1);
+        rkModalAnswer<DriveDlg> move([&](DriveDlg* dialog) {
+            fill(dialog, {w.drives.root(2), "3"});
+            clickButton(dialog, rkTemplateDialog::kIdOk);
+        });
+        clickButton(&window, Main::kIdEditDrive);
+        QVERIFY(move.ran() && !move.leftOpen());
+        QCOMPARE(rows(window).last(), row(2, w.drives.root(2), "No|0.413 MB/s|0.413 MB/s"));
+    }
+
+    void aCancelledAddChangesNothing()
+    {
+        Window w(2);
+        Main& window = *w.window;
+        QVERIFY(addDrive(window, {w.drives.root(0)}));
+        const QStringList before = rows(window);
+        w.messages.answer(rkAnswerYes);
+        rkModalAnswer<DriveDlg> add([&](DriveDlg* dialog) {
+            fill(dialog, {w.drives.root(1)});
+            clickButton(dialog, rkTemplateDialog::kIdCancel);
+        });
+        clickButton(&window, Main::kIdAddDrive);
+        QVERIFY(add.ran() && !add.leftOpen());
+        QCOMPARE(rows(window), before);
+        QCOMPARE(window.plan().configCount(), 1u);
+        QCOMPARE(window.plan().configs()[1].configured, std::uint8_t{0});
+    }
+
+    void commandsWithoutTheirPrerequisiteExplainThemselves_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("remove") << int(Main::kIdRemoveDrive)
+                                << "Validation Error: Please select drive configuration to delete";
+        QTest::newRow("edit") << int(Main::kIdEditDrive) << "Validation Error: Please select drive configuration to edit";
+        QTest::newRow("throughput test")
+            << int(Main::kIdStartThroughputTest)
+            << "Validation Error: Please add at least 1 drive configuration to start the tests";
+    }
+
+    void commandsWithoutTheirPrerequisiteExplainThemselves()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, message);
+        Window w(2);
+        rkModalAnswer<rkTemplateDialog> anyDialog([](rkTemplateDialog*) {});
+        clickButton(w.window.get(), command);
+        QCOMPARE(w.messages.shown(), QStringList{message});
+        QVERIFY(!anyDialog.ran());
+    }
+
+    void removeAnsweredNoKeepsTheRow()
+    {
+        Window w(1);
+        QVERIFY(addDrive(*w.window, {w.drives.root(0)}));
+        w.messages.answer(rkAnswerNo);
+        clickButton(w.window.get(), Main::kIdRemoveDrive);
+        QCOMPARE(w.messages.shown(), QStringList{kRemoveQuestion});
+        QCOMPARE(rows(*w.window).size(), 1);
+        QCOMPARE(w.window->plan().configCount(), 1u);
+    }
+
+    void aRefusedFileSizeStopsOnlyTheFileCopyTest_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("warning");
+        const QString range = QStringLiteral("Korvel Storage Throughput Test: Enter an integer between 1 and 65000.");
+        QTest::newRow("0") << "0" << range;
+        QTest::newRow("65001") << "65001" << range;
+        QTest::newRow("empty") << "" << "Korvel Storage Throughput Test: Enter a positive integer.";
+    }
+
+    void aRefusedFileSizeStopsOnlyTheFileCopyTest()
+    {
+        QFETCH(QString, size);
+        QFETCH(QString, warning);
+        Window w(2);
+        Main& window = *w.window;
+        QVERIFY(addDrive(window, {w.drives.root(0)}));
+        find<QLineEdit>(window, Main::kIdFileSize)->setText(size);
+
+        {
+            rkModalAnswer<rkTemplateDialog> anyDialog([](rkTemplateDialog*) {});
+            clickButton(&window, Main::kIdStartFileCopyTest);
+            QCOMPARE(w.messages.shown(), QStringList{warning});
+            QVERIFY(!anyDialog.ran());
+        }
+
+        w.messages.clear();
+        rkModalAnswer<rkDlgTestValidation> validation([](rkDlgTestValidation* dialog) { dialog->done(QDialog::Rejected); });
+        clickButton(&window, Main::kIdStartThroughputTest);
+        QCOMPARE(w.messages.shown(), QStringList{warning});
+        QVERIFY(validation.ran());
+        QCOMPARE(find<QLineEdit>(window, Main::kIdFileSize)->text(), size);
+    }
+
+    void throughputTestFollowsOnlyAnAcceptedValidation_data()
+    {
+        QTest::addColumn<int>("validationResult");
+        QTest::addColumn<bool>("testRuns");
+        QTest::newRow("accepted") << int(QDialog::Accepted) << true;
+        QTest::newRow("aborted") << int(QDialog::Rejected) << false;
+    }
+
+    void throughputTestFollowsOnlyAnAcceptedValidation()
+    {
+        QFETCH(int, validationResult);
+        QFETCH(bool, testRuns);
+        Window w(1);
+        QVERIFY(addDrive(*w.window, {w.drives.root(0)}));
+        rkModalAnswer<rkDlgTestValidation> validation(
+            [&](rkDlgTestValidation* dialog) { dialog->done(validationResult); });
+        rkModalAnswer<rkDlgTestResult> test([](rkDlgTestResult* dialog) { dialog->done(QDialog::Rejected); });
+        clickButton(w.window.get(), Main::kIdStartThroughputTest);
+        QVERIFY(validation.ran());
+        QCOMPARE(test.ran(), testRuns);
+        QCOMPARE(w.messages.shown(), QStringList{});
+    }
+
+    void fileCopyTestOpensOnlyWithADrive()
+    {
+        {
+            Window w(2);
+            find<QLineEdit>(*w.window, Main::kIdFileSize)->setText(QStringLiteral("1"));
+            rkModalAnswer<rkDlgTestResultFileCopy> copy(
+                [](rkDlgTestResultFileCopy* dialog) { dialog->done(QDialog::Rejected); });
+            clickButton(w.window.get(), Main::kIdStartFileCopyTest);
+            QVERIFY(copy.ran());
+            QCOMPARE(w.messages.shown(), QStringList{});
+        }
+        {
+            Window w(0);
+            rkModalAnswer<rkTemplateDialog> anyDialog([](rkTemplateDialog*) {});
+            clickButton(w.window.get(), Main::kIdStartFileCopyTest);
+            QCOMPARE(w.messages.shown(), QStringList{kNoDrive});
+            QVERIFY(!anyDialog.ran());
+        }
+    }
+
+    void closeAsksFirst()
+    {
+        Window w(1);
+        const QString question = QStringLiteral("Confirmation: Do you want to close the application?");
+        w.messages.answer(rkAnswerNo);
+        clickButton(w.window.get(), rkTemplateDialog::kIdCancel);
+        QVERIFY(w.window->isVisible());
+        w.messages.answer(rkAnswerNo);
+        QTest::keyClick(w.window.get(), Qt::Key_Escape);
+        QVERIFY(w.window->isVisible());
+        w.messages.answer(rkAnswerYes);
+        w.window->close();
+        QVERIFY(!w.window->isVisible());
+        QCOMPARE(w.window->result(), int(QDialog::Rejected));
+        QCOMPARE(w.messages.shown(), (QStringList{question, question, question}));
+    }
+
+    void aboutEntryOpensTheAboutBox()
+    {
+        Window w(1);
+        QAction* about = w.window->aboutAction();
+        QCOMPARE(about->text(), QStringLiteral("&About..."));
+        QVERIFY(w.window->actions().contains(about));
+        QCOMPARE(w.window->contextMenuPolicy(), Qt::ActionsContextMenu);
+
+        QString version, attribution, caption;
+        rkModalAnswer<CAboutDlg> box([&](CAboutDlg* dialog) {
+            caption = dialog->windowTitle();
+            version = find<QLabel>(*dialog, CAboutDlg::kIdVersion)->text();
+            attribution = find<QLabel>(*dialog, CAboutDlg::kIdAttribution)->text();
+            clickButton(dialog, rkTemplateDialog::kIdOk);
+        });
+        about->trigger();
+        QVERIFY(box.ran() && !box.leftOpen());
+        QCOMPARE(caption, QStringLiteral("About"));
+        QCOMPARE(version, QStringLiteral("V%1.%2.%3.%4")
+                              .arg(KORVEL_VERSION_MAJOR)
+                              .arg(KORVEL_VERSION_MINOR)
+                              .arg(KORVEL_VERSION_PATCH)
+                              .arg(KORVEL_VERSION_TWEAK));
+        QVERIFY(QRegularExpression(QStringLiteral("^V\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(version).hasMatch());
+        QCOMPARE(attribution, QStringLiteral("Powered By: https://korvel.example"));
+        QCOMPARE(w.messages.shown(), QStringList{});
+    }
+};
+
+QTEST_MAIN(rkMainWindowTest)
+#include "rkMainWindowTest.moc"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "runs/rkThroughputRun.h"
+#include "ui/rkDialogTemplate.h"
+
+class rkDriveConfig;
+class QTreeWidget;
+
+// "Test Result": the timed throughput test over the plan. The run logic lives in rkThroughputRun;
+// this dialog owns the two timers, the rate list, the three status lines and the one button.
+class rkDlgTestResult : public rkTemplateDialog {
+public:
+    static constexpr int kEndTimer = 207;
+    static constexpr int kTickTimer = 208;
+
+    rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+                    QWidget* parent = nullptr);
+    // A test that still runs has its streams stopped by the run's own destructor.
+    ~rkDlgTestResult() override = default;
+
+    static const rkDialogTemplate& dialogTemplate();
+
+    bool isRunning() const { return run_.isRunning(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void onCommand(int id) override;
+    void onTimer(int id) override;
+
+private:
+    void start();
+    void refreshRows();
+    void tick();
+    void endOfTest();
+    void finishTest(bool aborted);
+    void askToStop();
+    void transferTexts();
+    QTreeWidget* rateList() const;
+
+    rkThroughputRun run_;
+    bool started_ = false;
+};
