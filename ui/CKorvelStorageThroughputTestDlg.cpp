@@ -211,6 +211,12 @@ int CKorvelStorageThroughputTestDlg::firstSelectedRow() const
     return -1;
 }
 
+// The plan slot of a row, found by the drive the row shows, as the list keeps no slot of its own.
+std::optional<std::uint32_t> CKorvelStorageThroughputTestDlg::slotOfRow(int row) const
+{
+    return plan_.findSlotByDrive(list_->topLevelItem(row)->text(columnDrive).toStdString());
+}
+
 void CKorvelStorageThroughputTestDlg::onCommand(int id)
 {
     switch (id) {
@@ -267,7 +273,7 @@ void CKorvelStorageThroughputTestDlg::removeDriveConfig()
     if (rkMessageBox(this, QStringLiteral("Do you want to remove the selected drive configuration?"),
                      QStringLiteral("Confirmation"), rkMessageButtons::yesNo) != rkAnswerYes)
         return;
-    const auto slot = plan_.findSlotByDrive(list_->topLevelItem(row)->text(columnDrive).toStdString());
+    const auto slot = slotOfRow(row);
     if (!slot) {
         showNotice(this, "Unable to delete the drive configuration. Please try again", "Error");
         return;
@@ -284,7 +290,7 @@ void CKorvelStorageThroughputTestDlg::editDriveConfig()
         return;
     }
     // Every row comes from a slot of the plan, so its drive is always found.
-    const auto slot = plan_.findSlotByDrive(list_->topLevelItem(row)->text(columnDrive).toStdString());
+    const auto slot = slotOfRow(row);
     if (!slot) return;
     rkDlgDriveConfig dialog(&plan_.configs()[*slot], this, true);
     if (dialog.exec() == QDialog::Accepted) refreshConfigList();

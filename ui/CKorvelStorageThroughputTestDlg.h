@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "drives/rkTestPlan.h"
@@ -48,6 +49,7 @@ private:
     void writeControls();
     void refreshConfigList();
     int firstSelectedRow() const;
+    std::optional<std::uint32_t> slotOfRow(int row) const;
 
     void addDriveConfig();
     void removeDriveConfig();

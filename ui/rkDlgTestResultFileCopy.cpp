@@ -3,10 +3,7 @@
 #include <QPushButton>
 #include <array>
 
-#include "drives/rkWorkerChannel.h"
-#include "ui/rkGuiPoster.h"
 #include "ui/rkMessageBox.h"
-#include "ui/rkStaticTexts.h"
 
 namespace {
 
@@ -42,30 +39,9 @@ const rkDialogTemplate& rkDlgTestResultFileCopy::dialogTemplate()
 
 rkDlgTestResultFileCopy::rkDlgTestResultFileCopy(const QString& sourceDrive, const QString& destinationDrive,
                                                  std::uint32_t fileSizeMB, QWidget* parent, rkFileCopyPauses pauses)
-    : rkTemplateDialog(dialogTemplate(), parent),
-      worker_(sourceDrive.toStdString(), destinationDrive.toStdString(), fileSizeMB, pauses),
-      channel_(rkWorkerChannel::create([this](int code) { onReport(code); }, rkGuiPoster()))
+    : rkWorkerDialog(dialogTemplate(), kLineControls, parent, sourceDrive.toStdString(), destinationDrive.toStdString(),
+                     fileSizeMB, pauses)
 {
-    // The resource texts are never seen: every line starts blank until the first report.
-    transferTexts();
-    // Reports after the modal run has ended change nothing.
-    connect(this, &QDialog::finished, this, [this] { channel_->close(); });
-}
-
-rkDlgTestResultFileCopy::~rkDlgTestResultFileCopy()
-{
-    // Closing first releases a worker that waits on a report, so that the stop cannot deadlock.
-    channel_->close();
-    worker_.stopWorker();
-}
-
-void rkDlgTestResultFileCopy::showEvent(QShowEvent* event)
-{
-    rkTemplateDialog::showEvent(event);
-    if (workerStarted_) return;
-    workerStarted_ = true;
-    // Its first report is handled once the modal loop runs.
-    worker_.start(channel_);
 }
 
 void rkDlgTestResultFileCopy::onReport(int code)
@@ -87,9 +63,4 @@ void rkDlgTestResultFileCopy::onCommand(int id)
         if (answer != rkAnswerYes) return;
     }
     endDialog(QDialog::Rejected);
-}
-
-void rkDlgTestResultFileCopy::transferTexts()
-{
-    rkTransferTexts(*this, kLineControls, lines_.text);
 }

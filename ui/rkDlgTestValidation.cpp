@@ -2,10 +2,7 @@
 
 #include <array>
 
-#include "drives/rkWorkerChannel.h"
-#include "ui/rkGuiPoster.h"
 #include "ui/rkMessageBox.h"
-#include "ui/rkStaticTexts.h"
 
 namespace {
 
@@ -41,31 +38,8 @@ const rkDialogTemplate& rkDlgTestValidation::dialogTemplate()
 
 rkDlgTestValidation::rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
                                          std::int32_t mode, QWidget* parent, rkValidationPauses pauses)
-    : rkTemplateDialog(dialogTemplate(), parent),
-      worker_(configs, configCount, minutes, mode, pauses),
-      channel_(rkWorkerChannel::create([this](int code) { onReport(code); }, rkGuiPoster()))
+    : rkWorkerDialog(dialogTemplate(), kLineControls, parent, configs, configCount, minutes, mode, pauses)
 {
-    // The resource texts are never seen: every line starts blank until the first report.
-    transferTexts();
-    // Once the modal run has ended, reports change nothing, so a finish report after an abort can
-    // never turn the cancel into OK.
-    connect(this, &QDialog::finished, this, [this] { channel_->close(); });
-}
-
-rkDlgTestValidation::~rkDlgTestValidation()
-{
-    // Closing first releases a worker that waits on a report, so that the stop cannot deadlock.
-    channel_->close();
-    worker_.stopWorker();
-}
-
-void rkDlgTestValidation::showEvent(QShowEvent* event)
-{
-    rkTemplateDialog::showEvent(event);
-    if (workerStarted_) return;
-    workerStarted_ = true;
-    // Its first report is handled once the modal loop runs.
-    worker_.start(channel_);
 }
 
 void rkDlgTestValidation::onReport(int code)
@@ -92,9 +66,4 @@ void rkDlgTestValidation::onCommand(int id)
         endDialog(QDialog::Rejected);
     else if (finishedWhileAsking_)
         endDialog(QDialog::Accepted);
-}
-
-void rkDlgTestValidation::transferTexts()
-{
-    rkTransferTexts(*this, kLineControls, lines_.text);
 }

@@ -38,7 +38,7 @@ void shoot(QWidget& dialog, const QString& name)
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     expectTextsFit(dialog);
-    saveScreenshot(&dialog, name);
+    QVERIFY(rkSaveScreenshot(dialog, name));
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ private slots:
     void everyDialogIsTidy()
     {
         const rkTestDrives drives(3);
-        rkMessageRecorder messages;
+        rkMessageBoxAnswers messages;
         CKorvelStorageThroughputTestDlg window;
         const struct {
             int drive;
@@ -66,9 +66,9 @@ private slots:
                 dialog->findChild<QLineEdit*>(QStringLiteral("id1006"))->setText(QString::fromUtf8(entry.cameras));
                 dialog->findChild<QLineEdit*>(QStringLiteral("id1007"))->setText(QString::fromUtf8(entry.bitrate));
                 dialog->findChild<QCheckBox*>(QStringLiteral("id1008"))->setChecked(entry.ignore);
-                clickButton(dialog, rkTemplateDialog::kIdOk);
+                rkClickButton(*dialog, rkTemplateDialog::kIdOk);
             });
-            clickButton(&window, CKorvelStorageThroughputTestDlg::kIdAddDrive);
+            rkClickButton(window, CKorvelStorageThroughputTestDlg::kIdAddDrive);
             QVERIFY(add.ran() && !add.leftOpen());
         }
         QCOMPARE(window.plan().configCount(), 3u);

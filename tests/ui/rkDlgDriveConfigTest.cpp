@@ -1,6 +1,5 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -30,22 +29,11 @@ QComboBox* driveList(Dlg& dialog)
 {
     return dialog.findChild<QComboBox*>(QStringLiteral("id%1").arg(Dlg::kIdDrive));
 }
-QString labelText(Dlg& dialog, int id)
-{
-    return dialog.findChild<QLabel*>(QStringLiteral("id%1").arg(id))->text();
-}
 
 void enter(Dlg& dialog, const char* cameras, const char* bitrate)
 {
     edit(dialog, Dlg::kIdCameraCount)->setText(QString::fromUtf8(cameras));
     edit(dialog, Dlg::kIdBitrate)->setText(QString::fromUtf8(bitrate));
-}
-
-rkDriveConfig storedConfig(const QString& root, std::uint32_t cameras, std::uint32_t bitrate, bool ignore)
-{
-    rkDriveConfig config;
-    config.applySettings(root.toStdString(), cameras, bitrate, ignore);
-    return config;
 }
 
 }  // namespace
@@ -61,7 +49,7 @@ private slots:
     void addModeOpensWithTheDefaultsAndStoresThem()
     {
         const rkTestDrives drives(2);
-        rkMessageRecorder messages;
+        rkMessageBoxAnswers messages;
         CKorvelStorageThroughputTestDlg owner;
         rkDriveConfig slot;
         Dlg dialog(&slot, &owner, false);
@@ -74,10 +62,10 @@ private slots:
         QCOMPARE(edit(dialog, Dlg::kIdCameraCount)->text(), QStringLiteral("1"));
         QCOMPARE(edit(dialog, Dlg::kIdBitrate)->text(), QStringLiteral("1024"));
         QVERIFY(!dialog.control<QCheckBox>(Dlg::kIdIgnore)->isChecked());
-        QCOMPARE(labelText(dialog, Dlg::kIdCameraRange), QStringLiteral("(1 to 9999)"));
-        QCOMPARE(labelText(dialog, Dlg::kIdBitrateRange), QStringLiteral("(32 to 102400)"));
+        QCOMPARE(rkLabelText(dialog, Dlg::kIdCameraRange), QStringLiteral("(1 to 9999)"));
+        QCOMPARE(rkLabelText(dialog, Dlg::kIdBitrateRange), QStringLiteral("(32 to 102400)"));
 
-        clickButton(&dialog, Dlg::kIdOk);
+        rkClickButton(dialog, Dlg::kIdOk);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(messages.shown(), QStringList{});
@@ -110,13 +98,13 @@ private slots:
         QFETCH(QString, bitrate);
         QFETCH(QString, message);
         const rkTestDrives drives(1);
-        rkMessageRecorder messages;
+        rkMessageBoxAnswers messages;
         CKorvelStorageThroughputTestDlg owner;
         rkDriveConfig slot;
         Dlg dialog(&slot, &owner, false);
         dialog.show();
         enter(dialog, cameras.toUtf8().constData(), bitrate.toUtf8().constData());
-        clickButton(&dialog, Dlg::kIdOk);
+        rkClickButton(dialog, Dlg::kIdOk);
 
         if (message.isEmpty()) {
             QCOMPARE(messages.shown(), QStringList{});
@@ -150,9 +138,9 @@ private slots:
         QFETCH(int, way);
         QFETCH(QString, question);
         const rkTestDrives drives(2);
-        rkMessageRecorder messages;
+        rkMessageBoxAnswers messages;
         CKorvelStorageThroughputTestDlg owner;
-        rkDriveConfig slot = storedConfig(drives.root(1), 3, 2048, false);
+        rkDriveConfig slot = rkPlanSlot(drives.root(1).toStdString(), 3, 2048);
         Dlg dialog(&slot, &owner, editMode);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -161,7 +149,7 @@ private slots:
         enter(dialog, "7", "4096");
         dialog.control<QCheckBox>(Dlg::kIdIgnore)->setChecked(true);
         const auto cancel = [&] {
-            if (way == 0) clickButton(&dialog, Dlg::kIdCancel);
+            if (way == 0) rkClickButton(dialog, Dlg::kIdCancel);
             if (way == 1) QTest::keyClick(&dialog, Qt::Key_Escape);
             if (way == 2) dialog.close();
         };
@@ -184,10 +172,10 @@ private slots:
     void editModeShowsTheStoredConfigurationAndSavesChanges()
     {
         const rkTestDrives drives(3);
-        rkMessageRecorder messages;
+        rkMessageBoxAnswers messages;
         CKorvelStorageThroughputTestDlg owner;
         // The list's prefix search ignores letter case.
-        rkDriveConfig slot = storedConfig(drives.root(1).toUpper(), 5, 2048, true);
+        rkDriveConfig slot = rkPlanSlot(drives.root(1).toUpper().toStdString(), 5, 2048, true);
         Dlg dialog(&slot, &owner, true);
         dialog.show();
 
@@ -199,7 +187,7 @@ private slots:
 
         enter(dialog, "7", "2048");
         dialog.control<QCheckBox>(Dlg::kIdIgnore)->setChecked(false);
-        clickButton(&dialog, Dlg::kIdOk);
+        rkClickButton(dialog, Dlg::kIdOk);
         QCOMPARE(messages.shown(), QStringList{});
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(QString::fromStdString(slot.driveNameText()), drives.root(1));
@@ -211,13 +199,13 @@ private slots:
     void editOfADriveNoLongerListedOffersTheFirstDrive()
     {
         const rkTestDrives drives(2);
-        rkMessageRecorder messages;
+        rkMessageBoxAnswers messages;
         CKorvelStorageThroughputTestDlg owner;
-        rkDriveConfig slot = storedConfig(QStringLiteral("/gone/away/"), 2, 512, false);
+        rkDriveConfig slot = rkPlanSlot("/gone/away/", 2, 512);
         Dlg dialog(&slot, &owner, true);
         dialog.show();
         QCOMPARE(driveList(dialog)->currentText(), drives.root(0));
-        clickButton(&dialog, Dlg::kIdOk);
+        rkClickButton(dialog, Dlg::kIdOk);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(QString::fromStdString(slot.driveNameText()), drives.root(0));
         QCOMPARE(slot.cameraCount(), 2u);
@@ -234,14 +222,14 @@ private slots:
     {
         QFETCH(bool, editMode);
         const rkTestDrives drives(0);
-        rkMessageRecorder messages;
+        rkMessageBoxAnswers messages;
         CKorvelStorageThroughputTestDlg owner;
         rkDriveConfig slot;
-        if (editMode) slot = storedConfig(QStringLiteral("/gone/"), 2, 512, false);
+        if (editMode) slot = rkPlanSlot("/gone/", 2, 512);
         Dlg dialog(&slot, &owner, editMode);
         dialog.show();
         QCOMPARE(driveList(dialog)->count(), 0);
-        clickButton(&dialog, Dlg::kIdOk);
+        rkClickButton(dialog, Dlg::kIdOk);
         QCOMPARE(messages.shown(), QStringList{QStringLiteral("Error: No fixed or network drive is available. "
                                                               "Connect or mount a drive and try again")});
         QVERIFY(dialog.isVisible());

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "rkDialogDriver.h"
+#include "rkUiTestSupport.h"
 #include "support/rkTestFolder.h"
 #include "ui/rkDesktopLook.h"
 #include "ui/rkDlgTestResultFileCopy.h"
@@ -26,9 +26,7 @@ const QString kQuestion = QStringLiteral("This will stop the test.\nDo you want 
 
 QStringList linesOf(const rkDlgTestResultFileCopy& dialog)
 {
-    QStringList lines;
-    for (int id : kLines) lines << rkLabelText(dialog, id);
-    return lines;
+    return rkLabelTexts(dialog, kLines);
 }
 
 QString rootOf(const rkTestFolder& drive)

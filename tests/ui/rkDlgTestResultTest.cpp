@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "drives/rkTestMode.h"
-#include "rkDialogDriver.h"
+#include "rkUiTestSupport.h"
 #include "runs/rkThroughputRun.h"
 #include "support/rkTestFolder.h"
 #include "ui/rkDesktopLook.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "drives/rkTestMode.h"
-#include "rkDialogDriver.h"
+#include "rkUiTestSupport.h"
 #include "support/rkTestFolder.h"
 #include "ui/rkDesktopLook.h"
 #include "ui/rkDlgTestValidation.h"
@@ -33,9 +33,7 @@ const QString kAbortQuestion = QStringLiteral("This will stop the validation and
 
 QStringList linesOf(const rkDlgTestValidation& dialog)
 {
-    QStringList lines;
-    for (int id : kLines) lines << rkLabelText(dialog, id);
-    return lines;
+    return rkLabelTexts(dialog, kLines);
 }
 
 bool hasReadData(const rkTestFolder& drive)

@@ -85,18 +85,18 @@ bool addDrive(Main& window, const DriveEntry& entry)
 {
     rkModalAnswer<DriveDlg> answer([&](DriveDlg* dialog) {
         fill(dialog, entry);
-        clickButton(dialog, rkTemplateDialog::kIdOk);
+        rkClickButton(*dialog, rkTemplateDialog::kIdOk);
     });
-    clickButton(&window, Main::kIdAddDrive);
+    rkClickButton(window, Main::kIdAddDrive);
     return answer.ran() && !answer.leftOpen();
 }
 
 // "Remove Drive" on the row, answered Yes.
-void removeRow(Main& window, rkMessageRecorder& messages, int index)
+void removeRow(Main& window, rkMessageBoxAnswers& messages, int index)
 {
     selectRow(window, index);
     messages.answer(rkAnswerYes);
-    clickButton(&window, Main::kIdRemoveDrive);
+    rkClickButton(window, Main::kIdRemoveDrive);
 }
 
 struct Window {
@@ -106,7 +106,7 @@ struct Window {
         window->show();
     }
     rkTestDrives drives;
-    rkMessageRecorder messages;
+    rkMessageBoxAnswers messages;
     std::unique_ptr<Main> window;
 };
 
@@ -195,9 +195,9 @@ private slots:
         w.messages.answer(rkAnswerYes);
         rkModalAnswer<DriveDlg> edit([&](DriveDlg* dialog) {
             editedDrive = find<QComboBox>(*dialog, DriveDlg::kIdDrive)->currentText();
-            clickButton(dialog, rkTemplateDialog::kIdCancel);
+            rkClickButton(*dialog, rkTemplateDialog::kIdCancel);
         });
-        clickButton(&window, Main::kIdEditDrive);
+        rkClickButton(window, Main::kIdEditDrive);
         QVERIFY(edit.ran() && !edit.leftOpen());
         QCOMPARE(editedDrive, w.drives.root(1));
 
@@ -227,15 +227,15 @@ private slots:
         // The Add fills slot 0; the free slot 1 still carries the second drive.
         rkModalAnswer<DriveDlg> add([&](DriveDlg* dialog) {
             fill(dialog, {w.drives.root(1)});
-            clickButton(dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
             QVERIFY(dialog->isVisible());
             fill(dialog, {w.drives.root(2)});
-            clickButton(dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
             QVERIFY(dialog->isVisible());
             fill(dialog, {w.drives.root(0), "2"});
-            clickButton(dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
         });
-        clickButton(&window, Main::kIdAddDrive);
+        rkClickButton(window, Main::kIdAddDrive);
         QVERIFY(add.ran() && !add.leftOpen());
         QCOMPARE(w.messages.shown(), (QStringList{kAlreadyExists, kAlreadyExists}));
         QCOMPARE(rows(window), (QStringList{row(1, w.drives.root(0), "No|0.275 MB/s|0.275 MB/s"),
@@ -252,12 +252,12 @@ private slots:
         selectRow(window, 1);
         rkModalAnswer<DriveDlg> edit([&](DriveDlg* dialog) {
             fill(dialog, {w.drives.root(0), "3"});
-            clickButton(dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
             QVERIFY(dialog->isVisible());
             fill(dialog, {w.drives.root(1), "3"});
-            clickButton(dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
         });
-        clickButton(&window, Main::kIdEditDrive);
+        rkClickButton(window, Main::kIdEditDrive);
         QVERIFY(edit.ran() && !edit.leftOpen());
         QCOMPARE(w.messages.shown(), QStringList{kAlreadyExists});
         QCOMPARE(rows(window), (QStringList{row(1, w.drives.root(0), "No|0.138 MB/s|0.138 MB/s"),
@@ -266,9 +266,9 @@ private slots:
         selectRow(window, 1);
         rkModalAnswer<DriveDlg> move([&](DriveDlg* dialog) {
             fill(dialog, {w.drives.root(2), "3"});
-            clickButton(dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
         });
-        clickButton(&window, Main::kIdEditDrive);
+        rkClickButton(window, Main::kIdEditDrive);
         QVERIFY(move.ran() && !move.leftOpen());
         QCOMPARE(rows(window).last(), row(2, w.drives.root(2), "No|0.413 MB/s|0.413 MB/s"));
     }
@@ -282,9 +282,9 @@ private slots:
         w.messages.answer(rkAnswerYes);
         rkModalAnswer<DriveDlg> add([&](DriveDlg* dialog) {
             fill(dialog, {w.drives.root(1)});
-            clickButton(dialog, rkTemplateDialog::kIdCancel);
+            rkClickButton(*dialog, rkTemplateDialog::kIdCancel);
         });
-        clickButton(&window, Main::kIdAddDrive);
+        rkClickButton(window, Main::kIdAddDrive);
         QVERIFY(add.ran() && !add.leftOpen());
         QCOMPARE(rows(window), before);
         QCOMPARE(window.plan().configCount(), 1u);
@@ -309,7 +309,7 @@ private slots:
         QFETCH(QString, message);
         Window w(2);
         rkModalAnswer<rkTemplateDialog> anyDialog([](rkTemplateDialog*) {});
-        clickButton(w.window.get(), command);
+        rkClickButton(*w.window, command);
         QCOMPARE(w.messages.shown(), QStringList{message});
         QVERIFY(!anyDialog.ran());
     }
@@ -319,7 +319,7 @@ private slots:
         Window w(1);
         QVERIFY(addDrive(*w.window, {w.drives.root(0)}));
         w.messages.answer(rkAnswerNo);
-        clickButton(w.window.get(), Main::kIdRemoveDrive);
+        rkClickButton(*w.window, Main::kIdRemoveDrive);
         QCOMPARE(w.messages.shown(), QStringList{kRemoveQuestion});
         QCOMPARE(rows(*w.window).size(), 1);
         QCOMPARE(w.window->plan().configCount(), 1u);
@@ -346,14 +346,14 @@ private slots:
 
         {
             rkModalAnswer<rkTemplateDialog> anyDialog([](rkTemplateDialog*) {});
-            clickButton(&window, Main::kIdStartFileCopyTest);
+            rkClickButton(window, Main::kIdStartFileCopyTest);
             QCOMPARE(w.messages.shown(), QStringList{warning});
             QVERIFY(!anyDialog.ran());
         }
 
         w.messages.clear();
         rkModalAnswer<rkDlgTestValidation> validation([](rkDlgTestValidation* dialog) { dialog->done(QDialog::Rejected); });
-        clickButton(&window, Main::kIdStartThroughputTest);
+        rkClickButton(window, Main::kIdStartThroughputTest);
         QCOMPARE(w.messages.shown(), QStringList{warning});
         QVERIFY(validation.ran());
         QCOMPARE(find<QLineEdit>(window, Main::kIdFileSize)->text(), size);
@@ -376,7 +376,7 @@ private slots:
         rkModalAnswer<rkDlgTestValidation> validation(
             [&](rkDlgTestValidation* dialog) { dialog->done(validationResult); });
         rkModalAnswer<rkDlgTestResult> test([](rkDlgTestResult* dialog) { dialog->done(QDialog::Rejected); });
-        clickButton(w.window.get(), Main::kIdStartThroughputTest);
+        rkClickButton(*w.window, Main::kIdStartThroughputTest);
         QVERIFY(validation.ran());
         QCOMPARE(test.ran(), testRuns);
         QCOMPARE(w.messages.shown(), QStringList{});
@@ -389,14 +389,14 @@ private slots:
             find<QLineEdit>(*w.window, Main::kIdFileSize)->setText(QStringLiteral("1"));
             rkModalAnswer<rkDlgTestResultFileCopy> copy(
                 [](rkDlgTestResultFileCopy* dialog) { dialog->done(QDialog::Rejected); });
-            clickButton(w.window.get(), Main::kIdStartFileCopyTest);
+            rkClickButton(*w.window, Main::kIdStartFileCopyTest);
             QVERIFY(copy.ran());
             QCOMPARE(w.messages.shown(), QStringList{});
         }
         {
             Window w(0);
             rkModalAnswer<rkTemplateDialog> anyDialog([](rkTemplateDialog*) {});
-            clickButton(w.window.get(), Main::kIdStartFileCopyTest);
+            rkClickButton(*w.window, Main::kIdStartFileCopyTest);
             QCOMPARE(w.messages.shown(), QStringList{kNoDrive});
             QVERIFY(!anyDialog.ran());
         }
@@ -407,7 +407,7 @@ private slots:
         Window w(1);
         const QString question = QStringLiteral("Confirmation: Do you want to close the application?");
         w.messages.answer(rkAnswerNo);
-        clickButton(w.window.get(), rkTemplateDialog::kIdCancel);
+        rkClickButton(*w.window, rkTemplateDialog::kIdCancel);
         QVERIFY(w.window->isVisible());
         w.messages.answer(rkAnswerNo);
         QTest::keyClick(w.window.get(), Qt::Key_Escape);
@@ -432,7 +432,7 @@ private slots:
             caption = dialog->windowTitle();
             version = find<QLabel>(*dialog, CAboutDlg::kIdVersion)->text();
             attribution = find<QLabel>(*dialog, CAboutDlg::kIdAttribution)->text();
-            clickButton(dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
         });
         about->trigger();
         QVERIFY(box.ran() && !box.leftOpen());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
@@ -11,50 +12,87 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
+#include "drives/rkDriveConfig.h"
 #include "platform/rkPlatformDrives.h"
 #include "support/rkTestFolder.h"
+#include "ui/rkDialogTemplate.h"
 #include "ui/rkMessageBox.h"
 
-// Answers the program's message boxes in the order they are shown and keeps what they said.
-// Answers are armed before the click that shows the box; an unarmed question is answered No.
-class rkMessageRecorder {
+// Helpers for driving the program's dialogs from Qt tests.
+
+// One message box as the program asked it.
+struct rkAskedBox {
+    QString text;
+    QString caption;
+    rkMessageButtons buttons;
+    rkMessageIcon icon;
+};
+
+// Answers the program's message boxes while it lives and keeps what they asked.
+// By default a question takes the next answer armed with answer(), before the click that shows
+// it, and an unarmed question is answered No; every other box is answered OK. An answer given to
+// the constructor or answerWith() answers every box instead, chosen per box, so a test may also
+// wait inside one, as a real box's own event loop would.
+class rkMessageBoxAnswers {
 public:
-    rkMessageRecorder()
+    using Answer = std::function<int(const rkAskedBox&)>;
+
+    rkMessageBoxAnswers() : rkMessageBoxAnswers([this](const rkAskedBox& box) { return armedAnswer(box); }) {}
+    explicit rkMessageBoxAnswers(Answer answer) : answer_(std::move(answer))
     {
         rkSetMessageBoxFunction([this](QWidget*, const QString& text, const QString& caption, rkMessageButtons buttons,
                                        rkMessageIcon icon) {
-            shown_ << caption + ": " + text;
-            icons_.push_back(icon);
-            const bool question = buttons == rkMessageButtons::yesNo;
-            if (question && !answers_.empty()) {
-                const int answer = answers_.front();
-                answers_.pop_front();
-                return answer;
-            }
-            return question ? int(rkAnswerNo) : int(rkAnswerOk);
+            const rkAskedBox box{text, caption, buttons, icon};
+            asked.push_back(box);
+            return answer_(box);
         });
     }
-    ~rkMessageRecorder() { rkSetMessageBoxFunction({}); }
-    rkMessageRecorder(const rkMessageRecorder&) = delete;
-    rkMessageRecorder& operator=(const rkMessageRecorder&) = delete;
+    explicit rkMessageBoxAnswers(int answer) : rkMessageBoxAnswers([answer](const rkAskedBox&) { return answer; }) {}
+    ~rkMessageBoxAnswers() { rkSetMessageBoxFunction({}); }
+    rkMessageBoxAnswers(const rkMessageBoxAnswers&) = delete;
+    rkMessageBoxAnswers& operator=(const rkMessageBoxAnswers&) = delete;
 
-    void answer(int answer) { answers_.push_back(answer); }
-    // Each box as "caption: text".
-    const QStringList& shown() const { return shown_; }
-    const std::vector<rkMessageIcon>& icons() const { return icons_; }
-    int unusedAnswers() const { return static_cast<int>(answers_.size()); }
-    void clear()
+    // Arms the answer to the next question that no earlier armed answer has taken.
+    void answer(int answer) { armed_.push_back(answer); }
+    void answerWith(Answer answer) { answer_ = std::move(answer); }
+    void answerWith(int answer)
     {
-        shown_.clear();
-        icons_.clear();
+        answer_ = [answer](const rkAskedBox&) { return answer; };
     }
 
+    // Each box as "caption: text".
+    QStringList shown() const
+    {
+        QStringList result;
+        for (const rkAskedBox& box : asked) result << box.caption + ": " + box.text;
+        return result;
+    }
+    std::vector<rkMessageIcon> icons() const
+    {
+        std::vector<rkMessageIcon> result;
+        for (const rkAskedBox& box : asked) result.push_back(box.icon);
+        return result;
+    }
+    void clear() { asked.clear(); }
+
+    std::vector<rkAskedBox> asked;
+
 private:
-    QStringList shown_;
-    std::vector<rkMessageIcon> icons_;
-    std::deque<int> answers_;
+    int armedAnswer(const rkAskedBox& box)
+    {
+        if (box.buttons != rkMessageButtons::yesNo) return rkAnswerOk;
+        if (armed_.empty()) return rkAnswerNo;
+        const int answer = armed_.front();
+        armed_.pop_front();
+        return answer;
+    }
+
+    Answer answer_;
+    std::deque<int> armed_;
 };
 
 // Temporary folders standing as the machine's fixed drives, in root order, for as long as it lives.
@@ -78,8 +116,31 @@ private:
     std::vector<std::unique_ptr<rkTestFolder>> folders_;
 };
 
-// Acts on the next modal dialog of type T as soon as it runs. Whatever the action leaves open is
-// closed with the cancel result, so a test never waits on a dialog nobody answers.
+inline rkDriveConfig rkPlanSlot(const std::string& root, std::uint32_t cameras, std::uint32_t kbps, bool ignored = false)
+{
+    rkDriveConfig config;
+    config.applySettings(root, cameras, kbps, ignored);
+    return config;
+}
+
+// Runs a dialog the test owns in its modal loop, as the program does, and drives it from inside
+// that loop. A dialog that `drive` leaves open fails the test and is ended, so that no test hangs
+// on it.
+inline int rkRunModal(rkTemplateDialog& dialog, const std::function<void()>& drive)
+{
+    QTimer::singleShot(0, &dialog, [&] {
+        drive();
+        if (dialog.isVisible()) {
+            QTest::qFail("the test left the dialog open", __FILE__, __LINE__);
+            dialog.done(-1);
+        }
+    });
+    return dialog.exec();
+}
+
+// Acts on the next modal dialog of type T that the program opens, as soon as it runs. Whatever the
+// action leaves open is closed with the cancel result, so a test never waits on a dialog nobody
+// answers.
 template <typename T>
 class rkModalAnswer {
 public:
@@ -110,15 +171,57 @@ private:
     bool leftOpen_ = false;
 };
 
-inline void clickButton(QWidget* dialog, int id)
+// Waits, handling events, until the condition holds; generous, so a slow machine never fails.
+inline bool rkWaitFor(const std::function<bool()>& condition)
 {
-    auto* button = dialog->findChild<QPushButton*>(QStringLiteral("id%1").arg(id));
+    return QTest::qWaitFor(condition, 60000);
+}
+
+// Clicks the dialog's push button with the product's control id; by default the cancel button,
+// the one button of the dialogs that run a test.
+inline void rkClickButton(QWidget& dialog, int id = rkTemplateDialog::kIdCancel)
+{
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("id%1").arg(id));
     QVERIFY2(button, qPrintable(QStringLiteral("no button id%1").arg(id)));
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-inline void saveScreenshot(QWidget* widget, const QString& name)
+inline QString rkButtonText(const rkTemplateDialog& dialog)
 {
-    QDir().mkpath(QStringLiteral(KORVEL_SCREENSHOT_DIR));
-    QVERIFY(widget->grab().save(QStringLiteral(KORVEL_SCREENSHOT_DIR "/") + name + QStringLiteral(".png")));
+    return dialog.control<QPushButton>(rkTemplateDialog::kIdCancel)->text();
+}
+
+inline QString rkLabelText(const rkTemplateDialog& dialog, int id)
+{
+    const auto* label = dialog.control<QLabel>(id);
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(id);
+}
+
+// The texts of the static controls, in the order of their ids.
+inline QStringList rkLabelTexts(const rkTemplateDialog& dialog, std::span<const int> ids)
+{
+    QStringList texts;
+    for (int id : ids) texts << rkLabelText(dialog, id);
+    return texts;
+}
+
+// Texts of the dialog's static lines that do not fit their control in the dialog's font.
+inline QStringList rkClippedTexts(const QWidget& dialog)
+{
+    QStringList clipped;
+    for (const auto* label : dialog.findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;
+        const QRect room = label->contentsRect();
+        const QSize needed = label->wordWrap() ? QSize(0, label->heightForWidth(room.width()))
+                                               : label->fontMetrics().size(0, label->text());
+        if (needed.width() > room.width() || needed.height() > room.height()) clipped << label->text();
+    }
+    return clipped;
+}
+
+// Saves the widget as it looks now into the build's screenshot folder.
+inline bool rkSaveScreenshot(QWidget& widget, const QString& name)
+{
+    const QString folder = QStringLiteral(KORVEL_SCREENSHOT_DIR);
+    return QDir().mkpath(folder) && widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
