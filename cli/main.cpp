@@ -5,7 +5,7 @@
 
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
-#include "cli/rkCliDriveSpec.h"
+#include "cli/rkCliDriveArgument.h"
 #include "cli/rkCliInterrupt.h"
 #include "cli/rkCliUsageError.h"
 #include "engine/rkUtilsFormat.h"
@@ -38,10 +38,10 @@ int main(int argc, char** argv)
     CLI::App* drives = app.add_subcommand("drives", "List the drives a test may use, with type and free space");
 
     CLI::App* throughput = app.add_subcommand("throughput", "Validate the drives, then run the timed throughput test");
-    std::vector<std::string> driveSpecs;
+    std::vector<std::string> driveArguments;
     rkCliThroughputOptions throughputOptions;
     std::string mode = "write";
-    throughput->add_option("--drive", driveSpecs, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
+    throughput->add_option("--drive", driveArguments, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
     throughput->add_option("--minutes", throughputOptions.minutes, "Test duration: 1, 2, 5, 10, 30 or 60")
         ->check(CLI::IsMember({1, 2, 5, 10, 30, 60}));
     throughput->add_option("--mode", mode, "write, read or both")->check(CLI::IsMember({"write", "read", "both"}));
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
             return rkCliListDrives(console);
         }
         if (*throughput) {
-            for (const auto& spec : driveSpecs) throughputOptions.drives.push_back(rkCliDriveSpec::parse(spec));
+            for (const auto& text : driveArguments) throughputOptions.drives.push_back(rkCliDriveArgument::parse(text));
             rkCliCheckDriveRoots(throughputOptions.drives);
             throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
             rkCliConsole console(throughputOptions.json == "-" ? stderr : stdout);

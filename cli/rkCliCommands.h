@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/rkCliDriveSpec.h"
+#include "cli/rkCliDriveArgument.h"
 
 class rkCliConsole;
 
 struct rkCliThroughputOptions {
-    std::vector<rkCliDriveSpec> drives;
+    std::vector<rkCliDriveArgument> drives;
     std::uint32_t minutes = 1;
     std::int32_t mode = 0;
     std::uint32_t seconds = 0;  // 0: the timed phase lasts the minutes

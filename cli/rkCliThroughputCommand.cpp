@@ -24,7 +24,7 @@ using std::chrono::milliseconds;
 enum class Validation { succeeded, failed, aborted };
 
 // Builds the plan the way the main window does: a free slot, reset, stored, counted.
-bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveSpec>& drives, rkCliConsole& console)
+bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives, rkCliConsole& console)
 {
     if (!plan.resizeConfigs(rkTestPlan::kGrowth)) return false;
     for (const auto& drive : drives) {

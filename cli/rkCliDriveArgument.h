@@ -6,7 +6,7 @@
 
 // One --drive argument: ROOT[,cameras=N][,bitrate=KBPS][,ignore], with the drive configuration
 // dialog's defaults and ranges.
-struct rkCliDriveSpec {
+struct rkCliDriveArgument {
     static constexpr std::uint32_t kMinCameras = 1;
     static constexpr std::uint32_t kMaxCameras = 9999;
     static constexpr std::uint32_t kMinBitrate = 32;
@@ -18,7 +18,7 @@ struct rkCliDriveSpec {
     bool ignore = false;
 
     // Throws rkCliUsageError naming the argument and what is allowed.
-    static rkCliDriveSpec parse(const std::string& spec);
+    static rkCliDriveArgument parse(const std::string& text);
 };
 
 // An unsigned decimal within an inclusive range, refused with the product's own texts.
@@ -26,6 +26,6 @@ std::uint32_t rkCliParseUnsigned(const std::string& text, std::uint32_t low, std
                                  const std::string& argument);
 
 // Refuses roots that do not exist as folders and the same folder given twice.
-void rkCliCheckDriveRoots(const std::vector<rkCliDriveSpec>& drives);
+void rkCliCheckDriveRoots(const std::vector<rkCliDriveArgument>& drives);
 // The folder as a drive root, or a usage error.
 std::string rkCliExistingRoot(const std::string& path, const std::string& argument);

@@ -1,4 +1,4 @@
-#include "cli/rkCliDriveSpec.h"
+#include "cli/rkCliDriveArgument.h"
 
 #include <sys/stat.h>
 
@@ -31,18 +31,18 @@ std::string rkCliExistingRoot(const std::string& path, const std::string& argume
     return root;
 }
 
-rkCliDriveSpec rkCliDriveSpec::parse(const std::string& spec)
+rkCliDriveArgument rkCliDriveArgument::parse(const std::string& text)
 {
-    const std::string argument = "--drive " + spec;
-    rkCliDriveSpec drive;
+    const std::string argument = "--drive " + text;
+    rkCliDriveArgument drive;
     std::size_t start = 0;
-    std::size_t comma = spec.find(',');
-    drive.root = rkCliExistingRoot(spec.substr(0, comma), argument);
+    std::size_t comma = text.find(',');
+    drive.root = rkCliExistingRoot(text.substr(0, comma), argument);
     bool seenCameras = false, seenBitrate = false;
     while (comma != std::string::npos) {
         start = comma + 1;
-        comma = spec.find(',', start);
-        const std::string item = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const std::size_t equals = item.find('=');
         const std::string key = item.substr(0, equals);
         const std::string value = equals == std::string::npos ? std::string() : item.substr(equals + 1);
@@ -62,7 +62,7 @@ rkCliDriveSpec rkCliDriveSpec::parse(const std::string& spec)
     return drive;
 }
 
-void rkCliCheckDriveRoots(const std::vector<rkCliDriveSpec>& drives)
+void rkCliCheckDriveRoots(const std::vector<rkCliDriveArgument>& drives)
 {
     std::set<std::pair<dev_t, ino_t>> folders;
     for (const auto& drive : drives) {
