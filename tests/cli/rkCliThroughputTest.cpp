@@ -13,13 +13,15 @@ namespace fs = std::filesystem;
 TEST(rkCliThroughput, AWriteTestLeavesRecordsOnDiskAndEndsOk)
 {
     rkTestFolder drive;
+    // A small payload keeps the data written (and read back here) small: the writer is bound by
+    // its four system calls per record.
     const rkCliResult result =
-        runCli({"throughput", "--drive", drive.path().string() + ",cameras=2,bitrate=2048", "--seconds", "2"});
+        runCli({"throughput", "--drive", drive.path().string() + ",cameras=2,bitrate=32", "--seconds", "2"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    for (const char* line : {"Deleting data from previous tests...", "Processing drive: " , "Finishing...",
+    for (const char* line : {"Deleting data from previous tests...", "Processing drive: ", "Finishing...",
                              "Processing...", "Test Complete", "Processing Complete", "100% complete.", "Throughput OK"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n1\t\S+/\t0\.550 MB/s\t\d+\.\d{3} MB/s\t\d+\.\d{3} MB/s\tOK\t--\t--\t--\t--\n)")))
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n1\t\S+/\t0\.009 MB/s\t\d+\.\d{3} MB/s\t\d+\.\d{3} MB/s\tOK\t--\t--\t--\t--\n)")))
         << result.out;
     EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n\d+% complete\. \(\d{3} seconds remaining\)\n)"))) << result.out;
 
@@ -28,12 +30,13 @@ TEST(rkCliThroughput, AWriteTestLeavesRecordsOnDiskAndEndsOk)
     const std::regex name(R"(KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/(\d{4})/(\d\d)/(\d\d)/(\d\d)/\1\2\3\4_\d\d_\d{3,}\.vit)");
     for (const auto& file : files) {
         EXPECT_TRUE(std::regex_match(file, name)) << file;
-        const auto data = readWholeFile(drive.path() / file);
-        ASSERT_EQ(data.size() % 10495, 0u) << file;
-        if (!data.empty()) {
-            EXPECT_EQ(data[5] | data[6] << 8, 10486) << "payload length of the first record";
-        }
+        EXPECT_EQ(fs::file_size(drive.path() / file) % 173, 0u) << file << ": whole records of 9 + 164 bytes";
     }
+    const auto first = readWholeFile(drive.path() / files.front());
+    ASSERT_GE(first.size(), 173u);
+    EXPECT_LT(first[0], 60) << "the second of the local time";
+    EXPECT_LT(first[1] | first[2] << 8, 1000) << "its millisecond";
+    EXPECT_EQ(first[5] | first[6] << 8 | first[7] << 16 | first[8] << 24, 164) << "the payload length";
 }
 
 TEST(rkCliThroughput, AReadTestReadsTheOneMinuteFile)
