@@ -19,15 +19,20 @@ TEST(rkUtilsTime, MillisecondsSinceCombinesBothFields)
     for (const auto& c : cases) EXPECT_EQ(c.later.millisecondsSince(c.earlier), c.expected);
 }
 
-TEST(rkUtilsTime, MarkNowTakesOneConsistentReading)
+TEST(rkUtilsTime, StampsNeverRunBackwardsAcrossAChangeOfSecond)
 {
-    for (int i = 0; i < 2000; ++i) {
-        const rkUtilsTime first;
-        const rkUtilsTime second;
-        ASSERT_GE(first.milliseconds, 0);
-        ASSERT_LE(first.milliseconds, 999);
-        // Two readings of seconds and milliseconds apart could run backwards by up to a second.
-        ASSERT_GE(second.millisecondsSince(first), 0);
+    // Seconds and milliseconds read apart could put a stamp taken as the second changes a whole
+    // second early; taken from one reading, successive stamps never go back. Runs until two
+    // changes of second have been crossed.
+    rkUtilsTime previous;
+    int changes = 0;
+    while (changes < 2) {
+        const rkUtilsTime now;
+        ASSERT_GE(now.milliseconds, 0);
+        ASSERT_LE(now.milliseconds, 999);
+        ASSERT_GE(now.millisecondsSince(previous), 0);
+        if (now.seconds != previous.seconds) ++changes;
+        previous = now;
     }
 }
 
