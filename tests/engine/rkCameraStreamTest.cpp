@@ -98,7 +98,10 @@ TEST(rkCameraStream, CountersStayReadableAfterStop)
     ASSERT_TRUE(waitUntil([&] { return stream.getCurrentWriteRate() > 0; }));
     stream.stopWriter();
     const double written = stream.writtenGB();
-    EXPECT_GT(written, 0);
+    EXPECT_GT(written, 0) << "a stop resets nothing";
     EXPECT_GT(stream.getAverageWriteRate(), 0);
+    // The current rate goes stale 2 s after the last window; the data written stays counted.
+    ASSERT_TRUE(waitUntil([&] { return stream.getCurrentWriteRate() == 0.0; }));
     EXPECT_EQ(stream.writtenGB(), written);
+    EXPECT_GT(stream.getAverageWriteRate(), 0);
 }
