@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "drives/rkTestMode.h"
 #include "drives/rkValidationWorker.h"
@@ -42,6 +43,22 @@ protected:
         fs::create_directories(path.parent_path());
         ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
     }
+
+    // Waits until a thread of this process sleeps in the open of a FIFO, as the kernel reports it.
+    // Where the kernel does not tell, a generous pause stands in.
+    static void waitUntilBlockedInOpen()
+    {
+        const auto blocked = [] {
+            for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+                std::ifstream wchan(task.path() / "wchan");
+                std::string where;
+                wchan >> where;
+                if (where == "wait_for_partner" || where == "fifo_open") return true;
+            }
+            return false;
+        };
+        if (!waitUntil(blocked, std::chrono::seconds(10))) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
 };
 
 }  // namespace
@@ -53,7 +70,7 @@ TEST_F(StalledDrive, AWriterStuckInOpenIsGivenUpAndTheStreamStartsAgain)
     makeFifo(fifo);
     auto stream = std::make_unique<rkCameraStream>("VC_Cam000_TestW", drive.root(), 64);
     stream->startWriter();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let it reach the open
+    waitUntilBlockedInOpen();
     stream->stopWriter();
     EXPECT_FALSE(stream->isWriterRunning()) << "the role reads idle as soon as stop returns";
     EXPECT_EQ(rkPlatformThread::abandonedStillRunning(), 1);
@@ -80,7 +97,7 @@ TEST_F(StalledDrive, AReaderStuckInOpenIsGivenUp)
     makeFifo(fifo);
     auto stream = std::make_unique<rkCameraStream>("VC_Cam000_TestR", drive.root(), 64);
     stream->startReader();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    waitUntilBlockedInOpen();
     stream->stopReader();
     EXPECT_FALSE(stream->isReaderRunning());
     EXPECT_EQ(stream->getAverageReadRate(), 0.0);
