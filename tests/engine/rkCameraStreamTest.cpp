@@ -78,14 +78,17 @@ TEST(rkCameraStream, CopiedPayloadIsADeepCopy)
 
 TEST(rkCameraStream, RestartingARunningWriterStartsOver)
 {
-    rkTestFolder folder;
-    rkCameraStream stream("VC_Cam000_TestW", folder.root(), 32);
+    rkTestFolder drive;
+    rkCameraStream stream("VC_Cam000_TestW", drive.root(), 32);
     stream.setFileLimitMB(0.001);
     stream.startWriter();
     ASSERT_TRUE(waitUntil([&] { return stream.fileIndex() >= 3; }));
+    // The next run's files are large enough that its sequence number stays where it starts.
+    stream.setFileLimitMB(rkCameraStream::kFileLimitMB);
     stream.startWriter();
     EXPECT_TRUE(stream.isWriterRunning());
-    EXPECT_LT(stream.fileIndex(), 3) << "a new run begins again at file 0";
+    ASSERT_TRUE(waitUntil([&] { return stream.writtenGB() > 0; }));
+    EXPECT_EQ(stream.fileIndex(), 0) << "a new run begins again at file 0";
     stream.stopWriter();
     EXPECT_FALSE(stream.isWriterRunning());
 }
