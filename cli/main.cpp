@@ -9,6 +9,7 @@
 #include "cli/rkCliInterrupt.h"
 #include "cli/rkCliUsageError.h"
 #include "engine/rkUtilsFormat.h"
+#include "runs/rkFileCopyWorker.h"
 
 namespace {
 
@@ -51,10 +52,11 @@ int main(int argc, char** argv)
 
     CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
     rkCliCopyOptions copyOptions;
-    std::string sizeText = "128";
+    std::string sizeText = std::to_string(rkFileCopyWorker::kDefaultFileSizeMB);
     copy->add_option("--source", copyOptions.source, "Source drive root")->required();
     copy->add_option("--destination", copyOptions.destination, "Destination drive root")->required();
-    copy->add_option("--size-mb", sizeText, "File size in MB, 1 to 65000");
+    copy->add_option("--size-mb", sizeText,
+                    rkFormat("File size in MB, %u to %u", rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB));
 
     try {
         app.parse(argc, argv);
@@ -83,7 +85,8 @@ int main(int argc, char** argv)
         }
         copyOptions.source = rkCliExistingRoot(copyOptions.source, "--source");
         copyOptions.destination = rkCliExistingRoot(copyOptions.destination, "--destination");
-        copyOptions.sizeMB = rkCliParseUnsigned(sizeText, 1, 65000, "--size-mb");
+        copyOptions.sizeMB = rkCliParseUnsigned(sizeText, rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB,
+                                                "--size-mb");
         rkCliConsole console(stdout);
         rkCliInterrupt::install();
         return rkCliRunCopy(copyOptions, console);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/rkCliDriveArgument.h"
+#include "runs/rkFileCopyWorker.h"
 
 class rkCliConsole;
 
@@ -19,7 +20,7 @@ struct rkCliThroughputOptions {
 struct rkCliCopyOptions {
     std::string source;
     std::string destination;
-    std::uint32_t sizeMB = 128;
+    std::uint32_t sizeMB = rkFileCopyWorker::kDefaultFileSizeMB;
 };
 
 // Each returns the process's exit code.

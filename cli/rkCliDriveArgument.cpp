@@ -47,16 +47,19 @@ rkCliDriveArgument rkCliDriveArgument::parse(const std::string& text)
         const std::string key = item.substr(0, equals);
         const std::string value = equals == std::string::npos ? std::string() : item.substr(equals + 1);
         if (key == "cameras" && equals != std::string::npos && !seenCameras) {
-            drive.cameras = rkCliParseUnsigned(value, kMinCameras, kMaxCameras, argument + " (cameras)");
+            drive.cameras = rkCliParseUnsigned(value, rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras, argument + " (cameras)");
             seenCameras = true;
         } else if (key == "bitrate" && equals != std::string::npos && !seenBitrate) {
-            drive.bitrateKbps = rkCliParseUnsigned(value, kMinBitrate, kMaxBitrate, argument + " (bitrate)");
+            drive.bitrateKbps = rkCliParseUnsigned(value, rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps, argument + " (bitrate)");
             seenBitrate = true;
         } else if (item == "ignore" && !drive.ignore) {
             drive.ignore = true;
         } else {
-            throw rkCliUsageError(argument + ": unexpected '" + item +
-                                  "'; the form is ROOT[,cameras=1..9999][,bitrate=32..102400][,ignore], each at most once");
+            throw rkCliUsageError(argument + ": unexpected '" + item + "'; the form is " +
+                                  rkFormat("ROOT[,cameras=%u..%u][,bitrate=%u..%u][,ignore]", rkDriveConfig::kMinCameras,
+                                           rkDriveConfig::kMaxCameras, rkDriveConfig::kMinBitrateKbps,
+                                           rkDriveConfig::kMaxBitrateKbps) +
+                                  ", each at most once");
         }
     }
     return drive;

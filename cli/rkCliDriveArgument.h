@@ -4,17 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "drives/rkDriveConfig.h"
+
 // One --drive argument: ROOT[,cameras=N][,bitrate=KBPS][,ignore], with the drive configuration
 // dialog's defaults and ranges.
 struct rkCliDriveArgument {
-    static constexpr std::uint32_t kMinCameras = 1;
-    static constexpr std::uint32_t kMaxCameras = 9999;
-    static constexpr std::uint32_t kMinBitrate = 32;
-    static constexpr std::uint32_t kMaxBitrate = 102400;
-
     std::string root;  // with the trailing separator
-    std::uint32_t cameras = 1;
-    std::uint32_t bitrateKbps = 1024;
+    std::uint32_t cameras = rkDriveConfig::kDefaultCameras;
+    std::uint32_t bitrateKbps = rkDriveConfig::kDefaultBitrateKbps;
     bool ignore = false;
 
     // Throws rkCliUsageError naming the argument and what is allowed.

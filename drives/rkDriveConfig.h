@@ -17,6 +17,13 @@ public:
     static constexpr std::size_t kDriveNameSize = 4096;
     static constexpr const char* kWriterNameFormat = "VC_Cam%.3d_TestW";
     static constexpr const char* kReaderNameFormat = "VC_Cam%.3d_TestR";
+    // What a stored configuration may hold, and what a new one starts with.
+    static constexpr std::uint32_t kMinCameras = 1;
+    static constexpr std::uint32_t kMaxCameras = 9999;
+    static constexpr std::uint32_t kMinBitrateKbps = 32;
+    static constexpr std::uint32_t kMaxBitrateKbps = 102400;
+    static constexpr std::uint32_t kDefaultCameras = 1;
+    static constexpr std::uint32_t kDefaultBitrateKbps = 1024;
 
     rkDriveConfig();
     ~rkDriveConfig();

@@ -35,11 +35,16 @@ int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, std::i
         testMB = perMinute + static_cast<double>(minutes) * perMinute;
     requiredMB = config.ignored ? 0.0 : testMB + kReserveMB;
 
-    std::uint64_t freeBytes = 0;
-    availableMB = rkPlatformFileSystem::freeBytesAvailable(config.driveName, freeBytes)
-                      ? static_cast<double>(freeBytes) * 9.5367431640625e-07
-                      : 0.0;
+    availableMB = rkStorageSpace::availableMB(config.driveName);
     return availableMB < requiredMB ? -1 : 1;
+}
+
+double availableMB(const std::string& driveRoot)
+{
+    std::uint64_t freeBytes = 0;
+    return rkPlatformFileSystem::freeBytesAvailable(driveRoot, freeBytes)
+               ? static_cast<double>(freeBytes) * 9.5367431640625e-07
+               : 0.0;
 }
 
 }  // namespace rkStorageSpace

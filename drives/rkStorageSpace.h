@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class rkDriveConfig;
 
@@ -13,6 +14,9 @@ inline constexpr double kReserveMB = 2048.0;
 // MB/s that all cameras of the drive need, plus 10 %. The factor is the single-precision 1.1
 // widened to double, as every figure the product shows is computed with it.
 double expectedThroughputMBps(const rkDriveConfig& config);
+
+// Free MB on the drive that the calling user may use; 0.0 when the drive cannot tell.
+double availableMB(const std::string& driveRoot);
 
 // Removes the drive's test-data folder; always 1.
 int removeTestData(const rkDriveConfig& config);

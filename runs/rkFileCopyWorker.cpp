@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "drives/rkStorageSpace.h"
 #include "drives/rkUtilsFileSystem.h"
 #include "engine/rkTestDataLayout.h"
 #include "engine/rkUtilsFormat.h"
@@ -45,18 +46,11 @@ private:
         c_.channel->send(code);
     }
 
-    // Free MB of a drive, 0.0 when the drive cannot tell.
-    static double freeMB(const std::string& drive)
-    {
-        std::uint64_t bytes = 0;
-        return rkPlatformFileSystem::freeBytesAvailable(drive, bytes) ? static_cast<double>(bytes) / 1048576.0 : 0.0;
-    }
-
-    bool hasRoom(double freeMB) const { return static_cast<double>(c_.fileSizeMB) + Worker::kReserveMB <= freeMB; }
+    bool hasRoom(double freeMB) const { return static_cast<double>(c_.fileSizeMB) + rkStorageSpace::kReserveMB <= freeMB; }
 
     static bool makeFolder(const std::string& path)
     {
-        if (!rkUtilsFileSystem::pathExists(path)) rkPlatformFileSystem::createDirectory(path);
+        rkTestDataLayout::createFolderIfMissing(path);
         return rkUtilsFileSystem::pathExists(path);
     }
 
@@ -72,7 +66,7 @@ private:
         } else {
             report(Worker::kStageSourceSpace, Worker::kProgress);
             pause();
-            r_.sourceFreeMB = freeMB(c_.sourceDrive);
+            r_.sourceFreeMB = rkStorageSpace::availableMB(c_.sourceDrive);
             if (!hasRoom(r_.sourceFreeMB)) {
                 failed = true;
                 report(Worker::kStageSourceSpace, Worker::kSourceSpace);
@@ -84,7 +78,7 @@ private:
         } else if (!failed) {
             report(Worker::kStageDestinationSpace, Worker::kProgress);
             pause();
-            r_.destinationFreeMB = freeMB(c_.destinationDrive);
+            r_.destinationFreeMB = rkStorageSpace::availableMB(c_.destinationDrive);
             if (!hasRoom(r_.destinationFreeMB)) {
                 failed = true;
                 report(Worker::kStageDestinationSpace, Worker::kDestinationSpace);

@@ -33,7 +33,10 @@ public:
     enum Stage { kStageStart, kStageSourceSpace, kStageDestinationSpace, kStageFiles, kStageCopy, kStageFinished };
 
     static constexpr std::uint32_t kBlockBytes = 1024;
-    static constexpr double kReserveMB = 2048.0;
+    // The file sizes a test may ask for, and the main window's starting value.
+    static constexpr std::uint32_t kMinFileSizeMB = 1;
+    static constexpr std::uint32_t kMaxFileSizeMB = 65000;
+    static constexpr std::uint32_t kDefaultFileSizeMB = 128;
     static constexpr const char* kSourceFileName = "sourceFile.vft";
     static constexpr const char* kDestinationFileName = "destFile.vft";
 

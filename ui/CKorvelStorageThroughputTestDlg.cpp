@@ -27,8 +27,6 @@ namespace {
 
 using Dlg = CKorvelStorageThroughputTestDlg;
 
-constexpr std::uint32_t kMinFileSizeMB = 1;
-constexpr std::uint32_t kMaxFileSizeMB = 65000;
 constexpr const char* kAboutMenuText = "&About...";
 
 const rkDialogTemplate kMainTemplate{
@@ -167,7 +165,8 @@ void CKorvelStorageThroughputTestDlg::setUpChoiceLists()
 
 bool CKorvelStorageThroughputTestDlg::readControls()
 {
-    return rkDataExchange::get(fileSizeEdit_, fileSizeMB_, kMinFileSizeMB, kMaxFileSizeMB, this);
+    return rkDataExchange::get(fileSizeEdit_, fileSizeMB_, rkFileCopyWorker::kMinFileSizeMB,
+                               rkFileCopyWorker::kMaxFileSizeMB, this);
 }
 
 void CKorvelStorageThroughputTestDlg::writeControls()

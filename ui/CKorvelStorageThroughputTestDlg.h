@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drives/rkTestPlan.h"
+#include "runs/rkFileCopyWorker.h"
 #include "ui/rkDialogTemplate.h"
 
 class QAction;
@@ -59,7 +60,7 @@ private:
     void confirmClose();
 
     rkTestPlan plan_;
-    std::uint32_t fileSizeMB_ = 128;
+    std::uint32_t fileSizeMB_ = rkFileCopyWorker::kDefaultFileSizeMB;
     QTreeWidget* list_;
     QComboBox* durationList_;
     QComboBox* modeList_;

@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMinCameras = 1;
-constexpr std::uint32_t kMaxCameras = 9999;
-constexpr std::uint32_t kMinBitrateKbps = 32;
-constexpr std::uint32_t kMaxBitrateKbps = 102400;
 constexpr const char* kRangeFormat = "(%d to %d)";
 
 const rkDialogTemplate kDriveConfigTemplate{
@@ -60,8 +56,8 @@ rkDlgDriveConfig::rkDlgDriveConfig(rkDriveConfig* targetConfig, CKorvelStorageTh
     rkMakeDigitsOnly(cameraCountEdit_);
     rkMakeDigitsOnly(bitrateEdit_);
 
-    cameraRangeText_ = QString::fromStdString(rkFormat(kRangeFormat, kMinCameras, kMaxCameras));
-    bitrateRangeText_ = QString::fromStdString(rkFormat(kRangeFormat, kMinBitrateKbps, kMaxBitrateKbps));
+    cameraRangeText_ = QString::fromStdString(rkFormat(kRangeFormat, rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras));
+    bitrateRangeText_ = QString::fromStdString(rkFormat(kRangeFormat, rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps));
     fillDriveCombo(driveCombo_);
     if (editMode_) {
         control<QPushButton>(kIdOk)->setText(QStringLiteral("Save"));
@@ -100,8 +96,8 @@ bool rkDlgDriveConfig::takeNumbers()
     std::uint32_t bitrate = bitrateValue_;
     if (!rkDataExchange::get(cameraCountEdit_, cameras, 0, kAny, this)) return false;
     if (!rkDataExchange::get(bitrateEdit_, bitrate, 0, kAny, this)) return false;
-    if (!rkDataExchange::get(cameraCountEdit_, cameras, kMinCameras, kMaxCameras, this)) return false;
-    if (!rkDataExchange::get(bitrateEdit_, bitrate, kMinBitrateKbps, kMaxBitrateKbps, this)) return false;
+    if (!rkDataExchange::get(cameraCountEdit_, cameras, rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras, this)) return false;
+    if (!rkDataExchange::get(bitrateEdit_, bitrate, rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps, this)) return false;
     cameraCountValue_ = cameras;
     bitrateValue_ = bitrate;
     ignoreValue_ = ignoreCheck_->isChecked();

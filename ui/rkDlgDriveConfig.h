@@ -44,8 +44,8 @@ private:
     QLineEdit* cameraCountEdit_;
     QLineEdit* bitrateEdit_;
     QCheckBox* ignoreCheck_;
-    std::uint32_t cameraCountValue_ = 1;
-    std::uint32_t bitrateValue_ = 1024;
+    std::uint32_t cameraCountValue_ = rkDriveConfig::kDefaultCameras;
+    std::uint32_t bitrateValue_ = rkDriveConfig::kDefaultBitrateKbps;
     bool ignoreValue_ = false;
     QString cameraRangeText_;
     QString bitrateRangeText_;
