@@ -24,14 +24,11 @@ using std::chrono::milliseconds;
 enum class Validation { succeeded, failed, aborted };
 
 // Builds the plan the way the main window does: a free slot, reset, stored, counted.
-bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives, rkCliConsole& console)
+bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives)
 {
     if (!plan.resizeConfigs(rkTestPlan::kGrowth)) return false;
+    // Duplicates were refused with the arguments, by folder rather than by spelling.
     for (const auto& drive : drives) {
-        if (plan.driveConfigExists(drive.root)) {
-            console.line("The drive configuration already exists. Please select another drive");
-            return false;
-        }
         std::uint32_t slot = plan.findFreeSlot();
         if (slot >= plan.configCapacity() && !plan.resizeConfigs(plan.configCapacity() + rkTestPlan::kGrowth)) return false;
         slot = plan.findFreeSlot();
@@ -138,7 +135,7 @@ bool runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkCliJsonReport& 
 int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console)
 {
     rkTestPlan plan([&](const std::string& text, const std::string&) { console.line(text); });
-    if (!buildPlan(plan, options.drives, console)) return rkCliExitUsage;
+    if (!buildPlan(plan, options.drives)) return rkCliExitUsage;
     rkCliJsonReport report(options.mode, options.minutes, options.seconds ? options.seconds : options.minutes * 60);
     const auto writeReport = [&] {
         if (!options.json.empty() && !report.write(options.json)) console.line("Unable to write the report: " + options.json);
