@@ -132,7 +132,6 @@ void rkThroughputRun::finishTest(bool aborted)
         judged_.push_back(std::move(row));
     });
     running_ = false;
-    aborted_ = aborted;
     if (aborted) {
         statusText_ = "Processing Aborted";
     } else {

@@ -61,7 +61,6 @@ public:
     static bool isSufficient(double expectedMBps, double averageMBps) { return expectedMBps <= averageMBps; }
 
     bool isRunning() const { return running_; }
-    bool wasAborted() const { return aborted_; }
     bool insufficient() const { return insufficient_; }
     std::uint32_t minutes() const { return minutes_; }
     std::int32_t mode() const { return mode_; }
@@ -85,7 +84,6 @@ private:
     std::int32_t mode_;
     std::uint32_t durationSeconds_;
     bool running_ = false;
-    bool aborted_ = false;
     bool insufficient_ = false;
     rkUtilsTime startStamp_;
     std::string statusText_;
