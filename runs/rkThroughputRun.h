@@ -22,6 +22,13 @@ public:
         double currentMBps = 0.0;
         double averageMBps = 0.0;
         bool ok = false;
+        // The lowest rate of any 10-second span of the timed phase so far; over a shorter phase,
+        // the rate of the whole phase.
+        double sustainedMBps = 0.0;
+        // Why the direction's thread ended on its own before it was stopped (a failed write or
+        // read, a drive gone, a reserve it could not keep); empty otherwise. A direction with a
+        // reason is never OK.
+        std::string reason;
     };
     struct Row {
         int srNo = 0;
