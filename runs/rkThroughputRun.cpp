@@ -59,6 +59,7 @@ void rkThroughputRun::start()
     progressText_.clear();
     resultText_.clear();
     startStamp_.markNow();
+    startedAt_ = std::chrono::steady_clock::now();
     running_ = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ public:
     static bool isSufficient(double expectedMBps, double averageMBps) { return expectedMBps <= averageMBps; }
 
     bool isRunning() const { return running_; }
+    // When start() began the timed phase, on the monotonic clock the run measures with.
+    std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
     bool insufficient() const { return insufficient_; }
     std::uint32_t minutes() const { return minutes_; }
     std::int32_t mode() const { return mode_; }
@@ -93,6 +96,7 @@ private:
     bool running_ = false;
     bool insufficient_ = false;
     rkUtilsTime startStamp_;
+    std::chrono::steady_clock::time_point startedAt_{};
     std::string statusText_;
     std::string progressText_;
     std::string resultText_;
