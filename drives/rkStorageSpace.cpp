@@ -5,6 +5,7 @@
 #include "drives/rkUtilsFileSystem.h"
 #include "engine/rkTestDataLayout.h"
 #include "platform/rkPlatformFileSystem.h"
+#include "platform/rkPlatformFolder.h"
 
 namespace rkStorageSpace {
 
@@ -19,7 +20,16 @@ int removeTestData(const rkDriveConfig& config)
 {
     const std::string root = rkTestDataLayout::testDataRoot(config.driveName);
     rkUtilsFileSystem::deleteADirectory(root, root);
-    return 1;
+    // Only a drive without old data may be measured: nothing of the name may remain but a real,
+    // empty folder of the drive's own file system.
+    rkPlatformFolder drive;
+    rkPlatformFolder::Entry left;
+    // A drive that is not there holds no old data; the space check tells the user it is missing.
+    if (!drive.openPath(config.driveName) || !drive.entry(rkTestDataLayout::kRootFolder, left))
+        return 1;
+    rkPlatformFolder folder;
+    std::vector<rkPlatformFolder::Entry> entries;
+    return folder.openChild(drive, rkTestDataLayout::kRootFolder, false) && folder.list(entries) && entries.empty() ? 1 : -1;
 }
 
 int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, std::int32_t mode,

@@ -18,7 +18,8 @@ double expectedThroughputMBps(const rkDriveConfig& config);
 // Free MB on the drive that the calling user may use; 0.0 when the drive cannot tell.
 double availableMB(const std::string& driveRoot);
 
-// Removes the drive's test-data folder; always 1.
+// Removes the drive's test-data folder: 1 when nothing of it is left (at most a real, empty folder
+// of the drive's own file system), -1 when something stays.
 int removeTestData(const rkDriveConfig& config);
 
 // Compares the free space of the drive with what a test of that length and mode writes plus the

@@ -1,57 +1,65 @@
 #include "drives/rkUtilsFileSystem.h"
 
+#include <atomic>
+#include <cerrno>
 #include <vector>
 
 #include "platform/rkPlatformDebug.h"
 #include "platform/rkPlatformFileSystem.h"
+#include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformPath.h"
 
 namespace {
 
-namespace pfs = rkPlatformFileSystem;
+using Folder = rkPlatformFolder;
+using Kind = rkPlatformFolder::EntryKind;
 
-// Paths of the tree are formed in buffers of 2048 characters; an entry whose path does not fit
-// is left where it is, and so is every folder above it.
+// Paths of the tree are limited to 2047 characters; an entry whose path does not fit is left where
+// it is, and so is every folder above it.
 constexpr std::size_t kMaxPathLength = 2047;
 // Shorter paths are refused so that a drive root (C:\ or /) is never taken for a tree.
 constexpr std::size_t kMinPathLength = 7;
 
-using Removal = bool (*)(const std::string&);
+std::atomic<rkUtilsFileSystem::WalkHook> walkHook{nullptr};
 
-// Stands in for clearing the read-only attribute before a delete: on POSIX a removal is stopped
-// by the mode of the folder that holds the entry, on Windows by the entry's own mark, so a failed
-// removal makes both writable and tries once more. A failure of another kind fails again.
-bool removeClearingReadOnly(const std::string& entry, const std::string& folder, Removal remove)
+// A removal in a folder of the tree that its mode stops is tried once more after giving the
+// folder's owner write and search rights. A file's own mode never stops its removal here, so no
+// file's mode is ever changed (a hard link may share it with a file outside the tree).
+template <typename Remove>
+void removeInTree(const Folder& folder, bool folderInTree, Remove remove)
 {
-    if (remove(entry)) return true;
-    pfs::makeWritable(entry);
-    pfs::makeWritable(folder);
-    return remove(entry);
+    if (remove()) return;
+    if (folderInTree && (errno == EACCES || errno == EPERM) && folder.makeWritable()) remove();
 }
 
-// Empties and removes one folder. holder is the folder containing it when that lies inside the
-// tree; for the root it is empty, so that nothing outside the tree ever changes its mode.
-void removeTree(const std::string& folder, const std::string& holder, const std::string& guard)
+// Empties and removes the folder `name` of holder. holderInTree is false for the top of the tree,
+// whose holder (the drive root) must never change.
+void removeTree(const Folder& holder, bool holderInTree, const std::string& name, const std::string& path,
+                const std::string& guard)
 {
-    std::vector<pfs::Entry> entries;
-    // A folder that cannot be listed (a link among them: the listing never follows one) keeps
-    // its entries; only the attempt to remove it below remains.
-    pfs::listDirectory(folder, entries);
-    for (const pfs::Entry& entry : entries) {
-        const std::string full = folder + RK_PATH_SEP + entry.name;
-        if (full.size() > kMaxPathLength) continue;
-        if (entry.kind == pfs::EntryKind::directory) {
+    Folder folder;
+    if (!folder.openChild(holder, name, false)) {
+        // Swapped for a link or a file since it was listed: remove that entry, never follow it.
+        Folder::Entry now;
+        if (holder.entry(name, now) && now.kind != Kind::directory && !now.foreignMount)
+            removeInTree(holder, holderInTree, [&] { return holder.removeFile(name); });
+        return;
+    }
+    if (const auto hook = walkHook.load()) hook(path);
+    std::vector<Folder::Entry> entries;
+    folder.list(entries);
+    for (const Folder::Entry& entry : entries) {
+        const std::string full = path + RK_PATH_SEP + entry.name;
+        if (full.size() > kMaxPathLength || entry.foreignMount) continue;
+        if (entry.kind == Kind::directory) {
             // The guard holds for every folder entered, not only for the one the caller named.
-            if (full.find(guard) != std::string::npos) removeTree(full, folder, guard);
-        } else if (!removeClearingReadOnly(full, folder, pfs::removeFile)) {
-            // The entry may have turned into a folder since the listing.
-            pfs::removeDirectory(full);
+            if (full.find(guard) != std::string::npos) removeTree(folder, true, entry.name, full, guard);
+        } else {
+            removeInTree(folder, true, [&] { return folder.removeFile(entry.name); });
         }
     }
-    if (holder.empty())
-        pfs::removeDirectory(folder);
-    else
-        removeClearingReadOnly(folder, holder, pfs::removeDirectory);
+    folder.close();
+    removeInTree(holder, holderInTree, [&] { return holder.removeFolder(name); });
 }
 
 }  // namespace
@@ -66,10 +74,18 @@ bool rkUtilsFileSystem::deleteADirectory(const std::string& path, const std::str
     if (path.size() < kMinPathLength || guard.empty() || path.find(guard) == std::string::npos)
         return false;
     try {
-        std::string folder = path;
-        if (rkPlatformPath::isSeparator(folder.back())) folder.pop_back();
-        if (!pathExists(folder)) return true;
-        removeTree(folder, std::string(), guard);
+        std::string tree = path;
+        if (rkPlatformPath::isSeparator(tree.back())) tree.pop_back();
+        Folder holder;
+        std::string name;
+        // The folder holding the tree is taken as the caller named it; nothing below it is.
+        Folder::Entry top;
+        if (!holder.openParent(tree, name) || !holder.entry(name, top)) return true;
+        if (top.foreignMount) return true;
+        if (top.kind == Kind::directory)
+            removeTree(holder, false, name, tree, guard);
+        else
+            holder.removeFile(name);
         return true;
     } catch (...) {
         return false;
@@ -79,13 +95,20 @@ bool rkUtilsFileSystem::deleteADirectory(const std::string& path, const std::str
 bool rkUtilsFileSystem::deleteAFile(const std::string& path)
 {
     try {
-        if (!pathExists(path)) return true;
-        // A read-only mark stops the delete on Windows; on POSIX only the folder's mode matters,
-        // and that belongs to whoever made the folder, so it is left as it is.
-        pfs::makeWritable(path);
-        return pfs::removeFile(path);
+        Folder folder;
+        std::string name;
+        Folder::Entry entry;
+        if (!folder.openParent(path, name) || !folder.entry(name, entry)) return true;
+        // On POSIX only the folder's mode stops a removal, and that belongs to whoever made the
+        // folder, so no mode is changed.
+        return entry.kind != Kind::directory && folder.removeFile(entry.name);
     } catch (...) {
         rkPlatformDebug::output("rkUtilsFileSystem::deleteAFile\n");
         return false;
     }
+}
+
+void rkUtilsFileSystem::setWalkHook(WalkHook hook)
+{
+    walkHook.store(hook);
 }

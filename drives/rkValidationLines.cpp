@@ -57,7 +57,11 @@ bool rkValidationLines::apply(int code, int stage, const std::string& driveName,
         default: break;  // shown as an error report
         }
     }
-    if (code == rkValidationWorker::kFailed || code == rkValidationWorker::kError) {
+    if (code == rkValidationWorker::kDriveInUse && stage == rkValidationWorker::kStageRemoveOldData) {
+        set({kH2, kR1, rkFormat(rkDriveLocks::kInUseFormat, driveName.c_str()), "", "", "", "", "", kE});
+        return true;
+    }
+    if (code == rkValidationWorker::kFailed || code == rkValidationWorker::kError || code == rkValidationWorker::kDriveInUse) {
         set({kH2, "", "", "", "", "", "", "", kE});
         return true;
     }

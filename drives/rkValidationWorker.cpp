@@ -12,6 +12,7 @@ struct rkValidationWorker::Context {
     std::int32_t mode;
     Pauses pauses;
     std::shared_ptr<rkWorkerChannel> channel;
+    std::shared_ptr<rkDriveLocks> locks;
     std::atomic<std::int32_t> stage{kStageStart};
     // Written by the worker only between reports, read by the receiver only while handling one.
     std::string driveName;
@@ -67,6 +68,14 @@ private:
 
     bool removeOldData()
     {
+        // Every drive is held before any is touched: a drive another test uses loses nothing.
+        const bool allHeld = eachConfigured([this](const rkDriveConfig& slot) {
+            if (c_.locks->lock(slot.driveName)) return true;
+            c_.spaceText.clear();
+            report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kDriveInUse);
+            return false;
+        });
+        if (!allHeld) return false;
         return eachConfigured([this](const rkDriveConfig& slot) {
             c_.spaceText.clear();
             report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kProgress);
@@ -120,9 +129,11 @@ private:
 }  // namespace
 
 rkValidationWorker::rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count,
-                                       std::uint32_t minutes, std::int32_t mode, Pauses pauses)
+                                       std::uint32_t minutes, std::int32_t mode, Pauses pauses,
+                                       std::shared_ptr<rkDriveLocks> locks)
     : context_(std::make_shared<Context>())
 {
+    context_->locks = locks ? std::move(locks) : std::make_shared<rkDriveLocks>();
     context_->slots.assign(configs, configs + count);
     context_->minutes = minutes;
     context_->mode = mode;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "drives/rkDriveConfig.h"
+#include "drives/rkDriveLocks.h"
 #include "drives/rkWorkerChannel.h"
 #include "platform/rkPlatformThread.h"
 
@@ -24,15 +25,19 @@ struct rkValidationPauses {
 // It reports each step through its channel and ends after a failure or the finish.
 class rkValidationWorker {
 public:
-    enum Code { kProgress = 100, kFailed = 101, kError = 102 };
+    // kDriveInUse: another test holds the drive named; reported in the removal stage, before
+    // anything is removed, and the worker ends.
+    enum Code { kProgress = 100, kFailed = 101, kError = 102, kDriveInUse = 103 };
     enum Stage { kStageStart = 0, kStageRemoveOldData = 1, kStageCheckSpace = 2, kStageCreateReadData = 3, kStageFinish = 4 };
 
     using Pauses = rkValidationPauses;
 
     // Takes a copy of the plan's first `count` slots: a worker that has to be abandoned must never
-    // reach the plan, which lives on after it.
+    // reach the plan, which lives on after it. The worker locks every configured drive into
+    // `locks` before it removes anything; whoever runs the test afterwards keeps the set alive
+    // until the test has ended. Without a set the worker holds its own, for its own life.
     rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
-                       std::int32_t mode, Pauses pauses = {});
+                       std::int32_t mode, Pauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr);
     ~rkValidationWorker();
     rkValidationWorker(const rkValidationWorker&) = delete;
     rkValidationWorker& operator=(const rkValidationWorker&) = delete;

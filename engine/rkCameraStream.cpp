@@ -5,7 +5,7 @@
 #include <random>
 
 #include "engine/rkTestDataLayout.h"
-#include "engine/rkUtilsTime.h"
+#include "platform/rkPlatformClock.h"
 
 rkCameraStream::rkCameraStream(const std::string& name, const std::string& drivePath,
                                std::uint32_t bitrateKbps)
@@ -76,14 +76,34 @@ std::shared_ptr<rkStreamRoleState> rkCameraStream::nextRunState(const rkStreamRo
     return state;
 }
 
+namespace {
+
+// A thread given up on has measured nothing it could finish: its run counts as failed.
+void judgeStop(rkPlatformThread::StopResult result, rkStreamRoleState& state)
+{
+    if (result == rkPlatformThread::StopResult::abandoned) state.fail(rkStreamFailure::stalled);
+}
+
+}  // namespace
+
 void rkCameraStream::stopWriter()
 {
-    writerThread_.stop();
+    judgeStop(writerThread_.stop(), *writer_);
 }
 
 void rkCameraStream::stopReader()
 {
-    readerThread_.stop();
+    judgeStop(readerThread_.stop(), *reader_);
+}
+
+void rkCameraStream::stopWriterBy(std::chrono::steady_clock::time_point deadline)
+{
+    judgeStop(writerThread_.stopBy(deadline), *writer_);
+}
+
+void rkCameraStream::stopReaderBy(std::chrono::steady_clock::time_point deadline)
+{
+    judgeStop(readerThread_.stopBy(deadline), *reader_);
 }
 
 void rkCameraStream::startWriter()
@@ -98,7 +118,7 @@ void rkCameraStream::startWriter()
             return;  // like a thread that could not be created: the role stays idle
         }
     }
-    rkWriterJob job{name_, drivePath_, writeFrame_, writeFrameSize_, fileLimitMB_, writer_};
+    rkWriterJob job{name_, drivePath_, writeFrame_, writeFrameSize_, fileLimitMB_, reserveMB_, reserveCheckMB_, writer_};
     writerThread_.start([job = std::move(job)](const std::atomic<bool>& stop) { writerThreadMain(job, stop); });
 }
 
@@ -112,20 +132,20 @@ void rkCameraStream::startReader()
 
 double rkCameraStream::getCurrentWriteRate() const
 {
-    return writer_->counters.currentRate(rkUtilsTime());
+    return writer_->counters.currentRate(rkPlatformClock::monotonicMs());
 }
 
 double rkCameraStream::getCurrentReadRate() const
 {
-    return reader_->counters.currentRate(rkUtilsTime());
+    return reader_->counters.currentRate(rkPlatformClock::monotonicMs());
 }
 
 double rkCameraStream::getAverageWriteRate() const
 {
-    return writer_->counters.averageRate(rkUtilsTime());
+    return writer_->counters.averageRate(rkPlatformClock::monotonicMs());
 }
 
 double rkCameraStream::getAverageReadRate() const
 {
-    return reader_->counters.averageRate(rkUtilsTime());
+    return reader_->counters.averageRate(rkPlatformClock::monotonicMs());
 }

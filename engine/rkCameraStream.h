@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ public:
     void stopWriter();
     void startReader();
     void stopReader();
+    // Stopping many streams at once: ask them all first, then wait for each against one deadline.
+    void requestStopWriter() { writerThread_.requestStop(); }
+    void requestStopReader() { readerThread_.requestStop(); }
+    void stopWriterBy(std::chrono::steady_clock::time_point deadline);
+    void stopReaderBy(std::chrono::steady_clock::time_point deadline);
     bool isWriterRunning() const { return writerThread_.isRunning(); }
     bool isReaderRunning() const { return readerThread_.isRunning(); }
 
@@ -54,6 +60,9 @@ public:
     // Whether the payload buffers have been made yet, and their bytes.
     const std::vector<std::uint8_t>* writeFrame() const { return writeFrame_.get(); }
     const std::vector<std::uint8_t>* readFrame() const { return readFrame_.get(); }
+    // Why the role's last run ended on its own or measured nothing; empty when it did not fail.
+    std::string writerFailure() const { return writer_->failureText(); }
+    std::string readerFailure() const { return reader_->failureText(); }
     double writtenGB() const { return writer_->counters.transferredGB(); }
     double readGB() const { return reader_->counters.transferredGB(); }
     std::int32_t fileIndex() const { return writer_->fileIndex.load(std::memory_order_relaxed); }
@@ -61,6 +70,12 @@ public:
 
     // Tests shorten the 1024 MB after which the writer begins its next file.
     void setFileLimitMB(double limitMB) { fileLimitMB_ = limitMB; }
+    // Tests shorten the free space the writer keeps and the stretch after which it looks again.
+    void setReserveMB(double reserveMB, double checkEveryMB)
+    {
+        reserveMB_ = reserveMB;
+        reserveCheckMB_ = checkEveryMB;
+    }
 
 private:
     static rkPayload makePayload(std::uint32_t size);
@@ -75,6 +90,8 @@ private:
     rkPayload readFrame_;
     std::uint32_t readFrameSize_ = 0;
     double fileLimitMB_ = kFileLimitMB;
+    double reserveMB_ = 2048.0;
+    double reserveCheckMB_ = 64.0;
     std::shared_ptr<rkStreamRoleState> writer_;
     std::shared_ptr<rkStreamRoleState> reader_;
     rkPlatformThread writerThread_;

@@ -1,14 +1,16 @@
 #include "engine/rkStreamCounters.h"
 
+#include "platform/rkPlatformClock.h"
+
 namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr std::int32_t kWindowMs = 1000;
-constexpr std::int32_t kStaleAfterMs = 2000;
+constexpr std::int64_t kWindowMs = 1000;
+constexpr std::int64_t kStaleAfterMs = 2000;
 }  // namespace
 
 rkStreamCounters::rkStreamCounters()
 {
-    const std::int64_t now = rkUtilsTime().totalMilliseconds();
+    const std::int64_t now = rkPlatformClock::monotonicMs();
     startMs_.store(now, kRelaxed);
     windowStartMs_.store(now, kRelaxed);
 }
@@ -27,11 +29,11 @@ void rkStreamCounters::resetAmounts()
     windowRateMBps_.store(0.0, kRelaxed);
 }
 
-void rkStreamCounters::beginMeasuring(const rkUtilsTime& now)
+void rkStreamCounters::beginMeasuring(std::int64_t nowMs)
 {
     windowMB_ = 0.0;
-    startMs_.store(now.totalMilliseconds(), kRelaxed);
-    windowStartMs_.store(now.totalMilliseconds(), kRelaxed);
+    startMs_.store(nowMs, kRelaxed);
+    windowStartMs_.store(nowMs, kRelaxed);
 }
 
 void rkStreamCounters::addRecord(double frameMB)
@@ -40,32 +42,22 @@ void rkStreamCounters::addRecord(double frameMB)
     transferredGB_.store(transferredGB_.load(kRelaxed) + frameMB / 1024.0, kRelaxed);
 }
 
-void rkStreamCounters::closeWindowIfDue(const rkUtilsTime& now)
+void rkStreamCounters::closeWindowIfDue(std::int64_t nowMs)
 {
-    const std::int32_t elapsed = now.millisecondsSince(windowStart());
+    const std::int64_t elapsed = nowMs - windowStartMs();
     if (elapsed < kWindowMs) return;
-    windowRateMBps_.store(1000.0 * windowMB_ / elapsed, kRelaxed);
-    windowStartMs_.store(now.totalMilliseconds(), kRelaxed);
+    windowRateMBps_.store(1000.0 * windowMB_ / static_cast<double>(elapsed), kRelaxed);
+    windowStartMs_.store(nowMs, kRelaxed);
     windowMB_ = 0.0;
 }
 
-rkUtilsTime rkStreamCounters::start() const
+double rkStreamCounters::currentRate(std::int64_t nowMs) const
 {
-    return rkUtilsTime::fromTotalMilliseconds(startMs_.load(kRelaxed));
+    return nowMs - windowStartMs() < kStaleAfterMs ? windowRateMBps() : 0.0;
 }
 
-rkUtilsTime rkStreamCounters::windowStart() const
+double rkStreamCounters::averageRate(std::int64_t nowMs) const
 {
-    return rkUtilsTime::fromTotalMilliseconds(windowStartMs_.load(kRelaxed));
-}
-
-double rkStreamCounters::currentRate(const rkUtilsTime& now) const
-{
-    return now.millisecondsSince(windowStart()) < kStaleAfterMs ? windowRateMBps() : 0.0;
-}
-
-double rkStreamCounters::averageRate(const rkUtilsTime& now) const
-{
-    const double seconds = now.millisecondsSince(start()) / 1000.0;
+    const double seconds = static_cast<double>(nowMs - startMs()) / 1000.0;
     return seconds > 0 ? transferredGB() * 1024.0 / seconds : 0.0;
 }

@@ -3,11 +3,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/rkUtilsTime.h"
-
 // The throughput counters of one role of a stream (writing or reading). The measuring thread adds
 // to them; the sampler reads them at any time without a lock. Each value is read whole, but a
-// sample may mix two successive updates.
+// sample may mix two successive updates. Times are milliseconds of the monotonic clock, so that
+// no change of the system time changes a rate.
 class rkStreamCounters {
 public:
     rkStreamCounters();
@@ -17,20 +16,20 @@ public:
 
     // Measuring thread.
     void resetAmounts();
-    void beginMeasuring(const rkUtilsTime& now);
+    void beginMeasuring(std::int64_t nowMs);
     void addRecord(double frameMB);
     // Closes the rate window once it has lasted 1000 ms or more.
-    void closeWindowIfDue(const rkUtilsTime& now);
+    void closeWindowIfDue(std::int64_t nowMs);
 
     // Sampler.
     double transferredGB() const { return transferredGB_.load(std::memory_order_relaxed); }
     double windowRateMBps() const { return windowRateMBps_.load(std::memory_order_relaxed); }
-    rkUtilsTime start() const;
-    rkUtilsTime windowStart() const;
+    std::int64_t startMs() const { return startMs_.load(std::memory_order_relaxed); }
+    std::int64_t windowStartMs() const { return windowStartMs_.load(std::memory_order_relaxed); }
     // The last window's rate for 2000 ms after it closed, then 0.
-    double currentRate(const rkUtilsTime& now) const;
+    double currentRate(std::int64_t nowMs) const;
     // All data since the start over the time since the start.
-    double averageRate(const rkUtilsTime& now) const;
+    double averageRate(std::int64_t nowMs) const;
 
 private:
     std::atomic<double> transferredGB_{0.0};

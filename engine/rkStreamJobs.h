@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/rkStreamCounters.h"
+#include "engine/rkStreamFailure.h"
 
 // What a writer or reader thread shares with its stream. A run owns a fresh state: a thread that
 // had to be abandoned keeps its own and can never reach the stream's next run.
@@ -14,6 +15,16 @@ struct rkStreamRoleState {
     rkStreamCounters counters;
     std::atomic<std::int32_t> fileIndex{0};
     std::atomic<double> currentFileMB{0.0};
+    std::atomic<rkStreamFailure> failure{rkStreamFailure::none};
+    std::atomic<int> failureError{0};
+
+    // The first failure of a run is the one kept.
+    void fail(rkStreamFailure what, int error = 0)
+    {
+        rkStreamFailure expected = rkStreamFailure::none;
+        if (failure.compare_exchange_strong(expected, what)) failureError.store(error);
+    }
+    std::string failureText() const { return rkStreamFailureText(failure.load(), failureError.load()); }
 };
 
 using rkPayload = std::shared_ptr<const std::vector<std::uint8_t>>;
@@ -25,6 +36,9 @@ struct rkWriterJob {
     rkPayload payload;
     std::uint32_t payloadSize = 0;
     double fileLimitMB = 1024.0;
+    // The free space the writer leaves on the drive, and how often it looks.
+    double reserveMB = 2048.0;
+    double reserveCheckMB = 64.0;
     std::shared_ptr<rkStreamRoleState> state;
 };
 

@@ -1,69 +1,106 @@
+#include <system_error>
 #include <vector>
 
 #include "engine/rkCameraStream.h"
 #include "engine/rkStreamJobs.h"
 #include "engine/rkTestDataLayout.h"
+#include "engine/rkWriteBehind.h"
+#include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformDebug.h"
 #include "platform/rkPlatformFile.h"
-#include "platform/rkPlatformFileSystem.h"
+#include "platform/rkPlatformFolder.h"
 
 namespace layout = rkTestDataLayout;
+
+namespace {
+
+// Opens the hour folder of the read-test file without making anything: the reader only reads.
+bool openReadFolder(const std::string& drivePath, const std::string& streamName, rkPlatformFolder& hour)
+{
+    rkPlatformFolder level, next;
+    if (!level.openPath(drivePath)) return false;
+    const auto times = layout::timeFolderNames(layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour);
+    for (const std::string& name : {std::string(layout::kRootFolder), std::string(layout::kReadFolder), streamName,
+                                    times[0], times[1], times[2], times[3]}) {
+        if (!next.openChild(level, name, false)) return false;
+        level = std::move(next);
+    }
+    hour = std::move(level);
+    return true;
+}
+
+}  // namespace
 
 void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopRequested)
 {
     rkStreamRoleState& state = *job.state;
     rkPlatformFile file;
+    bool everOpened = false;
     try {
         // Each run reads into a buffer of its own: the stream's payload stays the data that the
         // read-test file is written from.
         std::vector<std::uint8_t> payload(job.payloadSize);
         state.counters.resetAmounts();
         const double frameMB = (job.payloadSize + layout::kHeaderBytes) / layout::kBytesPerMB;
-        state.counters.beginMeasuring(rkUtilsTime());
-        const std::string path = layout::readTestFilePath(job.drivePath, job.name);
+        state.counters.beginMeasuring(rkPlatformClock::monotonicMs());
+        const std::string name = layout::readTestFileName();
+        rkPlatformFolder folder;
 
         while (!stopRequested.load(std::memory_order_relaxed)) {
-            if (file.isOpen() || file.open(path, rkPlatformFile::Mode::openForRead)) {
+            if (!file.isOpen() && (folder.isOpen() || openReadFolder(job.drivePath, job.name, folder)) &&
+                file.open(folder, name, rkPlatformFile::Mode::openForRead)) {
+                everOpened = true;
+                // Every pass reads from the drive: what the last pass left in memory goes first.
+                file.dropCache();
+            }
+            if (file.isOpen()) {
                 if (layout::readRecord(file, payload.data(), job.payloadSize))
                     state.counters.addRecord(frameMB);
                 else
                     file.close();  // the end of the file: the next pass starts it again
             }
-            state.counters.closeWindowIfDue(rkUtilsTime());
+            state.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
         }
         file.close();
+        if (!everOpened) state.fail(rkStreamFailure::fileNeverOpened);
+    } catch (const std::system_error& error) {
+        state.fail(rkStreamFailure::readFailed, error.code().value());
     } catch (...) {
-        // A failed read ends the run; the counters keep their values.
+        state.fail(rkStreamFailure::readFailed);
     }
 }
 
 std::int32_t rkCameraStream::writeReadTestData(std::uint32_t passes)
 {
-    const std::string root = layout::testDataRoot(drivePath_);
-    layout::createFolderIfMissing(root);
-    const std::string role = layout::roleFolder(root, layout::kReadFolder);
-    layout::createFolderIfMissing(role);
-    const std::string streamFolder = layout::streamFolder(role, name_);
-    layout::createFolderIfMissing(streamFolder);
-    const std::string hourFolder = layout::createTimeFolders(
-        streamFolder, layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour);
-    if (!rkPlatformFileSystem::pathExists(hourFolder)) return kReadFolderMissing;
+    rkPlatformFolder stream, hour;
+    if (!layout::openStreamFolder(drivePath_, layout::kReadFolder, name_, stream) ||
+        !layout::openTimeFolders(stream, layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour, hour))
+        return kReadFolderMissing;
 
     if (!readFrame_) readFrame_ = makePayload(readFrameSize_);
     const std::uint8_t* payload = readFrame_ ? readFrame_->data() : nullptr;
+    const std::string fileName = layout::readTestFileName();
+    const std::uint64_t frameBytes = readFrameSize_ + layout::kHeaderBytes;
     for (std::uint32_t pass = 0; pass < passes; ++pass) {
-        const std::string fileName = layout::readTestFileInHourFolder(hourFolder);
         rkPlatformFile file;
-        if (!file.open(fileName, rkPlatformFile::Mode::createForWrite)) {
+        if (!file.open(hour, fileName, rkPlatformFile::Mode::createForWrite)) {
+            const std::string path = layout::readTestFilePath(drivePath_, name_);
             rkPlatformDebug::output("Unable to Open file - ");
-            rkPlatformDebug::output(fileName.c_str());
+            rkPlatformDebug::output(path.c_str());
             rkPlatformDebug::output("\n");
             continue;
         }
+        rkWriteBehind writeBehind;
+        writeBehind.begin();
         for (std::uint32_t second = 0; second < 60; ++second)
-            for (std::uint32_t frame = 0; frame < frameRate_; ++frame)
-                layout::writeRecord(file, static_cast<std::uint8_t>(second), 40 * frame, payload,
-                                    readFrameSize_);
+            for (std::uint32_t frame = 0; frame < frameRate_; ++frame) {
+                layout::writeRecord(file, static_cast<std::uint8_t>(second), 40 * frame, payload, readFrameSize_);
+                writeBehind.wrote(file, frameBytes);
+            }
+        // The read test must find its data on the drive, not in memory.
+        writeBehind.finish(file);
+        file.sync();
+        file.dropCache();
         file.close();
     }
     return 1;

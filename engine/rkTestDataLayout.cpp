@@ -2,7 +2,7 @@
 
 #include "engine/rkUtilsFormat.h"
 #include "platform/rkPlatformFile.h"
-#include "platform/rkPlatformFileSystem.h"
+#include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformPath.h"
 
 namespace rkTestDataLayout {
@@ -65,21 +65,47 @@ std::string readTestFilePath(const std::string& drivePath, const std::string& st
                     kReadMinute);
 }
 
-void createFolderIfMissing(const std::string& path)
+std::string writtenFileName(const rkPlatformClock::LocalTime& t, std::int32_t fileIndex)
 {
-    if (!rkPlatformFileSystem::pathExists(path)) rkPlatformFileSystem::createDirectory(path);
+    return rkFormat("%.4d%.2d%.2d%.2d_%.2d_%.3d.vit", t.year, t.month, t.day, t.hour, t.minute, fileIndex);
 }
 
-std::string createTimeFolders(const std::string& streamFolder, int year, int month, int day,
-                              int hour)
+std::string readTestFileName()
 {
-    std::string folder = yearFolder(streamFolder, year);
-    createFolderIfMissing(folder);
-    for (const int value : {month, day, hour}) {
-        folder = twoDigitFolder(folder, value);
-        createFolderIfMissing(folder);
+    return rkFormat("%.4d%.2d%.2d%.2d_%.2d.vit", kReadYear, kReadMonth, kReadDay, kReadHour, kReadMinute);
+}
+
+std::array<std::string, 4> timeFolderNames(int year, int month, int day, int hour)
+{
+    return {rkFormat("%.4d", year), rkFormat("%.2d", month), rkFormat("%.2d", day), rkFormat("%.2d", hour)};
+}
+
+bool openTestDataRoot(const std::string& drivePath, rkPlatformFolder& root)
+{
+    rkPlatformFolder drive;
+    return drive.openPath(drivePath) && root.openChild(drive, kRootFolder, true);
+}
+
+bool openStreamFolder(const std::string& drivePath, const char* role, const std::string& streamName,
+                      rkPlatformFolder& stream)
+{
+    rkPlatformFolder root, roleFolder;
+    return openTestDataRoot(drivePath, root) && roleFolder.openChild(root, role, true) &&
+           stream.openChild(roleFolder, streamName, true);
+}
+
+bool openTimeFolders(const rkPlatformFolder& stream, int year, int month, int day, int hour,
+                     rkPlatformFolder& hourFolder)
+{
+    const rkPlatformFolder* parent = &stream;
+    rkPlatformFolder levels[4];
+    const auto names = timeFolderNames(year, month, day, hour);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!levels[i].openChild(*parent, names[i], true)) return false;
+        parent = &levels[i];
     }
-    return folder;
+    hourFolder = std::move(levels[3]);
+    return true;
 }
 
 void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds,

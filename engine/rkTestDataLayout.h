@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "platform/rkPlatformClock.h"
 
 class rkPlatformFile;
+class rkPlatformFolder;
 
 // Where the test data lies on a drive and how a frame record is laid out in a ".vit" file.
 namespace rkTestDataLayout {
@@ -36,13 +38,22 @@ std::string readTestFileInHourFolder(const std::string& hourFolder);
 // ...and as the reader forms it from the drive and the stream name; both give the same path.
 std::string readTestFilePath(const std::string& drivePath, const std::string& streamName);
 
-// Creates the folder unless an entry of that name exists; whether it exists afterwards is the
-// caller's test.
-void createFolderIfMissing(const std::string& path);
-// Creates the year, month, day and hour folders below a stream folder, top down, and returns the
-// hour folder.
-std::string createTimeFolders(const std::string& streamFolder, int year, int month, int day,
-                              int hour);
+// The entry names the paths above are made of, for work relative to open folders.
+std::string writtenFileName(const rkPlatformClock::LocalTime& time, std::int32_t fileIndex);
+std::string readTestFileName();
+// Year, month, day and hour folder names, top down.
+std::array<std::string, 4> timeFolderNames(int year, int month, int day, int hour);
+
+// Opens the drive's test-data root, making it where missing; false when it is not a real folder
+// of the drive's own file system (a link, a file, a mount point).
+bool openTestDataRoot(const std::string& drivePath, rkPlatformFolder& root);
+// Opens the test-data root, the role folder and the stream folder, making each where missing,
+// each a real folder of the drive's own file system.
+bool openStreamFolder(const std::string& drivePath, const char* role, const std::string& streamName,
+                      rkPlatformFolder& stream);
+// Opens the year, month, day and hour folders below a stream folder in the same way.
+bool openTimeFolders(const rkPlatformFolder& stream, int year, int month, int day, int hour,
+                     rkPlatformFolder& hourFolder);
 
 // One record with four write calls: second, milliseconds, payload length, payload.
 void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds,

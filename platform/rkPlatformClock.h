@@ -22,11 +22,17 @@ struct LocalTime {
 };
 
 CalendarTime calendarNow();
+// Milliseconds on a clock that only ever moves forward and that no change of the system time
+// moves: every rate, window, duration and progress is measured on it.
+std::int64_t monotonicMs();
 // Local time in the machine's time zone.
 LocalTime localNow();
 
 // Tests replace the local time to cross a minute or midnight; nullptr restores the real clock.
 using LocalTimeSource = LocalTime (*)();
 void setLocalTimeSource(LocalTimeSource source);
+// Tests step the calendar clock to show that no figure depends on it; nullptr restores it.
+using CalendarSource = CalendarTime (*)();
+void setCalendarSource(CalendarSource source);
 
 }  // namespace rkPlatformClock

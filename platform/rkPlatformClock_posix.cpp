@@ -9,6 +9,7 @@ namespace rkPlatformClock {
 namespace {
 
 std::atomic<LocalTimeSource> localSource{nullptr};
+std::atomic<CalendarSource> calendarSource{nullptr};
 
 timespec readRealtime()
 {
@@ -21,6 +22,7 @@ timespec readRealtime()
 
 CalendarTime calendarNow()
 {
+    if (const CalendarSource source = calendarSource.load(std::memory_order_acquire)) return source();
     const timespec ts = readRealtime();
     return {static_cast<std::int64_t>(ts.tv_sec), static_cast<std::int32_t>(ts.tv_nsec / 1000000)};
 }
@@ -40,6 +42,18 @@ LocalTime localNow()
     }
     return {cachedTm.tm_year + 1900, cachedTm.tm_mon + 1, cachedTm.tm_wday, cachedTm.tm_mday,
             cachedTm.tm_hour,        cachedTm.tm_min,     cachedTm.tm_sec,  static_cast<int>(ts.tv_nsec / 1000000)};
+}
+
+std::int64_t monotonicMs()
+{
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void setCalendarSource(CalendarSource source)
+{
+    calendarSource.store(source, std::memory_order_release);
 }
 
 void setLocalTimeSource(LocalTimeSource source)

@@ -5,14 +5,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
+#include "platform/rkPlatformFolder.h"
+
 namespace {
+
+std::atomic<std::uint64_t> cacheDropCount{0};
+std::atomic<rkPlatformFile::LockCall> lockCall{nullptr};
 
 [[noreturn]] void throwErrno(const char* what, int error)
 {
     throw std::system_error(error, std::generic_category(), what);
+}
+
+int lockFile(int fd, int operation)
+{
+    const rkPlatformFile::LockCall call = lockCall.load(std::memory_order_acquire);
+    int result;
+    do {
+        result = call ? call(fd, operation) : ::flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// A file system that cannot lock at all does not stop a read: the drive lock already keeps other
+// tests away, and the read test of a network share must read.
+bool lockUnsupported(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL || error == ENOSYS;
 }
 
 }  // namespace
@@ -22,26 +45,46 @@ rkPlatformFile::~rkPlatformFile()
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool rkPlatformFile::open(const std::string& path, Mode mode)
+bool rkPlatformFile::open(const rkPlatformFolder& folder, const std::string& name, Mode mode)
 {
-    if (fd_ >= 0) return false;
-    // No O_TRUNC: a file that another open holds must not lose its content before the lock
-    // tells us it is held.
-    const int flags = mode == Mode::createForWrite ? (O_WRONLY | O_CREAT) : O_RDONLY;
+    if (fd_ >= 0 || !folder.isOpen() || name.empty() || name.find('/') != std::string::npos) return false;
     int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    if (mode == Mode::createForWrite) {
+        // Whatever stands at the name (an old file, a link, a hard link to someone else's file) is
+        // replaced, never written through: it goes first, and the new file must be new.
+        ::unlinkat(folder.handle(), name.c_str(), 0);
+        do {
+            fd = ::openat(folder.handle(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+    } else {
+        do {
+            fd = ::openat(folder.handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) return false;
     struct stat st;
-    // Like O_TRUNC, truncation applies to regular files only; a device stands as it is.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 ||
-        (mode == Mode::createForWrite && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)) {
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool locked = false;
+    if (regular) {
+        if (mode == Mode::createForWrite) {
+            locked = lockFile(fd, LOCK_EX | LOCK_NB) == 0;
+        } else {
+            locked = lockFile(fd, LOCK_SH | LOCK_NB) == 0 || lockUnsupported(errno);
+        }
+    }
+    if (!regular || !locked) {
         ::close(fd);
         return false;
     }
     fd_ = fd;
     return true;
+}
+
+bool rkPlatformFile::open(const std::string& path, Mode mode)
+{
+    rkPlatformFolder folder;
+    std::string name;
+    return folder.openParent(path, name) && open(folder, name, mode);
 }
 
 void rkPlatformFile::write(const void* data, std::size_t size)
@@ -72,10 +115,57 @@ std::size_t rkPlatformFile::read(void* data, std::size_t size)
     return total;
 }
 
+void rkPlatformFile::startWriteBack(std::uint64_t offset, std::uint64_t length)
+{
+    if (fd_ < 0) throwErrno("write-back", EBADF);
+    if (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0 &&
+        errno != ESPIPE && errno != EINVAL && errno != ENOSYS)
+        throwErrno("write-back", errno);
+}
+
+void rkPlatformFile::finishWriteBack(std::uint64_t offset, std::uint64_t length)
+{
+    if (fd_ < 0) throwErrno("write-back", EBADF);
+    constexpr unsigned kWait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), kWait) != 0) {
+        // Where ranges cannot be written back on their own, the whole file is.
+        if (errno != ESPIPE && errno != EINVAL && errno != ENOSYS) throwErrno("write-back", errno);
+        sync();
+    }
+    ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
+}
+
+void rkPlatformFile::sync()
+{
+    if (fd_ < 0) throwErrno("sync", EBADF);
+    int result;
+    do {
+        result = ::fdatasync(fd_);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0 && errno != EINVAL && errno != EROFS) throwErrno("sync", errno);
+}
+
+void rkPlatformFile::dropCache()
+{
+    if (fd_ < 0) return;
+    cacheDropCount.fetch_add(1, std::memory_order_relaxed);
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+}
+
 void rkPlatformFile::close()
 {
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) throwErrno("close", errno);
+}
+
+std::uint64_t rkPlatformFile::cacheDrops()
+{
+    return cacheDropCount.load(std::memory_order_relaxed);
+}
+
+void rkPlatformFile::setLockCall(LockCall call)
+{
+    lockCall.store(call, std::memory_order_release);
 }

@@ -14,12 +14,17 @@ namespace rkPlatformPath {
 
 inline constexpr char kSeparator = RK_PATH_SEP[0];
 
-// True for both separators a user may type; a trailing one is dropped before a look-up.
+// The platform's separators: on POSIX a backslash is an ordinary character of a name.
+#if defined(_WIN32)
 inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
+#else
+inline bool isSeparator(char c) { return c == '/'; }
+#endif
 
-// A drive root always ends with the separator, as the product's name formats expect.
+// A drive root ends with exactly one separator, as the product's name formats expect.
 inline std::string asDriveRoot(std::string path)
 {
+    while (path.size() > 1 && isSeparator(path.back()) && isSeparator(path[path.size() - 2])) path.pop_back();
     if (path.empty() || !isSeparator(path.back())) path.push_back(kSeparator);
     return path;
 }

@@ -46,12 +46,22 @@ bool rkPlatformThread::start(Body body)
 
 rkPlatformThread::StopResult rkPlatformThread::stop(std::chrono::milliseconds timeout)
 {
+    return stopBy(std::chrono::steady_clock::now() + timeout);
+}
+
+void rkPlatformThread::requestStop()
+{
+    if (shared_) shared_->stopRequested.store(true, std::memory_order_relaxed);
+}
+
+rkPlatformThread::StopResult rkPlatformThread::stopBy(std::chrono::steady_clock::time_point deadline)
+{
     if (!shared_) return StopResult::idle;
     shared_->stopRequested.store(true, std::memory_order_relaxed);
     bool ended;
     {
         std::unique_lock lock(shared_->mutex);
-        ended = shared_->endedSignal.wait_for(lock, timeout, [this] { return shared_->ended; });
+        ended = shared_->endedSignal.wait_until(lock, deadline, [this] { return shared_->ended; });
         if (!ended) {
             shared_->abandoned = true;
             abandonedThreads.fetch_add(1);

@@ -26,6 +26,10 @@ public:
     bool start(Body body);
     // Sets the stop flag and waits up to timeout; afterwards the role is idle in every case.
     StopResult stop(std::chrono::milliseconds timeout = kStopTimeout);
+    // The same with a deadline, so that many threads asked to stop at once share one wait.
+    StopResult stopBy(std::chrono::steady_clock::time_point deadline);
+    // Sets the stop flag only; a later stop waits.
+    void requestStop();
     // Started and not yet ended by itself or stopped.
     bool isRunning() const;
     // Threads given up on by stop() that have not yet returned from their blocking call.

@@ -1,5 +1,6 @@
 #include "runs/rkFileCopyLines.h"
 
+#include "drives/rkDriveLocks.h"
 #include "engine/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
 
@@ -51,7 +52,7 @@ bool rkFileCopyLines::apply(int code, const rkFileCopyWorker::Results& r, std::u
         }
         return true;
     }
-    if (code < rkFileCopyWorker::kSourceSpace || code > rkFileCopyWorker::kException) return false;
+    if (code < rkFileCopyWorker::kSourceSpace || code > rkFileCopyWorker::kDriveInUse) return false;
 
     const std::string copyLine = text[copy];
     switch (code) {
@@ -67,6 +68,9 @@ bool rkFileCopyLines::apply(int code, const rkFileCopyWorker::Results& r, std::u
         text = Lines{"", kChecking, kSpaceOk, "Error - Unable to create destination directory"};
         break;
     case rkFileCopyWorker::kCopyFailed: text = Lines{"", kChecking, kSpaceOk, kCreated, "Error - unable to copy file"}; break;
+    case rkFileCopyWorker::kDriveInUse:
+        text = Lines{"", "", rkFormat(rkDriveLocks::kInUseFormat, r.busyDrive.c_str())};
+        break;
     default: text = Lines{"", "", "", "", copyLine}; break;  // an exception keeps the copy line as it was
     }
     text[header] = "Processing for File Copy test";

@@ -3,12 +3,12 @@
 #include <thread>
 
 #include "drives/rkStorageSpace.h"
-#include "drives/rkUtilsFileSystem.h"
+#include "drives/rkDriveLocks.h"
 #include "engine/rkTestDataLayout.h"
-#include "engine/rkUtilsFormat.h"
+#include "engine/rkWriteBehind.h"
 #include "platform/rkPlatformFile.h"
 #include "platform/rkPlatformFileSystem.h"
-#include "platform/rkPlatformPath.h"
+#include "platform/rkPlatformFolder.h"
 
 struct rkFileCopyWorker::Context {
     std::string sourceDrive;
@@ -17,6 +17,7 @@ struct rkFileCopyWorker::Context {
     Pauses pauses;
     std::shared_ptr<rkWorkerChannel> channel;
     Results results;
+    rkDriveLocks locks;
 };
 
 namespace {
@@ -48,10 +49,16 @@ private:
 
     bool hasRoom(double freeMB) const { return static_cast<double>(c_.fileSizeMB) + rkStorageSpace::kReserveMB <= freeMB; }
 
-    static bool makeFolder(const std::string& path)
+    // Both drives are held for the whole test, before anything is written or removed.
+    bool lockDrives()
     {
-        rkTestDataLayout::createFolderIfMissing(path);
-        return rkUtilsFileSystem::pathExists(path);
+        for (const std::string* drive : {&c_.sourceDrive, &c_.destinationDrive}) {
+            if (c_.locks.lock(*drive)) continue;
+            r_.busyDrive = *drive;
+            report(Worker::kStageStart, Worker::kDriveInUse);
+            return false;
+        }
+        return true;
     }
 
     void body()
@@ -59,6 +66,7 @@ private:
         bool failed = false;
         r_.sourceFreeMB = r_.destinationFreeMB = 0.0;
         report(Worker::kStageStart, Worker::kProgress);
+        if (!lockDrives()) return;
         pause();
 
         if (stopRequested()) {
@@ -85,65 +93,69 @@ private:
             }
         }
 
-        std::string sourceFile;
-        std::string destinationFile;
+        rkPlatformFolder sourceFolder, destinationFolder;
         if (stopRequested()) {
             failed = true;
         } else if (!failed) {
             report(Worker::kStageFiles, Worker::kProgress);
             pause();
-            failed = !createFiles(sourceFile, destinationFile);
+            failed = !createFiles(sourceFolder, destinationFolder);
         }
 
         if (stopRequested()) {
             failed = true;
         } else if (!failed) {
             r_.copyStartTime = rkPlatformClock::localNow();
-            r_.copyStartStamp.markNow();
+            r_.copyStartMs = rkPlatformClock::monotonicMs();
             const auto fineStart = std::chrono::steady_clock::now();
             report(Worker::kStageCopy, Worker::kProgress);
-            if (!rkPlatformFileSystem::copyFile(sourceFile, destinationFile, &stop_)) {
+            // The copy returns once its data is on the destination drive, so the time is the drives'.
+            if (!rkPlatformFileSystem::copyFile(sourceFolder, Worker::kSourceFileName, destinationFolder,
+                                                Worker::kDestinationFileName, &stop_)) {
                 failed = true;
                 // A copy cut short by a stop is no failure to report: the receiver is gone.
                 if (!stopRequested()) report(Worker::kStageCopy, Worker::kCopyFailed);
             }
             r_.copyDuration = std::chrono::steady_clock::now() - fineStart;
-            r_.copyEndStamp.markNow();
+            r_.copyEndMs = rkPlatformClock::monotonicMs();
             r_.copyEndTime = rkPlatformClock::localNow();
         }
 
         if (!stopRequested() && !failed) report(Worker::kStageFinished, Worker::kProgress);
     }
 
-    // Writes the source file and makes the destination folder; false once a failure is reported.
-    bool createFiles(std::string& sourceFile, std::string& destinationFile)
+    // Writes the source file and opens both test-data folders; false once a failure is reported.
+    // The source file is on its drive and out of the cache afterwards, so the copy reads the drive.
+    bool createFiles(rkPlatformFolder& sourceFolder, rkPlatformFolder& destinationFolder)
     {
         bool ok = true;
-        const std::string sourceFolder = rkTestDataLayout::testDataRoot(c_.sourceDrive);
-        if (!makeFolder(sourceFolder)) {
+        if (!rkTestDataLayout::openTestDataRoot(c_.sourceDrive, sourceFolder)) {
             report(Worker::kStageFiles, Worker::kSourceFolder);
             return false;
         }
-        sourceFile = rkFormat("%s" RK_PATH_SEP "%s", sourceFolder.c_str(), Worker::kSourceFileName);
-        if (rkUtilsFileSystem::pathExists(sourceFile)) rkUtilsFileSystem::deleteAFile(sourceFile);
-
         rkPlatformFile file;
-        if (!file.open(sourceFile, rkPlatformFile::Mode::createForWrite)) {
+        if (!file.open(sourceFolder, Worker::kSourceFileName, rkPlatformFile::Mode::createForWrite)) {
             ok = false;
             report(Worker::kStageFiles, Worker::kSourceFile);
         } else {
             static const char block[Worker::kBlockBytes] = {};
             const std::uint32_t blocks = c_.fileSizeMB * 1024;
-            for (std::uint32_t i = 0; i < blocks && !stopRequested(); ++i) file.write(block, sizeof block);
+            rkWriteBehind writeBehind;
+            writeBehind.begin();
+            for (std::uint32_t i = 0; i < blocks && !stopRequested(); ++i) {
+                file.write(block, sizeof block);
+                writeBehind.wrote(file, sizeof block);
+            }
+            writeBehind.finish(file);
+            file.sync();
+            file.dropCache();
             file.close();
         }
 
-        const std::string destinationFolder = rkTestDataLayout::testDataRoot(c_.destinationDrive);
-        if (!makeFolder(destinationFolder)) {
+        if (!rkTestDataLayout::openTestDataRoot(c_.destinationDrive, destinationFolder)) {
             report(Worker::kStageFiles, Worker::kDestinationFolder);
             return false;
         }
-        destinationFile = rkFormat("%s" RK_PATH_SEP "%s", destinationFolder.c_str(), Worker::kDestinationFileName);
         return ok;
     }
 
@@ -189,7 +201,7 @@ const rkFileCopyWorker::Results& rkFileCopyWorker::results() const
 
 std::int32_t rkFileCopyWorker::copyTimeMs(const Results& results)
 {
-    return results.copyEndStamp.millisecondsSince(results.copyStartStamp);
+    return static_cast<std::int32_t>(results.copyEndMs - results.copyStartMs);
 }
 
 double rkFileCopyWorker::transferRateMBps(const Results& results, std::uint32_t fileSizeMB)

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "drives/rkWorkerChannel.h"
-#include "engine/rkUtilsTime.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformThread.h"
 
@@ -29,6 +28,8 @@ public:
         kDestinationFolder = 105,
         kCopyFailed = 106,
         kException = 107,
+        // Another test holds one of the two drives; nothing was written or removed.
+        kDriveInUse = 108,
     };
     enum Stage { kStageStart, kStageSourceSpace, kStageDestinationSpace, kStageFiles, kStageCopy, kStageFinished };
 
@@ -47,13 +48,17 @@ public:
     struct Results {
         std::atomic<std::int32_t> stage{kStageStart};
         rkPlatformClock::LocalTime copyStartTime{};
-        rkUtilsTime copyStartStamp;
+        // Milliseconds of the monotonic clock: the copy time is the drives', whatever the system
+        // time does meanwhile.
+        std::int64_t copyStartMs = 0;
         rkPlatformClock::LocalTime copyEndTime{};
-        rkUtilsTime copyEndStamp;
+        std::int64_t copyEndMs = 0;
         // A finer measure of the same interval, for a rate when the stamps are too coarse.
         std::chrono::steady_clock::duration copyDuration{};
         double sourceFreeMB = 0.0;
         double destinationFreeMB = 0.0;
+        // The drive another test holds, with kDriveInUse.
+        std::string busyDrive;
     };
 
     rkFileCopyWorker(const std::string& sourceDrive, const std::string& destinationDrive,

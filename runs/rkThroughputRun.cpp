@@ -58,12 +58,33 @@ void rkThroughputRun::start()
     statusText_ = "Processing...";
     progressText_.clear();
     resultText_.clear();
-    startStamp_.markNow();
+    histories_.clear();
+    forEachParticipant([this](const rkDriveConfig&) { histories_.emplace_back(); });
     startedAt_ = std::chrono::steady_clock::now();
     running_ = true;
 }
 
-rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int srNo) const
+double rkThroughputRun::lowestSpanRate(const std::vector<Point>& series, std::int64_t spanMs)
+{
+    if (series.size() < 2) return 0.0;
+    const auto rate = [](const Point& from, const Point& to) {
+        return to.ms > from.ms ? (to.mb - from.mb) * 1000.0 / static_cast<double>(to.ms - from.ms) : 0.0;
+    };
+    if (series.back().ms - series.front().ms < spanMs) return rate(series.front(), series.back());
+    double lowest = -1.0;
+    std::size_t from = 0;
+    for (std::size_t to = 1; to < series.size(); ++to) {
+        // The latest start that still leaves a whole span before this point.
+        while (from + 1 < to && series[to].ms - series[from + 1].ms >= spanMs) ++from;
+        if (series[to].ms - series[from].ms < spanMs) continue;
+        const double r = rate(series[from], series[to]);
+        if (lowest < 0.0 || r < lowest) lowest = r;
+    }
+    return lowest < 0.0 ? 0.0 : lowest;
+}
+
+rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int srNo, History& history,
+                                                std::int64_t nowMs) const
 {
     Row row;
     row.srNo = srNo;
@@ -74,12 +95,15 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
     row.columns[0] = rkFormat("%d", srNo);
     row.columns[1] = row.drive;
 
-    const auto fill = [&](Direction& direction, bool measured, double current, double average, int firstColumn) {
+    const auto fill = [&](Direction& direction, bool measured, double current, double average, double movedMB,
+                          std::string reason, std::vector<Point>& series, int firstColumn) {
         if (!measured) {
             for (int c = 0; c < 4; ++c) row.columns[firstColumn + c] = kNotMeasured;
             return;
         }
-        direction = {true, current, average, isSufficient(row.expectedMBps, average)};
+        if (nowMs > series.back().ms) series.push_back({nowMs, movedMB});
+        const bool ok = reason.empty() && isSufficient(row.expectedMBps, average);
+        direction = {true, current, average, ok, lowestSpanRate(series, kSustainedSpanMs), std::move(reason)};
         row.columns[firstColumn] = mbps(row.expectedMBps);
         row.columns[firstColumn + 1] = mbps(current);
         row.columns[firstColumn + 2] = mbps(average);
@@ -88,27 +112,39 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
     const rkCameraStream& writer = *config.writer(0);
     const rkCameraStream& reader = *config.reader(0);
     if (rkModeMeasuresWrite(mode_))
-        fill(row.write, true, writer.getCurrentWriteRate(), writer.getAverageWriteRate(), 2);
+        fill(row.write, true, writer.getCurrentWriteRate(), writer.getAverageWriteRate(), writer.writtenGB() * 1024.0,
+             writer.writerFailure(), history.write, 2);
     else
-        fill(row.write, false, 0, 0, 2);
+        fill(row.write, false, 0, 0, 0, {}, history.write, 2);
     if (rkModeMeasuresRead(mode_))
-        fill(row.read, true, reader.getCurrentReadRate(), reader.getAverageReadRate(), 6);
+        fill(row.read, true, reader.getCurrentReadRate(), reader.getAverageReadRate(), reader.readGB() * 1024.0,
+             reader.readerFailure(), history.read, 6);
     else
-        fill(row.read, false, 0, 0, 6);
+        fill(row.read, false, 0, 0, 0, {}, history.read, 6);
     return row;
 }
 
-std::vector<rkThroughputRun::Row> rkThroughputRun::sampleRows() const
+std::vector<rkThroughputRun::Row> rkThroughputRun::sampleRows()
 {
     std::vector<Row> rows;
-    forEachParticipant([&](const rkDriveConfig& config) { rows.push_back(sampleRow(config, static_cast<int>(rows.size()) + 1)); });
+    const std::int64_t nowMs = elapsedMs();
+    forEachParticipant([&](const rkDriveConfig& config) {
+        const std::size_t index = rows.size();
+        if (index >= histories_.size()) histories_.resize(index + 1);
+        rows.push_back(sampleRow(config, static_cast<int>(index) + 1, histories_[index], nowMs));
+    });
     return rows;
+}
+
+std::int64_t rkThroughputRun::elapsedMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startedAt_).count();
 }
 
 std::string rkThroughputRun::progressText(std::int32_t elapsedMs, std::uint32_t totalSeconds)
 {
     const std::int32_t elapsedSeconds = elapsedMs / 1000;
-    // Unsigned like the product's arithmetic: a negative elapsed time wraps, as it always has.
+    // Unsigned like the product's arithmetic; the monotonic clock never gives a negative time.
     const std::uint32_t percent = totalSeconds ? static_cast<std::uint32_t>(elapsedSeconds) * 100 / totalSeconds : 0;
     const std::int32_t remaining = static_cast<std::int32_t>(totalSeconds) - elapsedSeconds;
     return rkFormat("%d%% complete. (%.3d seconds remaining)", static_cast<int>(percent), remaining);
@@ -116,19 +152,24 @@ std::string rkThroughputRun::progressText(std::int32_t elapsedMs, std::uint32_t 
 
 void rkThroughputRun::showProgress()
 {
-    progressText_ = progressText(rkUtilsTime().millisecondsSince(startStamp_), durationSeconds_);
+    progressText_ = progressText(static_cast<std::int32_t>(elapsedMs()), durationSeconds_);
 }
 
 void rkThroughputRun::finishTest(bool aborted)
 {
     insufficient_ = false;
     judged_.clear();
-    forEachParticipant([this](rkDriveConfig& config) {
-        rkCameraStream& writer = *config.writer(0);
-        rkCameraStream& reader = *config.reader(0);
-        writer.stopWriter();
-        reader.stopReader();
-        Row row = sampleRow(config, static_cast<int>(judged_.size()) + 1);
+    forEachParticipant([](rkDriveConfig& config) {
+        config.writer(0)->requestStopWriter();
+        config.reader(0)->requestStopReader();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + rkPlatformThread::kStopTimeout;
+    forEachParticipant([&](rkDriveConfig& config) {
+        config.writer(0)->stopWriterBy(deadline);
+        config.reader(0)->stopReaderBy(deadline);
+        const std::size_t index = judged_.size();
+        if (index >= histories_.size()) histories_.resize(index + 1);
+        Row row = sampleRow(config, static_cast<int>(index) + 1, histories_[index], elapsedMs());
         if ((row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok)) insufficient_ = true;
         judged_.push_back(std::move(row));
     });

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "drives/rkDriveConfig.h"
-#include "engine/rkUtilsTime.h"
 
 // One timed throughput test over the plan: starts the streams of every participating drive (in
 // use and not ignored), samples their rates into rows, and ends with one verdict. The receiver
@@ -53,12 +52,25 @@ public:
     rkThroughputRun& operator=(const rkThroughputRun&) = delete;
 
     void start();
-    // Samples every participating drive once, in plan order.
-    std::vector<Row> sampleRows() const;
+    // Samples every participating drive once, in plan order; each sample also extends the
+    // history that the sustained rates come from.
+    std::vector<Row> sampleRows();
     // Recomputes the progress text from the time since the start.
     void showProgress();
-    // Stops each drive's streams and judges it right after; sets the final texts.
+    // Asks every stream to stop, then waits for them against one deadline, so that any number of
+    // stalled drives costs one stop timeout; each drive is judged right after its own streams have
+    // ended. Sets the final texts.
     void finishTest(bool aborted);
+    // The span the sustained rate is the lowest rate over.
+    static constexpr std::int64_t kSustainedSpanMs = 10000;
+    // The lowest rate over any span of at least spanMs between two points of a series of
+    // (milliseconds since the start, MB moved since the start); over a shorter series, the rate
+    // of the whole of it.
+    struct Point {
+        std::int64_t ms;
+        double mb;
+    };
+    static double lowestSpanRate(const std::vector<Point>& series, std::int64_t spanMs);
 
     // "%d%% complete. (%.3d seconds remaining)" of a test lasting totalSeconds, neither figure
     // clamped.
@@ -71,6 +83,8 @@ public:
     bool isRunning() const { return running_; }
     // When start() began the timed phase, on the monotonic clock the run measures with.
     std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
+    // Milliseconds since start() on that clock.
+    std::int64_t elapsedMs() const;
     bool insufficient() const { return insufficient_; }
     std::uint32_t minutes() const { return minutes_; }
     std::int32_t mode() const { return mode_; }
@@ -84,7 +98,11 @@ public:
     const std::vector<Row>& judgedRows() const { return judged_; }
 
 private:
-    Row sampleRow(const rkDriveConfig& config, int srNo) const;
+    struct History {
+        std::vector<Point> write{{0, 0.0}};
+        std::vector<Point> read{{0, 0.0}};
+    };
+    Row sampleRow(const rkDriveConfig& config, int srNo, History& history, std::int64_t nowMs) const;
     template <typename Visit>
     void forEachParticipant(Visit visit) const;
 
@@ -95,8 +113,9 @@ private:
     std::uint32_t durationSeconds_;
     bool running_ = false;
     bool insufficient_ = false;
-    rkUtilsTime startStamp_;
     std::chrono::steady_clock::time_point startedAt_{};
+    // One per participating drive, in plan order.
+    std::vector<History> histories_;
     std::string statusText_;
     std::string progressText_;
     std::string resultText_;

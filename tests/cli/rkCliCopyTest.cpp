@@ -32,7 +32,7 @@ TEST(rkCliCopy, AFailedCopyEndsWithTheRetryLineAndExitOne)
     const rkCliResult result =
         runCli({"copy", "--source", source.path().string(), "--destination", destination.path().string(), "--size-mb", "1"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.out.find("Error - Unable to create source file"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Error - Unable to create source directory"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Unable to copy the file. Please try again"), std::string::npos) << result.out;
     EXPECT_FALSE(fs::exists(destination.path() / "KorvelRecordingTest/destFile.vft"));
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "support/rkFileSizeLimit.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestProcess.h"
 
@@ -91,13 +92,13 @@ TEST(rkCliThroughput, TheJsonReportGoesToStdoutWithNumbersAsNumbers)
 
 TEST(rkCliThroughput, ADriveThatWritesNothingIsInsufficient)
 {
-    rkTestFolder drive, elsewhere;
-    // The test-data folder is a link the removal does not follow, and in it a file stands where the
-    // writer's stream folder belongs: every file it begins fails to open.
-    fs::create_directories(elsewhere.path() / "VideoStreams2Write");
-    writeWholeFile(elsewhere.path() / "VideoStreams2Write/VC_Cam000_TestW", "in the way");
-    fs::create_directory_symlink(elsewhere.path(), drive.path() / "KorvelRecordingTest");
-    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string(), "--seconds", "2"});
+    rkTestFolder drive;
+    rkCliResult result;
+    {
+        // The program inherits a file-size limit of nothing: its every write fails.
+        rkFileSizeLimit limit(0);
+        result = runCli({"throughput", "--drive", drive.path().string(), "--seconds", "2"});
+    }
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_NE(result.out.find("\tProblem\t"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Insufficient throughput detected for one or more drives"), std::string::npos);

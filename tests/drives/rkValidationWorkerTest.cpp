@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "drives/rkTestMode.h"
+#include "support/rkFileSizeLimit.h"
 #include "support/rkReportRecorder.h"
 #include "support/rkTestFolder.h"
 
@@ -130,16 +131,14 @@ TEST_F(ValidationTest, AFreeSlotIsPassedOverInEveryStage)
 
 TEST_F(ValidationTest, AFailedWriteOfReadDataIsAnErrorReport)
 {
-    rkTestFolder drive, elsewhere;
-    // The test-data folder is a link (never emptied by the removal), and the read-test file in it
-    // leads to a device on which every write fails.
-    const fs::path hour = elsewhere.path() / "VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00";
-    fs::create_directories(hour);
-    fs::create_symlink("/dev/full", hour / "2010010100_00.vit");
-    fs::create_directory_symlink(elsewhere.path(), drive.path() / "KorvelRecordingTest");
+    rkTestFolder drive;
     addSlot(drive.root());
-
-    const std::vector<Report> reports = validate(rkTestModeRead);
+    std::vector<Report> reports;
+    {
+        // The read-test file is larger than this: its writes fail as on a failing drive.
+        rkFileSizeLimit limit(4096);
+        reports = validate(rkTestModeRead);
+    }
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), (Report{Worker::kError, 4, "", ""}));
     EXPECT_EQ(reports[reports.size() - 2].stage, 3);

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-rkUtilsTime at(std::int64_t ms) { return rkUtilsTime::fromTotalMilliseconds(1'700'000'000'000 + ms); }
+// Monotonic milliseconds some way into the clock's life.
+std::int64_t at(std::int64_t ms) { return 5'000'000 + ms; }
 }  // namespace
 
 TEST(rkStreamCounters, AWindowOf1250MsWith25MBReads20MBps)
@@ -51,10 +52,10 @@ TEST(rkStreamCounters, ANewRunStartsFromThePreviousValuesUntilItMeasures)
     rkStreamCounters next;
     next.carryOver(previous);
     EXPECT_EQ(next.transferredGB(), previous.transferredGB());
-    EXPECT_EQ(next.start().totalMilliseconds(), at(0).totalMilliseconds());
+    EXPECT_EQ(next.startMs(), at(0));
     next.resetAmounts();
     EXPECT_EQ(next.transferredGB(), 0.0);
     EXPECT_EQ(next.windowRateMBps(), 0.0);
-    EXPECT_EQ(next.windowStart().totalMilliseconds(), at(1000).totalMilliseconds())
+    EXPECT_EQ(next.windowStartMs(), at(1000))
         << "a run that never measures leaves the time stamps as they were";
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "engine/rkCameraStream.h"
@@ -146,17 +147,25 @@ TEST(rkStreamWriter, AnExistingFileOfTheSameNameIsReplaced)
     EXPECT_EQ(data.size() % 173, 0u);
 }
 
-TEST(rkStreamWriter, AStreamFolderThatIsAFileWritesNothingButStops)
+// Anything but a real folder of the drive where a folder of the tree belongs ends the run at once,
+// with its reason: nothing is written below a file, a link or another mount.
+TEST(rkStreamWriter, AStreamFolderThatIsNoRealFolderEndsTheRunWithItsReason)
 {
-    rkTestFolder drive;
-    fs::create_directories(drive.path() / "KorvelRecordingTest/VideoStreams2Write");
-    writeWholeFile(drive.path() / kStream, "in the way");
-    const LocalTime time{2016, 4, 2, 5, 14, 7, 3, 0};
-    ScriptedClock clock(time, time, 0);
-    rkCameraStream stream("VC_Cam000_TestW", drive.root(), 32);
-    writeFrames(stream, 50);
-    EXPECT_EQ(stream.writtenGB(), 0.0);
-    EXPECT_FALSE(stream.isWriterRunning());
+    rkTestFolder drive, outside;
+    const fs::path role = drive.path() / "KorvelRecordingTest/VideoStreams2Write";
+    const auto asFile = [&] { writeWholeFile(drive.path() / kStream, "in the way"); };
+    const auto asLink = [&] { fs::create_directory_symlink(outside.path(), drive.path() / kStream); };
+    for (const auto& makeObstacle : {std::function<void()>(asFile), std::function<void()>(asLink)}) {
+        fs::remove_all(drive.path() / "KorvelRecordingTest");
+        fs::create_directories(role);
+        makeObstacle();
+        rkCameraStream stream("VC_Cam000_TestW", drive.root(), 32);
+        stream.startWriter();
+        ASSERT_TRUE(waitUntil([&] { return !stream.isWriterRunning(); }));
+        EXPECT_EQ(stream.writtenGB(), 0.0);
+        EXPECT_EQ(stream.writerFailure(), "The test folder could not be made on the drive");
+    }
+    EXPECT_TRUE(fs::is_empty(outside.path())) << "nothing is written through the link";
 }
 
 TEST(rkStreamWriter, ADriveThatCannotHoldTheFoldersEndsTheRunAtOnce)

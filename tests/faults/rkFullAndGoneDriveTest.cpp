@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "drives/rkTestMode.h"
 #include "drives/rkValidationWorker.h"
 #include "engine/rkCameraStream.h"
 #include "platform/rkPlatformClock.h"
+#include "platform/rkPlatformFileSystem.h"
 #include "runs/rkThroughputRun.h"
 #include "support/rkReportRecorder.h"
+#include "support/rkFileSizeLimit.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestMount.h"
 
@@ -49,39 +52,89 @@ std::vector<int> validationStages(const std::string& root, std::int32_t mode, st
 
 }  // namespace
 
-TEST(FullDrive, AWriterOnAFullDriveEndsKeepingItsCountsAndTheTestSaysSo)
+TEST(FullDrive, ADriveFilledByOthersEndsTheWriterKeepingItsCountsAndTheTestSaysSo)
 {
-    rkTestMount drive("size=16m");
+    rkTestMount drive("size=48m");
     if (!drive.available()) GTEST_SKIP() << "needs root to mount a small file system";
-    OneDriveRun test(drive.root(), 100, 4096);  // needs 55 MB/s, far more than 16 MB can give
+    OneDriveRun test(drive.root(), 100, 4096);
+    test.writer().setReserveMB(8.0, 1.0);
+    test.writer().setFileLimitMB(2.0);
     test.run.start();
-    ASSERT_TRUE(waitUntil([&] { return !test.writer().isWriterRunning(); })) << "the full drive ends the writer";
+    ASSERT_TRUE(waitUntil([&] { return test.writer().writtenGB() * 1024 > 4.0; }));
+    {
+        // Someone else's recording takes every byte it can get.
+        std::ofstream filler(fs::path(drive.root()) / "other.mp4", std::ios::binary);
+        const std::string block(1 << 16, 'o');
+        while (filler.write(block.data(), block.size())) {}
+    }
+    ASSERT_TRUE(waitUntil([&] { return !test.writer().isWriterRunning(); })) << "the writer gives up";
     const double written = test.writer().writtenGB();
-    EXPECT_GT(written * 1024, 10.0) << "it wrote until the drive was full";
-    EXPECT_LE(written * 1024, 16.0);
-    // Nothing more is written, so the average falls below the need as the test goes on.
-    ASSERT_TRUE(waitUntil([&] { return test.run.sampleRows()[0].columns[5] == "Problem"; }));
+    const auto row = test.run.sampleRows()[0];
+    EXPECT_EQ(row.columns[5], "Problem") << "a writer that failed is Problem at once, whatever its average";
+    // Whether the filler wins the race to the last free bytes or the writer's look at the reserve
+    // comes first, the writer says why it ended.
+    EXPECT_TRUE(row.write.reason == "The drive's free space fell to the 2048 MB reserve" ||
+                row.write.reason == "Writing to the drive failed: No space left on device")
+        << row.write.reason;
     test.run.finishTest(false);
     EXPECT_EQ(test.writer().writtenGB(), written) << "the counters keep their values";
     EXPECT_EQ(test.run.judgedRows()[0].columns[5], "Problem");
     EXPECT_EQ(test.run.resultText(), "Insufficient throughput detected for one or more drives");
+    EXPECT_TRUE(fs::exists(fs::path(drive.root()) / "other.mp4"));
+}
+
+// The writer keeps the reserve as a recorder's retention does: its own oldest files go, and
+// nothing else on the drive.
+TEST(FullDrive, TheWriterKeepsTheReserveByDeletingOnlyItsOwnOldestFiles)
+{
+    rkTestMount drive("size=48m");
+    if (!drive.available()) GTEST_SKIP() << "needs root to mount a small file system";
+    const fs::path driveFolder = fs::path(drive.root());
+    writeWholeFile(driveFolder / "recording.mp4", std::string(4 << 20, 'v'));
+    OneDriveRun test(drive.root(), 1, 102400);
+    test.writer().setReserveMB(16.0, 2.0);
+    test.writer().setFileLimitMB(4.0);
+    test.run.start();
+    // Well past what the drive holds: retention must have run several times.
+    ASSERT_TRUE(waitUntil([&] { return test.writer().writtenGB() * 1024 > 120.0 || !test.writer().isWriterRunning(); }));
+    std::uint64_t freeBytes = 0;
+    ASSERT_TRUE(rkPlatformFileSystem::freeBytesAvailable(drive.root(), freeBytes));
+    test.run.finishTest(false);
+    EXPECT_EQ(test.run.judgedRows()[0].write.reason, "") << "the writer kept going";
+    EXPECT_GT(test.writer().writtenGB() * 1024, 120.0);
+    EXPECT_GE(static_cast<double>(freeBytes) / 1048576.0, 16.0 - 4.5) << "at most one record and a file's tail below";
+    EXPECT_EQ(readWholeFile(driveFolder / "recording.mp4").size(), std::size_t{4} << 20) << "not the tool's, never touched";
+    const std::vector<std::string> files = filesBelow(driveFolder / "KorvelRecordingTest");
+    ASSERT_FALSE(files.empty());
+    EXPECT_LT(files.size(), 12u) << "the oldest files went";
+    for (const std::string& file : files) EXPECT_EQ(file.find("_000.vit"), std::string::npos) << "the first file went first";
+}
+
+TEST(FullDrive, AReserveThatCannotBeKeptEndsTheWriterWithItsReason)
+{
+    rkTestMount drive("size=16m");
+    if (!drive.available()) GTEST_SKIP() << "needs root to mount a small file system";
+    OneDriveRun test(drive.root(), 1, 64);  // the real reserve: 2048 MB, more than the drive has
+    test.run.start();
+    ASSERT_TRUE(waitUntil([&] { return !test.writer().isWriterRunning(); }));
+    test.run.finishTest(false);
+    EXPECT_EQ(test.writer().writtenGB(), 0.0) << "it never eats into the reserve";
+    EXPECT_EQ(test.run.judgedRows()[0].write.reason, "The drive's free space fell to the 2048 MB reserve");
+    EXPECT_TRUE(test.run.insufficient());
 }
 
 TEST(FullDrive, AWriteThatFailsEndsTheWriterWithoutRoot)
 {
     rkTestFolder drive;
-    // Every write to this device fails as on a full disk.
-    const fs::path hour = drive.path() / "KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14";
-    fs::create_directories(hour);
-    fs::create_symlink("/dev/full", hour / "2016040514_07_000.vit");
-    rkPlatformClock::setLocalTimeSource([] { return rkPlatformClock::LocalTime{2016, 4, 2, 5, 14, 7, 0, 0}; });
-    OneDriveRun test(drive.root());
+    rkFileSizeLimit limit(0);  // every write fails as on a failing drive
+    OneDriveRun test(drive.root(), 1, 64);
+    test.writer().setReserveMB(0.0, 64.0);
     test.run.start();
     EXPECT_TRUE(waitUntil([&] { return !test.writer().isWriterRunning(); }));
-    rkPlatformClock::setLocalTimeSource(nullptr);
     test.run.finishTest(false);
     EXPECT_EQ(test.writer().writtenGB(), 0.0);
     EXPECT_EQ(test.run.judgedRows()[0].columns[5], "Problem");
+    EXPECT_EQ(test.run.judgedRows()[0].write.reason, "Writing to the drive failed: File too large");
     EXPECT_TRUE(test.run.insufficient());
 }
 
@@ -113,6 +166,7 @@ TEST(GoneDrive, ADrivePulledDuringATestEndsTheTestWithoutHanging)
     rkTestMount drive("size=64m");
     if (!drive.available()) GTEST_SKIP() << "needs root to mount a file system";
     OneDriveRun test(drive.root(), 1, 64);
+    test.writer().setReserveMB(0.0, 1.0);
     test.run.start();
     ASSERT_TRUE(waitUntil([&] { return test.writer().writtenGB() > 0; }));
     drive.detach();

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "drives/rkValidationWorker.h"
 #include "engine/rkCameraStream.h"
 #include "platform/rkPlatformClock.h"
+#include "platform/rkPlatformFile.h"
 #include "support/rkReportRecorder.h"
 #include "support/rkTestFolder.h"
 
@@ -19,6 +21,25 @@ namespace fs = std::filesystem;
 // A FIFO standing where the tool opens its file blocks the open until someone opens the other end:
 // a drive that stalls in a system call that does not return.
 namespace {
+
+// Files the tool writes replace whatever stands at their name, so a FIFO there never stalls them.
+// Instead the lock taken right after their open waits on a FIFO first: the same stall, in the
+// same place.
+std::string stallFifo;
+
+int stallingLock(int handle, int operation)
+{
+    const int pipe = ::open(stallFifo.c_str(), O_RDONLY);
+    if (pipe >= 0) ::close(pipe);
+    return ::flock(handle, operation);
+}
+
+// Lets a thread stalled in stallingLock go on.
+void releaseStall()
+{
+    const int fd = ::open(stallFifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+}
 
 std::atomic<int> minute{7};
 
@@ -36,7 +57,11 @@ protected:
         minute = 7;
         rkPlatformClock::setLocalTimeSource(&scriptedTime);
     }
-    void TearDown() override { rkPlatformClock::setLocalTimeSource(nullptr); }
+    void TearDown() override
+    {
+        rkPlatformClock::setLocalTimeSource(nullptr);
+        rkPlatformFile::setLockCall(nullptr);
+    }
 
     static void makeFifo(const fs::path& path)
     {
@@ -65,28 +90,28 @@ protected:
 
 TEST_F(StalledDrive, AWriterStuckInOpenIsGivenUpAndTheStreamStartsAgain)
 {
-    rkTestFolder drive;
-    const fs::path fifo = drive.path() / "KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14/2016040514_07_000.vit";
-    makeFifo(fifo);
+    rkTestFolder drive, pipes;
+    stallFifo = (pipes.path() / "stall").string();
+    makeFifo(stallFifo);
+    rkPlatformFile::setLockCall(&stallingLock);
     auto stream = std::make_unique<rkCameraStream>("VC_Cam000_TestW", drive.root(), 64);
     stream->startWriter();
     waitUntilBlockedInOpen();
     stream->stopWriter();
     EXPECT_FALSE(stream->isWriterRunning()) << "the role reads idle as soon as stop returns";
     EXPECT_EQ(rkPlatformThread::abandonedStillRunning(), 1);
+    EXPECT_EQ(stream->writerFailure(), "The drive did not respond within 5 seconds of the stop");
 
+    rkPlatformFile::setLockCall(nullptr);
     minute = 8;  // the next run writes a file of its own
     stream->startWriter();
     EXPECT_TRUE(waitUntil([&] { return stream->writtenGB() > 0; }));
     stream->stopWriter();
-    EXPECT_TRUE(fs::exists(fifo.parent_path() / "2016040514_08_000.vit"));
+    EXPECT_EQ(stream->writerFailure(), "") << "a new run starts without the old one's failure";
+    EXPECT_TRUE(fs::exists(drive.path() / "KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14/2016040514_08_000.vit"));
 
     stream.reset();  // the abandoned thread outlives its stream
-    // The abandoned writer gets a reader, writes until the pipe is full or closed, and ends.
-    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::close(fd);
+    releaseStall();
     EXPECT_TRUE(waitUntil([] { return rkPlatformThread::abandonedStillRunning() == 0; }));
 }
 
@@ -110,11 +135,10 @@ TEST_F(StalledDrive, AReaderStuckInOpenIsGivenUp)
 
 TEST_F(StalledDrive, AValidationStuckWritingReadDataIsGivenUp)
 {
-    rkTestFolder drive, elsewhere;
-    // The test-data folder is a link, which the removal leaves alone, so the FIFO survives it.
-    const fs::path fifo = elsewhere.path() / "VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit";
-    makeFifo(fifo);
-    fs::create_directory_symlink(elsewhere.path(), drive.path() / "KorvelRecordingTest");
+    rkTestFolder drive, pipes;
+    stallFifo = (pipes.path() / "stall").string();
+    makeFifo(stallFifo);
+    rkPlatformFile::setLockCall(&stallingLock);
     std::vector<rkDriveConfig> plan(1);
     plan[0].applySettings(drive.root(), 1, 64, false);
     const rkValidationPauses noPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
@@ -124,14 +148,12 @@ TEST_F(StalledDrive, AValidationStuckWritingReadDataIsGivenUp)
         rkReportRecorder<int> recorder([&](int) { return worker->stage(); });
         worker->start(recorder.channel());
         ASSERT_TRUE(recorder.runUntil([&] { return !recorder.records.empty() && recorder.records.back() == 3; }));
+        waitUntilBlockedInOpen();
         recorder.channel()->close();
         EXPECT_EQ(worker->stopWorker(), rkPlatformThread::StopResult::abandoned);
     }
     worker.reset();
     plan.clear();
-    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ::close(fd);  // its writes now fail; it reports to nobody and ends
+    releaseStall();  // it writes its data, reports to nobody and ends
     EXPECT_TRUE(waitUntil([] { return rkPlatformThread::abandonedStillRunning() == 0; }));
 }

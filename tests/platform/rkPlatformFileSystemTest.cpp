@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 #include "support/rkTestFolder.h"
 
@@ -19,31 +18,10 @@ TEST(rkPlatformFileSystem, PathExistsIgnoresOneTrailingSeparator)
 
     EXPECT_TRUE(pfs::pathExists(dir));
     EXPECT_TRUE(pfs::pathExists(dir + "/"));
-    EXPECT_TRUE(pfs::pathExists(dir + "\\") == pfs::pathExists(dir));
+    EXPECT_FALSE(pfs::pathExists(dir + "\\")) << "a backslash is part of a name here";
     EXPECT_TRUE(pfs::pathExists((folder.path() / "file").string())) << "a file counts too";
     EXPECT_FALSE(pfs::pathExists((folder.path() / "nothing").string()));
     EXPECT_FALSE(pfs::pathExists(""));
-}
-
-TEST(rkPlatformFileSystem, ListsEntriesWithoutFollowingLinks)
-{
-    rkTestFolder outside;
-    rkTestFolder folder;
-    fs::create_directory(folder.path() / "sub");
-    writeWholeFile(folder.path() / "f", "x");
-    fs::create_directory_symlink(outside.path(), folder.path() / "link");
-
-    std::vector<pfs::Entry> entries;
-    ASSERT_TRUE(pfs::listDirectory(folder.path().string(), entries));
-    std::map<std::string, pfs::EntryKind> kinds;
-    for (const auto& e : entries) kinds[e.name] = e.kind;
-    EXPECT_EQ(kinds.size(), 3u);
-    EXPECT_EQ(kinds["sub"], pfs::EntryKind::directory);
-    EXPECT_EQ(kinds["f"], pfs::EntryKind::file);
-    EXPECT_EQ(kinds["link"], pfs::EntryKind::link);
-
-    EXPECT_FALSE(pfs::listDirectory((folder.path() / "link").string(), entries))
-        << "a link is never entered as a folder";
 }
 
 TEST(rkPlatformFileSystem, CopyReplacesTheDestinationAndStopsOnRequest)

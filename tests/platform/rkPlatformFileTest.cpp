@@ -1,11 +1,16 @@
 #include "platform/rkPlatformFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <system_error>
 
+#include "support/rkPageCache.h"
 #include "support/rkTestFolder.h"
 
+namespace fs = std::filesystem;
 using Mode = rkPlatformFile::Mode;
 
 TEST(rkPlatformFile, WritesAndReadsBackUnbuffered)
@@ -36,33 +41,109 @@ TEST(rkPlatformFile, OpenForReadNeedsAnExistingFile)
     EXPECT_THROW(in.write("x", 1), std::system_error);
 }
 
-TEST(rkPlatformFile, CreateForWriteTruncatesAnOldFile)
+TEST(rkPlatformFile, CreateReplacesTheEntryAndNeverWritesThroughIt)
 {
-    rkTestFolder folder;
-    const auto path = folder.path() / "old.bin";
-    writeWholeFile(path, "old content");
-    rkPlatformFile out;
-    ASSERT_TRUE(out.open(path.string(), Mode::createForWrite));
-    out.write("n", 1);
-    out.close();
-    EXPECT_EQ(readWholeFile(path).size(), 1u);
+    rkTestFolder folder, outside;
+    const auto target = outside.path() / "evidence.mp4";
+    writeWholeFile(target, "recorded video");
+    const auto old = folder.path() / "old.bin";
+    writeWholeFile(old, "old content");
+    fs::create_symlink(target, folder.path() / "link.vit");
+    fs::create_hard_link(target, folder.path() / "hard.vit");
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo.vit").c_str(), 0666), 0);
+
+    for (const char* name : {"old.bin", "link.vit", "hard.vit", "fifo.vit"}) {
+        rkPlatformFile out;
+        ASSERT_TRUE(out.open((folder.path() / name).string(), Mode::createForWrite)) << name;
+        out.write("n", 1);
+        out.close();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.path() / name))) << name;
+        EXPECT_EQ(readWholeFile(folder.path() / name).size(), 1u) << name;
+    }
+    EXPECT_EQ(readWholeFile(target).size(), std::string("recorded video").size()) << "the link's target is untouched";
+    EXPECT_EQ(fs::hard_link_count(target), 1u) << "only the tool's own link went";
 }
 
-TEST(rkPlatformFile, IsNotSharedAndAFailedOpenLeavesTheContent)
+TEST(rkPlatformFile, ReadNeverFollowsALinkAndReadsOnlyRegularFiles)
+{
+    rkTestFolder folder, outside;
+    writeWholeFile(outside.path() / "secret", "x");
+    fs::create_symlink(outside.path() / "secret", folder.path() / "link.vit");
+    fs::create_directory(folder.path() / "dir.vit");
+    for (const char* name : {"link.vit", "dir.vit"}) {
+        rkPlatformFile in;
+        EXPECT_FALSE(in.open((folder.path() / name).string(), Mode::openForRead)) << name;
+    }
+}
+
+TEST(rkPlatformFile, AWriterKeepsReadersOutAndReadersShare)
 {
     rkTestFolder folder;
     const std::string path = (folder.path() / "held.bin").string();
     rkPlatformFile holder;
     ASSERT_TRUE(holder.open(path, Mode::createForWrite));
     holder.write("keep", 4);
-
-    for (const Mode mode : {Mode::createForWrite, Mode::openForRead}) {
-        rkPlatformFile second;
-        EXPECT_FALSE(second.open(path, mode));
-    }
+    rkPlatformFile reader;
+    EXPECT_FALSE(reader.open(path, Mode::openForRead)) << "not shared while written";
     holder.close();
-    EXPECT_EQ(readWholeFile(path).size(), 4u) << "a refused create must not truncate";
 
-    rkPlatformFile after;
-    EXPECT_TRUE(after.open(path, Mode::openForRead)) << "the lock goes with the close";
+    rkPlatformFile first, second;
+    EXPECT_TRUE(first.open(path, Mode::openForRead)) << "the lock goes with the close";
+    EXPECT_TRUE(second.open(path, Mode::openForRead)) << "readers share";
+    EXPECT_EQ(readWholeFile(path).size(), 4u);
+}
+
+namespace {
+int lockFails(int, int)
+{
+    errno = ENOLCK;
+    return -1;
+}
+int lockBusy(int, int)
+{
+    errno = EWOULDBLOCK;
+    return -1;
+}
+}  // namespace
+
+// A network share may not lock at all: a read must still open there, a write must not.
+TEST(rkPlatformFile, AFileSystemThatCannotLockStillReads)
+{
+    rkTestFolder folder;
+    const std::string path = (folder.path() / "data.vit").string();
+    writeWholeFile(path, "data");
+    struct Case {
+        rkPlatformFile::LockCall call;
+        Mode mode;
+        bool opens;
+    };
+    const Case cases[] = {
+        {&lockFails, Mode::openForRead, true},
+        {&lockBusy, Mode::openForRead, false},
+        {&lockBusy, Mode::createForWrite, false},
+    };
+    for (const Case& c : cases) {
+        rkPlatformFile::setLockCall(c.call);
+        rkPlatformFile file;
+        EXPECT_EQ(file.open(path, c.mode), c.opens) << static_cast<int>(c.mode);
+        rkPlatformFile::setLockCall(nullptr);
+    }
+}
+
+TEST(rkPlatformFile, DropCacheEmptiesTheFilesPagesAfterASync)
+{
+    rkTestFolder folder;
+    const auto path = folder.path() / "cached.bin";
+    rkPlatformFile out;
+    ASSERT_TRUE(out.open(path.string(), Mode::createForWrite));
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 8; ++i) out.write(block.data(), block.size());
+    out.sync();
+    const std::uint64_t before = rkPlatformFile::cacheDrops();
+    out.dropCache();
+    EXPECT_EQ(rkPlatformFile::cacheDrops(), before + 1);
+    out.close();
+    const std::size_t resident = residentPages(path);
+    if (resident == kUnknownResidency) GTEST_SKIP() << "the file system does not tell";
+    EXPECT_EQ(resident, 0u) << "a synced file's pages leave the cache";
 }

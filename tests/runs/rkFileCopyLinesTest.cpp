@@ -11,8 +11,8 @@ TEST(rkFileCopyLines, ASuccessfulCopyShowsTimesDurationAndRate)
     rkFileCopyWorker::Results r;
     r.copyStartTime = {2016, 4, 2, 5, 9, 3, 7, 0};
     r.copyEndTime = {2016, 4, 2, 5, 9, 3, 15, 0};
-    r.copyStartStamp = rkUtilsTime(1000, 500);
-    r.copyEndStamp = rkUtilsTime(1008, 500);
+    r.copyStartMs = 1000500;
+    r.copyEndMs = 1008500;
 
     L lines;
     r.stage = 4;
@@ -65,6 +65,6 @@ TEST(rkFileCopyLines, AnExceptionKeepsTheCopyLineAndOtherCodesChangeNothing)
     EXPECT_EQ(lines.text[L::diskSpace], "");
     const auto before = lines.text;
     EXPECT_FALSE(lines.apply(99, r, 1));
-    EXPECT_FALSE(lines.apply(108, r, 1));
+    EXPECT_FALSE(lines.apply(109, r, 1));
     EXPECT_EQ(lines.text, before);
 }

@@ -88,7 +88,7 @@ TEST(rkFileCopyWorker, SameDriveKeepsBothFilesInOneFolder)
 TEST(rkFileCopyWorker, EachFailureIsReportedInItsStageAndNothingIsCopied)
 {
     rkTestFolder good, blocked, noCopy;
-    // A file where the test-data folder belongs: the source file cannot be opened in it.
+    // A file where the test-data folder belongs: no source folder can be made.
     writeWholeFile(blocked.path() / "KorvelRecordingTest", "not a folder");
     // A folder where the copy belongs: the copy fails.
     fs::create_directories(noCopy.path() / "KorvelRecordingTest/destFile.vft");
@@ -99,7 +99,7 @@ TEST(rkFileCopyWorker, EachFailureIsReportedInItsStageAndNothingIsCopied)
     const Case cases[] = {
         {"/no/such/drive/", good.root(), {{100, 1}, {101, 1}}},
         {good.root(), "/no/such/drive/", {{100, 2}, {102, 2}}},
-        {blocked.root(), good.root(), {{100, 3}, {104, 3}}},
+        {blocked.root(), good.root(), {{100, 3}, {103, 3}}},
         {good.root(), noCopy.root(), {{100, 4}, {106, 4}}},
     };
     for (const auto& c : cases) {

@@ -19,3 +19,14 @@ void rkTestMount::detach()
     if (mounted_) ::umount2(folder_.path().c_str(), MNT_DETACH);
     mounted_ = false;
 }
+
+rkTestBindMount::rkTestBindMount(const std::string& source, const std::string& target) : target_(target)
+{
+    if (::geteuid() != 0) return;
+    mounted_ = ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+rkTestBindMount::~rkTestBindMount()
+{
+    if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+}

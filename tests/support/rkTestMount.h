@@ -22,3 +22,19 @@ private:
     rkTestFolder folder_;
     bool mounted_ = false;
 };
+
+// A file or folder bind-mounted onto another, undone when the object goes. Needs root; declare it
+// after the folders it joins so that it is undone before they are removed.
+class rkTestBindMount {
+public:
+    rkTestBindMount(const std::string& source, const std::string& target);
+    ~rkTestBindMount();
+    rkTestBindMount(const rkTestBindMount&) = delete;
+    rkTestBindMount& operator=(const rkTestBindMount&) = delete;
+
+    bool available() const { return mounted_; }
+
+private:
+    std::string target_;
+    bool mounted_ = false;
+};

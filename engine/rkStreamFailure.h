@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// Why a writer or reader thread ended before it was stopped, or why its run measured nothing.
+enum class rkStreamFailure : int {
+    none = 0,
+    folderUnavailable,  // its folders could not be made, or are not real folders of the drive
+    fileNeverOpened,    // it ran until stopped without ever opening its file
+    writeFailed,
+    readFailed,
+    reserveNotKept,     // the drive's free space fell to the reserve and nothing of its own was left to delete
+    stalled,            // it did not end within the stop timeout and was given up
+};
+
+// The reason as a user reads it; error is the system's error number, 0 when there is none.
+std::string rkStreamFailureText(rkStreamFailure failure, int error);

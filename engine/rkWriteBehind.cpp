@@ -1,0 +1,24 @@
+#include "engine/rkWriteBehind.h"
+
+#include "platform/rkPlatformFile.h"
+
+void rkWriteBehind::begin()
+{
+    written_ = sent_ = onDrive_ = 0;
+}
+
+void rkWriteBehind::wrote(rkPlatformFile& file, std::uint64_t bytes)
+{
+    written_ += bytes;
+    if (written_ - sent_ < chunkBytes_) return;
+    file.startWriteBack(sent_, written_ - sent_);
+    if (sent_ > onDrive_) file.finishWriteBack(onDrive_, sent_ - onDrive_);
+    onDrive_ = sent_;
+    sent_ = written_;
+}
+
+void rkWriteBehind::finish(rkPlatformFile& file)
+{
+    if (written_ > onDrive_) file.finishWriteBack(onDrive_, written_ - onDrive_);
+    onDrive_ = sent_ = written_;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+class rkPlatformFile;
+
+// Keeps what a file has written but the drive does not yet hold to about two chunks: each full
+// chunk is sent to the drive at once, and the chunk before it must be on the drive (and is then
+// dropped from the cache) before writing goes on. So a rate counts the drive, not memory, and a
+// test does not fill the server's memory with its data.
+class rkWriteBehind {
+public:
+    static constexpr std::uint64_t kChunkBytes = 4ull << 20;
+
+    explicit rkWriteBehind(std::uint64_t chunkBytes = kChunkBytes) : chunkBytes_(chunkBytes) {}
+
+    // A new file: nothing written yet.
+    void begin();
+    // After `bytes` more were written to the file.
+    void wrote(rkPlatformFile& file, std::uint64_t bytes);
+    // Before the file is closed: all of it on the drive. Bounded by two chunks.
+    void finish(rkPlatformFile& file);
+
+    std::uint64_t written() const { return written_; }
+    // Written but not yet known to be on the drive.
+    std::uint64_t pending() const { return written_ - onDrive_; }
+
+private:
+    std::uint64_t chunkBytes_;
+    std::uint64_t written_ = 0;
+    std::uint64_t sent_ = 0;     // sent to the drive, perhaps not there yet
+    std::uint64_t onDrive_ = 0;  // known to be there
+};

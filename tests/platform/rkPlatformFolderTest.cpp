@@ -1,0 +1,68 @@
+#include "platform/rkPlatformFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "support/rkTestFolder.h"
+#include "support/rkTestMount.h"
+
+namespace fs = std::filesystem;
+using Kind = rkPlatformFolder::EntryKind;
+
+TEST(rkPlatformFolder, ListsEntriesWithoutFollowingLinks)
+{
+    rkTestFolder outside, folder;
+    fs::create_directory(folder.path() / "sub");
+    writeWholeFile(folder.path() / "f", "x");
+    fs::create_directory_symlink(outside.path(), folder.path() / "link");
+
+    rkPlatformFolder open;
+    ASSERT_TRUE(open.openPath(folder.path().string()));
+    std::vector<rkPlatformFolder::Entry> entries;
+    ASSERT_TRUE(open.list(entries));
+    std::map<std::string, Kind> kinds;
+    for (const auto& e : entries) kinds[e.name] = e.kind;
+    EXPECT_EQ(kinds, (std::map<std::string, Kind>{{"f", Kind::file}, {"link", Kind::link}, {"sub", Kind::directory}}));
+}
+
+TEST(rkPlatformFolder, AChildIsEnteredOnlyAsARealFolderOfTheSameMount)
+{
+    rkTestFolder outside, folder;
+    fs::create_directory(folder.path() / "real");
+    fs::create_directory_symlink(outside.path(), folder.path() / "link");
+    writeWholeFile(folder.path() / "file", "x");
+    fs::create_directory(folder.path() / "mounted");
+    rkTestBindMount bind(outside.path().string(), (folder.path() / "mounted").string());
+
+    rkPlatformFolder parent, child;
+    ASSERT_TRUE(parent.openPath(folder.path().string()));
+    EXPECT_TRUE(child.openChild(parent, "real", false));
+    for (const char* name : {"link", "file", "missing", "..", "real/.."}) EXPECT_FALSE(child.openChild(parent, name, false)) << name;
+    EXPECT_FALSE(child.openChild(parent, "link", true)) << "create never turns a link into a way in";
+    EXPECT_TRUE(fs::is_empty(outside.path()));
+
+    EXPECT_TRUE(child.openChild(parent, "made", true));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder.path() / "made")));
+
+    if (!bind.available()) GTEST_SKIP() << "bind mounts need root";
+    rkPlatformFolder::Entry entry;
+    ASSERT_TRUE(parent.entry("mounted", entry));
+    EXPECT_TRUE(entry.foreignMount) << "a bind mount of the same file system is another mount";
+    EXPECT_FALSE(child.openChild(parent, "mounted", false));
+}
+
+TEST(rkPlatformFolder, ALockOnTheFolderKeepsASecondOneOut)
+{
+    rkTestFolder folder;
+    rkPlatformFolder first, second;
+    ASSERT_TRUE(first.openPath(folder.path().string()));
+    ASSERT_TRUE(second.openPath(folder.root()));
+    EXPECT_TRUE(first.tryLockExclusive());
+    EXPECT_FALSE(second.tryLockExclusive());
+    fs::remove_all(folder.path() / "anything");
+    first.close();
+    EXPECT_TRUE(second.tryLockExclusive()) << "the lock goes with the handle";
+    EXPECT_TRUE(fs::is_empty(folder.path())) << "locking wrote nothing";
+}
