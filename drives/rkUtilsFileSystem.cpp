@@ -37,6 +37,7 @@ void removeInTree(const Folder& folder, bool folderInTree, Remove remove)
 void removeTree(const Folder& holder, bool holderInTree, const std::string& name, const std::string& path,
                 const std::string& guard)
 {
+    if (const auto hook = walkHook.load()) hook(path);
     Folder folder;
     if (!folder.openChild(holder, name, false)) {
         // Swapped for a link or a file since it was listed: remove that entry, never follow it.
@@ -45,7 +46,6 @@ void removeTree(const Folder& holder, bool holderInTree, const std::string& name
             removeInTree(holder, holderInTree, [&] { return holder.removeFile(name); });
         return;
     }
-    if (const auto hook = walkHook.load()) hook(path);
     std::vector<Folder::Entry> entries;
     folder.list(entries);
     for (const Folder::Entry& entry : entries) {

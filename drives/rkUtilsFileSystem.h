@@ -17,8 +17,8 @@ public:
     // True when the file is gone afterwards or was never there. A link is removed as a link.
     static bool deleteAFile(const std::string& path);
 
-    // Called with each folder's path right after it has been opened for the walk and before its
-    // entries are read; lets a test change the tree at that moment. nullptr for none.
+    // Called with each folder's path after it was listed as a folder and right before the walk
+    // enters it; lets a test swap it at that moment. nullptr for none.
     using WalkHook = void (*)(const std::string& folder);
     static void setWalkHook(WalkHook hook);
 };

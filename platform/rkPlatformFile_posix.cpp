@@ -132,7 +132,12 @@ void rkPlatformFile::finishWriteBack(std::uint64_t offset, std::uint64_t length)
         if (errno != ESPIPE && errno != EINVAL && errno != ENOSYS) throwErrno("write-back", errno);
         sync();
     }
-    ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
+    // The cache drops whole pages only: the range is widened to the pages it touches, so that no
+    // page at a chunk's edge stays behind (pages still being written are not dropped).
+    static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t first = offset / page * page;
+    const std::uint64_t end = (offset + length + page - 1) / page * page;
+    ::posix_fadvise(fd_, static_cast<off_t>(first), static_cast<off_t>(end - first), POSIX_FADV_DONTNEED);
 }
 
 void rkPlatformFile::sync()

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "engine/rkCameraStream.h"
+#include "platform/rkPlatformFile.h"
+#include "support/rkPageCache.h"
 #include "support/rkTestFolder.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +57,7 @@ TEST(rkStreamReader, ReadsTheFileAgainAndAgainCountingWholeRecords)
         tail << "part";  // a trailing partial record
     }
     const double onePassGB = 1500.0 * 173 / 1073741824.0;
+    const std::uint64_t dropsBefore = rkPlatformFile::cacheDrops();
     stream.startReader();
     // More than two passes: the partial record at the end neither stops the reader nor keeps it
     // from starting the file over.
@@ -62,6 +65,19 @@ TEST(rkStreamReader, ReadsTheFileAgainAndAgainCountingWholeRecords)
     EXPECT_TRUE(stream.isReaderRunning());
     stream.stopReader();
     EXPECT_GT(stream.getAverageReadRate(), 0);
+    const auto passesBegun = static_cast<std::uint64_t>(std::floor(stream.readGB() / onePassGB));
+    EXPECT_GE(rkPlatformFile::cacheDrops() - dropsBefore, passesBegun) << "every pass reads from the drive";
+    EXPECT_EQ(stream.readerFailure(), "");
+}
+
+TEST(rkReadTestData, TheReadDataIsOnTheDriveAndOutOfTheCacheBeforeTheTest)
+{
+    rkTestFolder drive;
+    rkCameraStream stream("VC_Cam000_TestR", drive.root(), 102400);
+    ASSERT_EQ(stream.writeReadTestData(1), 1);
+    const std::size_t resident = residentPages(drive.path() / kReadFile);
+    if (resident == kUnknownResidency) GTEST_SKIP() << "the file system does not tell";
+    EXPECT_EQ(resident, 0u);
 }
 
 TEST(rkStreamReader, AMissingFileReadsNothingAndStillStops)
@@ -75,4 +91,5 @@ TEST(rkStreamReader, AMissingFileReadsNothingAndStillStops)
     EXPECT_FALSE(stream.isReaderRunning());
     EXPECT_EQ(stream.readGB(), 0.0);
     EXPECT_EQ(stream.getAverageReadRate(), 0.0);
+    EXPECT_EQ(stream.readerFailure(), "The test file could not be opened") << "a reader that read nothing says why";
 }

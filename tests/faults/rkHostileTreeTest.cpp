@@ -3,8 +3,16 @@
 #include <filesystem>
 
 #include "drives/rkDriveConfig.h"
+#include "drives/rkDriveLocks.h"
 #include "drives/rkStorageSpace.h"
+#include "drives/rkTestMode.h"
+#include "drives/rkUtilsFileSystem.h"
+#include "drives/rkValidationLines.h"
+#include "drives/rkValidationWorker.h"
+#include "platform/rkPlatformPath.h"
+#include "support/rkReportRecorder.h"
 #include "support/rkTestFolder.h"
+#include "support/rkTestMount.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +65,155 @@ TEST(HostileTree, EntriesBeyondThePathLimitStayAndSoDoTheirFolders)
 
     rkDriveConfig config;
     config.applySettings(drive.root(), 1, 64, false);
-    rkStorageSpace::removeTestData(config);
+    EXPECT_EQ(rkStorageSpace::removeTestData(config), -1) << "old data left behind fails the removal";
     EXPECT_FALSE(fs::exists(root / "short.vit")) << "what can be removed is removed";
     EXPECT_TRUE(fs::exists(deep)) << "a path longer than 2047 characters is left alone";
+}
+
+
+namespace {
+
+rkDriveConfig driveAt(const std::string& root)
+{
+    rkDriveConfig config;
+    config.applySettings(root, 1, 64, false);
+    return config;
+}
+
+std::filesystem::perms permsOf(const fs::path& path)
+{
+    return fs::symlink_status(path).permissions();
+}
+
+}  // namespace
+
+TEST(HostileTree, AHardLinkToAReadOnlyFileGoesAndTheFileKeepsItsMode)
+{
+    rkTestFolder drive, outside;
+    const fs::path precious = outside.path() / "precious.mp4";
+    writeWholeFile(precious, "recorded video");
+    fs::permissions(precious, fs::perms::owner_read | fs::perms::group_read);
+    const fs::path root = drive.path() / "KorvelRecordingTest";
+    fs::create_directories(root / "VideoStreams2Write");
+    fs::create_hard_link(precious, root / "VideoStreams2Write/hard.vit");
+
+    EXPECT_EQ(rkStorageSpace::removeTestData(driveAt(drive.root())), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root)));
+    EXPECT_EQ(permsOf(precious), fs::perms::owner_read | fs::perms::group_read) << "a file's mode is never changed";
+    EXPECT_EQ(readWholeFile(precious).size(), std::string("recorded video").size());
+    EXPECT_EQ(fs::hard_link_count(precious), 1u);
+}
+
+TEST(HostileTree, TheTopFolderAsALinkIsRemovedAsALinkAndNothingIsWrittenThrough)
+{
+    rkTestFolder drive, outside;
+    writeWholeFile(outside.path() / "cam1.mp4", "recorded video");
+    fs::create_directory_symlink(outside.path(), drive.path() / "KorvelRecordingTest");
+
+    rkDriveConfig config = driveAt(drive.root());
+    EXPECT_EQ(rkStorageSpace::removeTestData(config), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(drive.path() / "KorvelRecordingTest")));
+    EXPECT_EQ(filesBelow(outside.path()), std::vector<std::string>{"cam1.mp4"});
+
+    // A link put back after the removal is never written through either.
+    fs::create_directory_symlink(outside.path(), drive.path() / "KorvelRecordingTest");
+    EXPECT_EQ(config.reader(0)->writeReadTestData(1), rkCameraStream::kReadFolderMissing);
+    rkCameraStream& writer = *config.writer(0);
+    writer.startWriter();
+    ASSERT_TRUE(waitUntil([&] { return !writer.isWriterRunning(); }));
+    EXPECT_EQ(filesBelow(outside.path()), std::vector<std::string>{"cam1.mp4"}) << "the link's target receives nothing";
+    EXPECT_EQ(writer.writerFailure(), "The test folder could not be made on the drive");
+}
+
+TEST(HostileTree, AMountInsideTheTreeIsNeitherEnteredNorEmptiedAndTheRemovalFails)
+{
+    rkTestFolder drive, outside;
+    writeWholeFile(outside.path() / "cam1.mp4", "recorded video");
+    const fs::path mountPoint = drive.path() / "KorvelRecordingTest/VideoStreams2Write/mounted";
+    fs::create_directories(mountPoint);
+    writeWholeFile(drive.path() / "KorvelRecordingTest/old.vit", "x");
+    rkTestBindMount bind(outside.path().string(), mountPoint.string());
+    if (!bind.available()) GTEST_SKIP() << "bind mounts need root";
+
+    EXPECT_EQ(rkStorageSpace::removeTestData(driveAt(drive.root())), -1)
+        << "the test data cannot be removed, so the drive is not measured";
+    EXPECT_EQ(filesBelow(outside.path()), std::vector<std::string>{"cam1.mp4"}) << "the mounted data survives";
+    EXPECT_FALSE(fs::exists(drive.path() / "KorvelRecordingTest/old.vit")) << "the tool's own data goes";
+}
+
+namespace {
+fs::path swapTarget;
+fs::path swapOutside;
+// Replaces the folder about to be entered by a link to a folder outside the tree.
+void swapForLink(const std::string& folder)
+{
+    if (fs::path(folder) != swapTarget) return;
+    fs::rename(swapTarget, swapTarget.string() + ".moved");
+    fs::create_directory_symlink(swapOutside, swapTarget);
+}
+}  // namespace
+
+TEST(HostileTree, AFolderSwappedForALinkDuringTheWalkIsRemovedAsALink)
+{
+    rkTestFolder drive, outside;
+    writeWholeFile(outside.path() / "cam1.mp4", "recorded video");
+    const fs::path root = drive.path() / "KorvelRecordingTest";
+    fs::create_directories(root / "VideoStreams2Write/VC_Cam000_TestW");
+    writeWholeFile(root / "VideoStreams2Write/VC_Cam000_TestW/a.vit", "x");
+    swapTarget = root / "VideoStreams2Write/VC_Cam000_TestW";
+    swapOutside = outside.path();
+    rkUtilsFileSystem::setWalkHook(&swapForLink);
+    const int result = rkStorageSpace::removeTestData(driveAt(drive.root()));
+    rkUtilsFileSystem::setWalkHook(nullptr);
+
+    EXPECT_EQ(filesBelow(outside.path()), std::vector<std::string>{"cam1.mp4"}) << "the link is never followed";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(swapTarget))) << "the link itself is removed";
+    EXPECT_EQ(result, -1) << "the folder moved aside in the tree stays, and the removal says so";
+}
+
+TEST(HostileTree, ABackslashIsPartOfTheRootsNameNotASeparator)
+{
+    rkTestFolder parent;
+    const fs::path drive = parent.path() / "cam\\";
+    fs::create_directory(drive);
+    const fs::path sibling = parent.path() / "cam\\KorvelRecordingTest";
+    fs::create_directory(sibling);
+    writeWholeFile(sibling / "keep.mp4", "recorded video");
+    fs::create_directories(drive / "KorvelRecordingTest");
+    writeWholeFile(drive / "KorvelRecordingTest/old.vit", "x");
+
+    const std::string root = rkPlatformPath::asDriveRoot(drive.string());
+    EXPECT_EQ(root, drive.string() + "/");
+    EXPECT_EQ(rkStorageSpace::removeTestData(driveAt(root)), 1);
+    EXPECT_EQ(filesBelow(sibling), std::vector<std::string>{"keep.mp4"});
+    EXPECT_FALSE(fs::exists(drive / "KorvelRecordingTest"));
+}
+
+TEST(HostileTree, ASecondTestOnAHeldDriveIsRefusedBeforeItRemovesAnything)
+{
+    rkTestFolder drive;
+    const fs::path file = drive.path() / "KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/first.vit";
+    fs::create_directories(file.parent_path());
+    writeWholeFile(file, "the first test's data");
+    rkDriveLocks first;
+    ASSERT_TRUE(first.lock(drive.root()));
+
+    std::vector<rkDriveConfig> plan(1);
+    plan[0].applySettings(drive.root(), 1, 64, false);
+    rkValidationWorker second(plan.data(), 1, 1, rkTestModeWrite, rkValidationPauses{{}, {}, {}, {}});
+    rkReportRecorder<std::pair<int, int>> recorder([&](int code) { return std::make_pair(code, second.stage()); });
+    second.start(recorder.channel());
+    ASSERT_TRUE(recorder.runUntil([&] { return !second.isRunning(); }));
+    ASSERT_FALSE(recorder.records.empty());
+    EXPECT_EQ(recorder.records.back(), std::make_pair(int{rkValidationWorker::kDriveInUse}, 1));
+    EXPECT_TRUE(fs::exists(file)) << "the first test's files are intact";
+
+    rkValidationLines lines;
+    bool succeeded = false;
+    lines.apply(rkValidationWorker::kDriveInUse, 1, drive.root(), "", succeeded);
+    EXPECT_EQ(lines.text[rkValidationLines::removalDetail], "Error. Drive is in use by another test: " + drive.root());
+
+    first.releaseAll();
+    rkDriveLocks again;
+    EXPECT_TRUE(again.lock(drive.root())) << "the drive is free once the first test has ended";
 }

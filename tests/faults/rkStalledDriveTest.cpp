@@ -11,6 +11,7 @@
 #include "drives/rkTestMode.h"
 #include "drives/rkValidationWorker.h"
 #include "engine/rkCameraStream.h"
+#include "runs/rkThroughputRun.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformFile.h"
 #include "support/rkReportRecorder.h"
@@ -156,4 +157,47 @@ TEST_F(StalledDrive, AValidationStuckWritingReadDataIsGivenUp)
     plan.clear();
     releaseStall();  // it writes its data, reports to nobody and ends
     EXPECT_TRUE(waitUntil([] { return rkPlatformThread::abandonedStillRunning() == 0; }));
+}
+
+TEST_F(StalledDrive, StoppingManyStalledDrivesTakesOneTimeoutAndEachIsProblem)
+{
+    rkTestFolder pipes, first, second, third;
+    stallFifo = (pipes.path() / "stall").string();
+    makeFifo(stallFifo);
+    rkPlatformFile::setLockCall(&stallingLock);
+    std::vector<rkDriveConfig> plan(3);
+    plan[0].applySettings(first.root(), 1, 64, false);
+    plan[1].applySettings(second.root(), 1, 64, false);
+    plan[2].applySettings(third.root(), 1, 64, false);
+    {
+        rkThroughputRun run(plan.data(), 3, 1, rkTestModeWrite);
+        run.start();
+        ASSERT_TRUE(waitUntil([] {
+            int stalled = 0;
+            for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+                std::ifstream wchan(task.path() / "wchan");
+                std::string where;
+                wchan >> where;
+                stalled += where == "wait_for_partner" || where == "fifo_open";
+            }
+            return stalled == 3;
+        }));
+        const auto before = std::chrono::steady_clock::now();
+        run.finishTest(false);
+        const auto took = std::chrono::steady_clock::now() - before;
+        // One after another they would take three timeouts.
+        EXPECT_LT(took, 2 * rkPlatformThread::kStopTimeout);
+        EXPECT_EQ(rkPlatformThread::abandonedStillRunning(), 3);
+        for (const auto& row : run.judgedRows()) {
+            EXPECT_EQ(row.columns[5], "Problem");
+            EXPECT_EQ(row.write.reason, "The drive did not respond within 5 seconds of the stop");
+        }
+    }
+    plan.clear();
+    rkPlatformFile::setLockCall(nullptr);
+    for (int i = 0; i < 3; ++i) releaseStall();
+    EXPECT_TRUE(waitUntil([] {
+        releaseStall();
+        return rkPlatformThread::abandonedStillRunning() == 0;
+    }));
 }

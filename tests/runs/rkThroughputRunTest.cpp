@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "drives/rkTestMode.h"
+#include "platform/rkPlatformClock.h"
 #include "support/rkTestFolder.h"
 
 TEST(rkThroughputRun, ProgressTextIsNeitherClampedNorRounded)
@@ -30,7 +31,35 @@ TEST(rkThroughputRun, AnAverageEqualToTheExpectationIsSufficient)
     EXPECT_FALSE(rkThroughputRun::isSufficient(5.5, std::nan("")));
 }
 
+TEST(rkThroughputRun, TheSustainedRateIsTheLowestOfAnyTenSecondSpan)
+{
+    using P = rkThroughputRun::Point;
+    struct Case {
+        std::vector<P> series;
+        double expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{{0, 0}}, 0.0, "nothing measured yet"},
+        {{{0, 0}, {4000, 40}}, 10.0, "shorter than a span: the whole series"},
+        {{{0, 0}, {5000, 500}, {10000, 1000}, {15000, 1100}, {20000, 1200}}, 20.0, "the slow second half"},
+        {{{0, 0}, {10000, 1000}, {12000, 1000}, {22000, 2000}}, 1000.0 / 12.0, "a stall of 2 s inside the span that ends after it"},
+        {{{0, 0}, {1000, 100}, {11000, 1100}, {21000, 2100}}, 100.0, "steady"},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(rkThroughputRun::lowestSpanRate(c.series, rkThroughputRun::kSustainedSpanMs), c.expected) << c.why;
+}
+
 namespace {
+
+rkPlatformClock::CalendarTime hundredSecondsAhead()
+{
+    rkPlatformClock::setCalendarSource(nullptr);
+    rkPlatformClock::CalendarTime now = rkPlatformClock::calendarNow();
+    rkPlatformClock::setCalendarSource(&hundredSecondsAhead);
+    now.seconds += 100;
+    return now;
+}
 
 class RunTest : public ::testing::Test {
 protected:
@@ -135,4 +164,21 @@ TEST_F(RunTest, ARunLeftUnfinishedStopsItsStreams)
         EXPECT_TRUE(plan[0].writer(0)->isWriterRunning());
     }
     EXPECT_FALSE(plan[0].writer(0)->isWriterRunning());
+}
+
+TEST_F(RunTest, AStepOfTheSystemClockChangesNoFigure)
+{
+    addSlot(a.root(), 1, 64);
+    rkThroughputRun run(plan.data(), 1, 60, rkTestModeWrite);
+    run.start();
+    runAWhile();
+    rkPlatformClock::setCalendarSource(&hundredSecondsAhead);
+    run.showProgress();
+    const auto rows = run.sampleRows();
+    rkPlatformClock::setCalendarSource(nullptr);
+    EXPECT_EQ(run.progress().rfind("0% complete. (3", 0), 0u) << run.progress();
+    EXPECT_TRUE(std::isfinite(rows[0].write.averageMBps));
+    EXPECT_GT(rows[0].write.averageMBps, 0.0) << "the time since the start is the monotonic clock's";
+    run.finishTest(true);
+    EXPECT_EQ(run.judgedRows()[0].write.reason, "");
 }
