@@ -7,6 +7,8 @@
 // in the middle, keeping the distinctive end, every item carries its full text as a tooltip, and
 // the open list is as wide as its longest item.
 class rkDropDownList : public QComboBox {
+    Q_OBJECT
+
 public:
     explicit rkDropDownList(QWidget* parent = nullptr);
 

@@ -7,6 +7,8 @@
 // distinctive end stays in sight, and shows its full text as a tooltip. Texts are always plain:
 // a drive root may hold characters that would read as markup.
 class rkStaticText : public QLabel {
+    Q_OBJECT
+
 public:
     explicit rkStaticText(const QString& text, QWidget* parent = nullptr);
 
