@@ -1,6 +1,6 @@
 #include "drives/rkTestPlan.h"
 
-#include <cstring>
+#include "platform/rkPlatformPath.h"
 
 rkTestPlan::rkTestPlan(Notice limitNotice) : limitNotice_(std::move(limitNotice)) {}
 
@@ -28,7 +28,7 @@ std::uint32_t rkTestPlan::findFreeSlot() const
 std::optional<std::uint32_t> rkTestPlan::findSlotByDrive(const std::string& text) const
 {
     for (std::uint32_t i = 0; i < configCount_; ++i)
-        if (text == configs_[i].driveName) return i;
+        if (rkPlatformPath::sameRoot(text, configs_[i].driveName)) return i;
     return std::nullopt;
 }
 
@@ -42,7 +42,7 @@ void rkTestPlan::removeSlot(std::uint32_t index)
 bool rkTestPlan::driveConfigExists(const std::string& name) const
 {
     for (std::uint32_t i = 0; i < configCount_; ++i)
-        if (std::strcmp(configs_[i].driveName, name.c_str()) == 0) return true;
+        if (rkPlatformPath::sameRoot(configs_[i].driveName, name)) return true;
     return false;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 // The separator the product joins path components with. It is a string literal so that the
 // product's printf-style name formats can be spliced together with it at compile time.
@@ -27,6 +29,18 @@ inline std::string asDriveRoot(std::string path)
     while (path.size() > 1 && isSeparator(path.back()) && isSeparator(path[path.size() - 2])) path.pop_back();
     if (path.empty() || !isSeparator(path.back())) path.push_back(kSeparator);
     return path;
+}
+
+// Whether two drive roots name the same drive: byte for byte where names are case-sensitive
+// (POSIX); Windows drive roots ignore the letter case.
+inline bool sameRoot(std::string_view a, std::string_view b)
+{
+#if defined(_WIN32)
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+#else
+    return a == b;
+#endif
 }
 
 }  // namespace rkPlatformPath

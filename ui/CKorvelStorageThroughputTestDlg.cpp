@@ -1,8 +1,10 @@
 #include "ui/CKorvelStorageThroughputTestDlg.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QShortcut>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -21,6 +23,7 @@
 #include "ui/rkDlgTestResultFileCopy.h"
 #include "ui/rkDlgTestValidation.h"
 #include "ui/rkDriveLists.h"
+#include "ui/rkListColumns.h"
 #include "ui/rkMessageBox.h"
 
 namespace {
@@ -61,14 +64,10 @@ const rkDialogTemplate kMainTemplate{
 
 enum Column { columnSrNo, columnDrive, columnIgnored, columnExpectedWrite, columnExpectedRead, columnCount };
 
-// Header texts and widths in pixels.
-constexpr std::array<std::pair<const char*, int>, columnCount> kColumns{{
-    {"Sr No", 45},
-    {"Drive", 70},
-    {"Ignored", 70},
-    {"Expected Write", 120},
-    {"Expected Read", 120},
-}};
+constexpr std::array<const char*, columnCount> kColumnHeadings{"Sr No", "Drive", "Ignored", "Expected Write",
+                                                               "Expected Read"};
+// The table's widths in pixels, where each column starts.
+constexpr std::array<int, columnCount> kColumnWidths{45, 70, 70, 120, 120};
 
 constexpr std::array<std::pair<const char*, std::uint32_t>, 6> kDurations{{
     {"1 Minute", 1},
@@ -122,6 +121,10 @@ CKorvelStorageThroughputTestDlg::CKorvelStorageThroughputTestDlg(QWidget* parent
     addAction(separator);
     addAction(aboutAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The menu key reaches the menu through the window system; Shift+F10, its other key on a
+    // Linux desktop, is not turned into a context menu request by Qt.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, &CKorvelStorageThroughputTestDlg::requestContextMenu);
 
     setUpConfigList();
     setUpChoiceLists();
@@ -139,12 +142,9 @@ void CKorvelStorageThroughputTestDlg::setUpConfigList()
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     list_->setPalette(palette);
     list_->clear();
-    list_->setColumnCount(columnCount);
-    QStringList headers;
-    for (const auto& column : kColumns) headers << QString::fromUtf8(column.first);
-    list_->setHeaderLabels(headers);
-    for (int i = 0; i < columnCount; ++i) list_->header()->resizeSection(i, kColumns[i].second);
-    list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QStringList headings;
+    for (const char* heading : kColumnHeadings) headings << QString::fromUtf8(heading);
+    rkSetUpColumns(list_, headings, kColumnWidths);
 }
 
 void CKorvelStorageThroughputTestDlg::setUpChoiceLists()
@@ -176,31 +176,30 @@ void CKorvelStorageThroughputTestDlg::writeControls()
 
 void CKorvelStorageThroughputTestDlg::refreshConfigList()
 {
-    // A file size that was refused keeps its text, so that the user sees what to correct.
-    const bool fieldsRead = readControls();
+    // A refused file size has shown its warning; the field then shows the stored value again.
+    readControls();
     list_->clear();
     int row = 0;
     for (std::uint32_t i = 0; i < plan_.configCount(); ++i) {
         const rkDriveConfig& config = plan_.configs()[i];
         if (!config.configured) continue;
         auto* item = new QTreeWidgetItem(list_);
-        item->setText(columnSrNo, text(rkFormat("%d", row + 1)));
-        item->setText(columnDrive, text(config.driveNameText()));
-        // Mount points rarely fit the narrow column; the full root shows on hovering.
-        item->setToolTip(columnDrive, item->text(columnDrive));
+        rkSetCell(item, columnSrNo, text(rkFormat("%d", row + 1)));
+        rkSetCell(item, columnDrive, text(config.driveNameText()));
         if (config.ignored == 1) {
-            item->setText(columnIgnored, QStringLiteral("Yes"));
+            rkSetCell(item, columnIgnored, QStringLiteral("Yes"));
         } else {
             const QString expected =
                 text(rkFormat("%.3f MB/s", rkStorageSpace::expectedThroughputMBps(config)));
-            item->setText(columnIgnored, QStringLiteral("No"));
-            item->setText(columnExpectedWrite, expected);
-            item->setText(columnExpectedRead, expected);
+            rkSetCell(item, columnIgnored, QStringLiteral("No"));
+            rkSetCell(item, columnExpectedWrite, expected);
+            rkSetCell(item, columnExpectedRead, expected);
         }
         ++row;
     }
+    rkFitColumns(list_, kColumnWidths);
     if (plan_.configCount() > 0 && list_->topLevelItemCount() > 0) list_->topLevelItem(0)->setSelected(true);
-    if (fieldsRead) writeControls();
+    writeControls();
 }
 
 int CKorvelStorageThroughputTestDlg::firstSelectedRow() const
@@ -227,6 +226,16 @@ void CKorvelStorageThroughputTestDlg::onCommand(int id)
     case kIdCancel: confirmClose(); break;
     default: break;
     }
+}
+
+void CKorvelStorageThroughputTestDlg::requestContextMenu()
+{
+    // Asked of the control with the focus, as the menu key does: a control with a menu of its own
+    // (the file size's edit) shows that one, every other passes the request on to the window.
+    QWidget* target = focusWidget() ? focusWidget() : this;
+    const QPoint position = target->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, position, target->mapToGlobal(position));
+    QApplication::sendEvent(target, &request);
 }
 
 void CKorvelStorageThroughputTestDlg::onSystemCommand(int command)

@@ -46,6 +46,7 @@ private:
     void setUpConfigList();
     void setUpChoiceLists();
     void onSystemCommand(int command);
+    void requestContextMenu();
     bool readControls();
     void writeControls();
     void refreshConfigList();

@@ -20,18 +20,18 @@ bool get(QLineEdit* edit, std::uint32_t& value, std::uint32_t low, std::uint32_t
     bool parsed = digits > 0;
     const qulonglong number = parsed ? text.left(digits).toULongLong(&parsed) : 0;
     QString prompt;
-    if (!parsed || number > 0xFFFFFFFFull)
+    if (!parsed || number > 0xFFFFFFFFull) {
         prompt = QStringLiteral("Enter a positive integer.");
-    else if (number < low || number > high)
-        prompt = QStringLiteral("Enter an integer between %1 and %2.").arg(low).arg(high);
-    if (!prompt.isEmpty()) {
-        rkMessageBox(owner, prompt, QString::fromUtf8(kPromptCaption), rkMessageButtons::ok, rkMessageIcon::warning);
-        edit->setFocus();
-        edit->selectAll();
-        return false;
+    } else {
+        value = static_cast<std::uint32_t>(number);
+        if (number < low || number > high)
+            prompt = QStringLiteral("Enter an integer between %1 and %2.").arg(low).arg(high);
     }
-    value = static_cast<std::uint32_t>(number);
-    return true;
+    if (prompt.isEmpty()) return true;
+    rkMessageBox(owner, prompt, QString::fromUtf8(kPromptCaption), rkMessageButtons::ok, rkMessageIcon::warning);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
 }
 
 }  // namespace rkDataExchange

@@ -1,7 +1,6 @@
 #include "ui/rkDialogTemplate.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -12,6 +11,9 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <cmath>
+
+#include "ui/rkDropDownList.h"
+#include "ui/rkStaticText.h"
 
 namespace {
 std::atomic<double> timerScale{1.0};
@@ -56,7 +58,7 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
     const QString text = QString::fromUtf8(c.text ? c.text : "");
     switch (c.kind) {
     case rkControlKind::staticText: {
-        auto* label = new QLabel(text, this);
+        auto* label = new rkStaticText(text, this);
         label->setAlignment(c.alignment);
         label->setWordWrap(c.height > 14);
         return label;
@@ -64,13 +66,14 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
     case rkControlKind::pushButton:
     case rkControlKind::defaultPushButton: {
         auto* button = new QPushButton(text, this);
+        // Every button takes Enter while it has the focus; the default button takes it otherwise.
+        button->setAutoDefault(true);
         button->setDefault(c.kind == rkControlKind::defaultPushButton);
-        button->setAutoDefault(c.kind == rkControlKind::defaultPushButton);
         connect(button, &QPushButton::clicked, this, [this, id = c.id] { onCommand(id); });
         return button;
     }
     case rkControlKind::edit: return new QLineEdit(text, this);
-    case rkControlKind::dropDownList: return new QComboBox(this);
+    case rkControlKind::dropDownList: return new rkDropDownList(this);
     case rkControlKind::checkBox: return new QCheckBox(text, this);
     case rkControlKind::groupBox: {
         auto* group = new QGroupBox(text, this);

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/rkUtilsFormat.h"
+#include "platform/rkPlatformPath.h"
 #include "ui/CKorvelStorageThroughputTestDlg.h"
 #include "ui/rkDataExchange.h"
 #include "ui/rkDigitsOnly.h"
@@ -61,10 +62,15 @@ rkDlgDriveConfig::rkDlgDriveConfig(rkDriveConfig* targetConfig, CKorvelStorageTh
     fillDriveCombo(driveCombo_);
     if (editMode_) {
         control<QPushButton>(kIdOk)->setText(QStringLiteral("Save"));
-        // The list's own prefix search, letter case ignored; no match keeps the first drive.
-        const int match =
-            driveCombo_->findText(QString::fromStdString(workingConfig_.driveNameText()), Qt::MatchStartsWith);
-        if (match >= 0) driveCombo_->setCurrentIndex(match);
+        // The stored root itself, never one that merely begins like it or differs only in letter
+        // case where names are case-sensitive; a drive no longer listed keeps the first drive.
+        const std::string stored = workingConfig_.driveNameText();
+        for (int i = 0; i < driveCombo_->count(); ++i) {
+            if (rkPlatformPath::sameRoot(driveCombo_->itemText(i).toStdString(), stored)) {
+                driveCombo_->setCurrentIndex(i);
+                break;
+            }
+        }
         cameraCountValue_ = workingConfig_.cameraCount();
         bitrateValue_ = workingConfig_.bitrateKbps;
         ignoreValue_ = workingConfig_.ignored == 1;
@@ -108,7 +114,7 @@ bool rkDlgDriveConfig::isDuplicate() const
 {
     const std::string drive = workingConfig_.driveNameText();
     // Keeping the drive of the configuration being edited is always allowed.
-    if (editMode_ && targetConfig_ && drive == targetConfig_->driveNameText()) return false;
+    if (editMode_ && targetConfig_ && rkPlatformPath::sameRoot(drive, targetConfig_->driveNameText())) return false;
     return ownerWindow_ && ownerWindow_->driveConfigExists(drive);
 }
 

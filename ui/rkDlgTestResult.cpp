@@ -1,16 +1,21 @@
 #include "ui/rkDlgTestResult.h"
 
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <array>
 
+#include "engine/rkUtilsFormat.h"
+#include "ui/rkListColumns.h"
 #include "ui/rkMessageBox.h"
 #include "ui/rkStaticTexts.h"
 
 namespace {
 
 constexpr int kRateList = 1013;
+constexpr int kAverageWriteColumn = 4;
+constexpr int kWriteResultColumn = 5;
+constexpr int kAverageReadColumn = 8;
+constexpr int kReadResultColumn = 9;
 // Status, progress and result lines, in that order.
 constexpr std::array<int, 3> kTextControls = {1014, 1015, 1016};
 
@@ -40,6 +45,7 @@ rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCou
                                  std::int32_t mode, QWidget* parent)
     : rkTemplateDialog(dialogTemplate(), parent), run_(configs, configCount, minutes, mode)
 {
+    setUpRateList();
     // The three lines stay blank until the first tick.
     transferTexts();
     // However the modal run ends (Esc, close box and button all ask first), no stream outlives it.
@@ -61,21 +67,19 @@ void rkDlgTestResult::showEvent(QShowEvent* event)
     start();
 }
 
-void rkDlgTestResult::start()
+void rkDlgTestResult::setUpRateList()
 {
     QTreeWidget* list = rateList();
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setAllColumnsShowFocus(true);
     list->clear();
-    const auto& headings = rkThroughputRun::columnHeadings();
-    const auto& widths = rkThroughputRun::columnWidths();
-    list->setColumnCount(rkThroughputRun::kColumns);
-    QStringList labels;
-    for (const char* heading : headings) labels << QString::fromUtf8(heading);
-    list->setHeaderLabels(labels);
-    list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int column = 0; column < rkThroughputRun::kColumns; ++column) list->setColumnWidth(column, widths[column]);
+    QStringList headings;
+    for (const char* heading : rkThroughputRun::columnHeadings()) headings << QString::fromUtf8(heading);
+    rkSetUpColumns(list, headings, rkThroughputRun::columnWidths());
+}
 
+void rkDlgTestResult::start()
+{
     // Before the streams start, so the first table shows what their counters held; the first
     // tick replaces it.
     refreshRows();
@@ -86,13 +90,35 @@ void rkDlgTestResult::start()
 
 void rkDlgTestResult::refreshRows()
 {
+    showRows(run_.sampleRows());
+}
+
+void rkDlgTestResult::showRows(const std::vector<rkThroughputRun::Row>& rows)
+{
     QTreeWidget* list = rateList();
     list->clear();
-    for (const rkThroughputRun::Row& row : run_.sampleRows()) {
+    for (const rkThroughputRun::Row& row : rows) {
         auto* item = new QTreeWidgetItem(list);
         for (int column = 0; column < rkThroughputRun::kColumns; ++column)
-            item->setText(column, QString::fromStdString(row.columns[column]));
+            rkSetCell(item, column, QString::fromStdString(row.columns[column]));
+        showDirectionDetails(item, row.write, kAverageWriteColumn, kWriteResultColumn);
+        showDirectionDetails(item, row.read, kAverageReadColumn, kReadResultColumn);
     }
+    rkFitColumns(list, rkThroughputRun::columnWidths());
+}
+
+// What the table has no column for: the rate the drive kept up throughout, beside its average, and
+// why a direction failed, beside its verdict.
+void rkDlgTestResult::showDirectionDetails(QTreeWidgetItem* item, const rkThroughputRun::Direction& direction,
+                                           int averageColumn, int resultColumn)
+{
+    if (!direction.measured) return;
+    if (direction.sustainedMBps > 0.0)
+        item->setToolTip(averageColumn, item->text(averageColumn) + QStringLiteral("\nSustained: ") +
+                                            QString::fromStdString(rkFormat("%.3f MB/s", direction.sustainedMBps)));
+    if (!direction.reason.empty())
+        item->setToolTip(resultColumn, item->text(resultColumn) + QStringLiteral(": ") +
+                                           QString::fromStdString(direction.reason));
 }
 
 void rkDlgTestResult::onTimer(int id)

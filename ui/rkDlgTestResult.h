@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runs/rkThroughputRun.h"
 #include "ui/rkDialogTemplate.h"
 
 class rkDriveConfig;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // "Test Result": the timed throughput test over the plan. The run logic lives in rkThroughputRun;
 // this dialog owns the two timers, the rate list, the three status lines and the one button.
@@ -23,6 +25,8 @@ public:
     static const rkDialogTemplate& dialogTemplate();
 
     bool isRunning() const { return run_.isRunning(); }
+    // Rebuilds the rate list from sampled rows; each tick shows the run's own.
+    void showRows(const std::vector<rkThroughputRun::Row>& rows);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -30,8 +34,11 @@ protected:
     void onTimer(int id) override;
 
 private:
+    void setUpRateList();
     void start();
     void refreshRows();
+    static void showDirectionDetails(QTreeWidgetItem* item, const rkThroughputRun::Direction& direction,
+                                     int averageColumn, int resultColumn);
     void tick();
     void endOfTest();
     void finishTest(bool aborted);

@@ -1,8 +1,6 @@
 #include "ui/rkDriveLists.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QFontMetrics>
 
 #include "platform/rkPlatformDrives.h"
 #include "ui/rkMessageBox.h"
@@ -10,15 +8,7 @@
 bool fillDriveCombo(QComboBox* list)
 {
     list->clear();
-    int widest = 0;
-    const QFontMetrics metrics(list->font());
-    for (const auto& drive : rkPlatformDrives::driveRoots()) {
-        const QString root = QString::fromStdString(drive.root);
-        list->addItem(root);
-        widest = std::max(widest, metrics.horizontalAdvance(root));
-    }
-    // Mount points can be far longer than the list is wide; the open list shows them whole.
-    list->view()->setMinimumWidth(widest + 2 * list->view()->frameWidth() + metrics.averageCharWidth() * 2);
+    for (const auto& drive : rkPlatformDrives::driveRoots()) list->addItem(QString::fromStdString(drive.root));
     if (list->count() > 0) list->setCurrentIndex(0);
     return true;
 }

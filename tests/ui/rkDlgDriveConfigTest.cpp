@@ -174,8 +174,7 @@ private slots:
         const rkTestDrives drives(3);
         rkMessageBoxAnswers messages;
         CKorvelStorageThroughputTestDlg owner;
-        // The list's prefix search ignores letter case.
-        rkDriveConfig slot = rkPlanSlot(drives.root(1).toUpper().toStdString(), 5, 2048, true);
+        rkDriveConfig slot = rkPlanSlot(drives.root(1).toStdString(), 5, 2048, true);
         Dlg dialog(&slot, &owner, true);
         dialog.show();
 

@@ -359,6 +359,86 @@ private slots:
         QCOMPARE(find<QLineEdit>(window, Main::kIdFileSize)->text(), size);
     }
 
+    // Where names are case-sensitive, roots that differ in letter case are two drives, and a
+    // root that merely begins like the stored one is another drive.
+    void storedRootsAreMatchedExactly()
+    {
+        const QString upper = QStringLiteral("/mnt/Cams/");
+        const QString lower = QStringLiteral("/mnt/cams/");
+        auto listed = std::make_unique<rkListedRoots>(std::vector<std::string>{upper.toStdString(), lower.toStdString()});
+        rkMessageBoxAnswers messages;
+        Main window;
+        window.show();
+        QVERIFY(addDrive(window, {upper, "2"}));
+        QVERIFY(addDrive(window, {lower, "4"}));
+        QCOMPARE(messages.shown(), QStringList{});
+
+        // Edit preselects the stored root itself; saving it unchanged is no duplicate.
+        selectRow(window, 1);
+        QString preselected;
+        rkModalAnswer<DriveDlg> edit([&](DriveDlg* dialog) {
+            preselected = find<QComboBox>(*dialog, DriveDlg::kIdDrive)->currentText();
+            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+        });
+        rkClickButton(window, Main::kIdEditDrive);
+        QVERIFY(edit.ran() && !edit.leftOpen());
+        QCOMPARE(preselected, lower);
+        QCOMPARE(messages.shown(), QStringList{});
+        QCOMPARE(rows(window), (QStringList{row(1, upper, "No|0.275 MB/s|0.275 MB/s"),
+                                            row(2, lower, "No|0.550 MB/s|0.550 MB/s")}));
+
+        // Removing the second row removes that drive, not the one that differs in case.
+        messages.answer(rkAnswerYes);
+        selectRow(window, 1);
+        rkClickButton(window, Main::kIdRemoveDrive);
+        QCOMPARE(rows(window), QStringList{row(1, upper, "No|0.275 MB/s|0.275 MB/s")});
+
+        // A stored root no longer listed opens with the first listed drive, not with a longer
+        // root that begins like it.
+        listed.reset();
+        const rkListedRoots moved({"/mnt/a/", "/mnt/Cams/old/"});
+        selectRow(window, 0);
+        rkModalAnswer<DriveDlg> reopen([&](DriveDlg* dialog) {
+            preselected = find<QComboBox>(*dialog, DriveDlg::kIdDrive)->currentText();
+            messages.answer(rkAnswerYes);
+            rkClickButton(*dialog, rkTemplateDialog::kIdCancel);
+        });
+        rkClickButton(window, Main::kIdEditDrive);
+        QVERIFY(reopen.ran() && !reopen.leftOpen());
+        QCOMPARE(preselected, QStringLiteral("/mnt/a/"));
+    }
+
+    // A list refresh reads the file size and writes the stored value back, so a refused text
+    // gives way to the number the next test would use.
+    void aListRefreshWritesTheStoredFileSizeBack_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("shown");
+        const QString range = QStringLiteral("Korvel Storage Throughput Test: Enter an integer between 1 and 65000.");
+        const QString notANumber = QStringLiteral("Korvel Storage Throughput Test: Enter a positive integer.");
+        QTest::newRow("empty") << "" << notANumber << "64";
+        QTest::newRow("beyond 32 bits") << "99999999999" << notANumber << "64";
+        QTest::newRow("out of range, leading zero") << "070000" << range << "70000";
+        QTest::newRow("accepted, leading zeros") << "0032" << QString() << "32";
+    }
+
+    void aListRefreshWritesTheStoredFileSizeBack()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, warning);
+        QFETCH(QString, shown);
+        Window w(2);
+        Main& window = *w.window;
+        auto* size = find<QLineEdit>(window, Main::kIdFileSize);
+        size->setText(QStringLiteral("64"));
+        QVERIFY(addDrive(window, {w.drives.root(0)}));
+        size->setText(typed);
+        QVERIFY(addDrive(window, {w.drives.root(1)}));
+        QCOMPARE(w.messages.shown(), warning.isEmpty() ? QStringList{} : QStringList{warning});
+        QCOMPARE(size->text(), shown);
+    }
+
     void throughputTestFollowsOnlyAnAcceptedValidation_data()
     {
         QTest::addColumn<int>("validationResult");

@@ -116,6 +116,20 @@ private:
     std::vector<std::unique_ptr<rkTestFolder>> folders_;
 };
 
+// Roots the drive lists offer, whether or not they exist, for as long as it lives.
+class rkListedRoots {
+public:
+    explicit rkListedRoots(const std::vector<std::string>& roots)
+    {
+        std::vector<rkPlatformDrives::DriveRoot> listed;
+        for (const auto& root : roots) listed.push_back({root, rkPlatformDrives::DriveType::fixed});
+        rkPlatformDrives::setCatalogue([listed] { return listed; });
+    }
+    ~rkListedRoots() { rkPlatformDrives::setCatalogue({}); }
+    rkListedRoots(const rkListedRoots&) = delete;
+    rkListedRoots& operator=(const rkListedRoots&) = delete;
+};
+
 inline rkDriveConfig rkPlanSlot(const std::string& root, std::uint32_t cameras, std::uint32_t kbps, bool ignored = false)
 {
     rkDriveConfig config;
