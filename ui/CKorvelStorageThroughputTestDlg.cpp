@@ -323,7 +323,9 @@ void CKorvelStorageThroughputTestDlg::startThroughputTest()
     if (modeText == QString::fromUtf8(kWriteTest)) mode = rkTestModeWrite;
     if (modeText == QString::fromUtf8(kReadTest)) mode = rkTestModeRead;
 
-    rkDlgTestValidation validation(plan_.configs(), plan_.configCount(), minutes, mode, this);
+    // The drives stay held from validation to the end of the test: no other test may touch them.
+    auto locks = std::make_shared<rkDriveLocks>();
+    rkDlgTestValidation validation(plan_.configs(), plan_.configCount(), minutes, mode, this, {}, locks);
     if (validation.exec() != QDialog::Accepted) return;
     rkDlgTestResult result(plan_.configs(), plan_.configCount(), minutes, mode, this);
     result.exec();

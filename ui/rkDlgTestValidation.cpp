@@ -37,8 +37,10 @@ const rkDialogTemplate& rkDlgTestValidation::dialogTemplate()
 }
 
 rkDlgTestValidation::rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                         std::int32_t mode, QWidget* parent, rkValidationPauses pauses)
-    : rkWorkerDialog(dialogTemplate(), kLineControls, parent, configs, configCount, minutes, mode, pauses)
+                                         std::int32_t mode, QWidget* parent, rkValidationPauses pauses,
+                                         std::shared_ptr<rkDriveLocks> locks)
+    : rkWorkerDialog(dialogTemplate(), kLineControls, parent, configs, configCount, minutes, mode, pauses,
+                     std::move(locks))
 {
 }
 

@@ -12,8 +12,10 @@ class rkDriveConfig;
 // ends with QDialog::Accepted only after the worker's successful finish report.
 class rkDlgTestValidation : public rkWorkerDialog<rkValidationWorker, rkValidationLines> {
 public:
+    // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
     rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
-                        QWidget* parent = nullptr, rkValidationPauses pauses = {});
+                        QWidget* parent = nullptr, rkValidationPauses pauses = {},
+                        std::shared_ptr<rkDriveLocks> locks = nullptr);
 
     static const rkDialogTemplate& dialogTemplate();
 
