@@ -31,6 +31,8 @@ bool removeDirectory(const std::string& path);
 bool makeWritable(const std::string& path);
 // Bytes free on the volume holding path that the calling user may use (quotas honoured).
 bool freeBytesAvailable(const std::string& path, std::uint64_t& bytes);
+// Which file system (volume) holds path: two paths with the same id share their free space.
+bool deviceId(const std::string& path, std::uint64_t& id);
 // Copies source onto destination, replacing a file that is there. The copy runs in chunks and
 // gives up, returning false, as soon as stop reads true.
 bool copyFile(const std::string& source, const std::string& destination,

@@ -85,6 +85,14 @@ bool freeBytesAvailable(const std::string& path, std::uint64_t& bytes)
     return true;
 }
 
+bool deviceId(const std::string& path, std::uint64_t& id)
+{
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    id = static_cast<std::uint64_t>(st.st_dev);
+    return true;
+}
+
 bool copyFile(const std::string& source, const std::string& destination,
               const std::atomic<bool>* stop)
 {

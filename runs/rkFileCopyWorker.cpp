@@ -46,7 +46,18 @@ private:
         c_.channel->send(code);
     }
 
-    bool hasRoom(double freeMB) const { return static_cast<double>(c_.fileSizeMB) + rkStorageSpace::kReserveMB <= freeMB; }
+    bool hasRoom(double freeMB) const
+    {
+        return static_cast<double>(c_.fileSizeMB) * (sameFileSystem() ? 2 : 1) + rkStorageSpace::kReserveMB <= freeMB;
+    }
+
+    // Source file and copy then share one file system's free space: it needs room for both.
+    bool sameFileSystem() const
+    {
+        std::uint64_t source = 0, destination = 0;
+        return rkPlatformFileSystem::deviceId(c_.sourceDrive, source) &&
+               rkPlatformFileSystem::deviceId(c_.destinationDrive, destination) && source == destination;
+    }
 
     static bool makeFolder(const std::string& path)
     {
