@@ -6,14 +6,21 @@
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliDriveArgument.h"
+#include "cli/rkCliErrorLine.h"
 #include "cli/rkCliInterrupt.h"
+#include "cli/rkCliReportFile.h"
 #include "cli/rkCliUsageError.h"
+#include "drives/rkTestPlan.h"
 #include "engine/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
 
 namespace {
 
-const char* const kProgram = "korvel-stt";
+using rkCliErrorLine::kProgram;
+
+// The plan grows in steps and refuses to reach its size limit: this many drives fit.
+constexpr std::uint32_t kMaxDrives = (rkTestPlan::kSizeLimit - 1) / rkTestPlan::kGrowth * rkTestPlan::kGrowth;
+constexpr std::uint32_t kMaxSeconds = 3600;
 
 std::string versionText()
 {
@@ -23,14 +30,22 @@ std::string versionText()
 
 int usageError(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-    return rkCliExitUsage;
+    return rkCliErrorLine::print(rkCliExitUsage, message);
+}
+
+std::uint32_t parseMinutes(const std::string& text)
+{
+    const std::uint32_t minutes = rkCliParseUnsigned(text, 1, 60, "--minutes");
+    for (const std::uint32_t allowed : {1u, 2u, 5u, 10u, 30u, 60u})
+        if (minutes == allowed) return minutes;
+    throw rkCliUsageError("--minutes: " + text + " is not one of 1, 2, 5, 10, 30 or 60");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    rkCliInterrupt::ignoreBrokenPipes();
     CLI::App app{"Korvel Storage Throughput Test: proves that each drive can carry its cameras' recording load.",
                  kProgram};
     app.set_version_flag("--version", versionText());
@@ -42,13 +57,16 @@ int main(int argc, char** argv)
     std::vector<std::string> driveArguments;
     rkCliThroughputOptions throughputOptions;
     std::string mode = "write";
+    // Numbers are taken as text and read by one parser, so that every number on the command line
+    // means the same: decimal digits only.
+    std::string minutesText = "1";
+    std::string secondsText;
     throughput->add_option("--drive", driveArguments, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
-    throughput->add_option("--minutes", throughputOptions.minutes, "Test duration: 1, 2, 5, 10, 30 or 60")
-        ->check(CLI::IsMember({1, 2, 5, 10, 30, 60}));
+    throughput->add_option("--minutes", minutesText, "Test duration: 1, 2, 5, 10, 30 or 60");
     throughput->add_option("--mode", mode, "write, read or both")->check(CLI::IsMember({"write", "read", "both"}));
-    throughput->add_option("--seconds", throughputOptions.seconds, "End the timed phase after S seconds (1 to 3600)")
-        ->check(CLI::Range(1, 3600));
-    throughput->add_option("--json", throughputOptions.json, "Write a JSON report to FILE, or to stdout with -");
+    CLI::Option* seconds = throughput->add_option("--seconds", secondsText,
+                                                  rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
+    CLI::Option* json = throughput->add_option("--json", throughputOptions.json, "Write a JSON report to FILE, or to stdout with -");
 
     CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
     rkCliCopyOptions copyOptions;
@@ -76,8 +94,14 @@ int main(int argc, char** argv)
             return rkCliListDrives(console);
         }
         if (*throughput) {
+            if (driveArguments.size() > kMaxDrives)
+                throw rkCliUsageError(rkFormat("--drive: Maximum number of configs already set. Unable to add new config (at most %u drives)",
+                                               kMaxDrives));
+            throughputOptions.minutes = parseMinutes(minutesText);
+            if (seconds->count() > 0) throughputOptions.seconds = rkCliParseUnsigned(secondsText, 1, kMaxSeconds, "--seconds");
             for (const auto& text : driveArguments) throughputOptions.drives.push_back(rkCliDriveArgument::parse(text));
             rkCliCheckDriveRoots(throughputOptions.drives);
+            if (json->count() > 0) rkCliReportFile::check(throughputOptions.json);
             throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
             rkCliConsole console(throughputOptions.json == "-" ? stderr : stdout);
             rkCliInterrupt::install();

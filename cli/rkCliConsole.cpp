@@ -4,21 +4,28 @@
 
 rkCliConsole::rkCliConsole(std::FILE* stream) : stream_(stream), terminal_(::isatty(::fileno(stream)) == 1) {}
 
+void rkCliConsole::put(const std::string& text)
+{
+    if (silenced_) return;
+    if (std::fputs(text.c_str(), stream_) == EOF || std::fputc('\n', stream_) == EOF) silenced_ = true;
+}
+
+void rkCliConsole::flush()
+{
+    if (!silenced_ && std::fflush(stream_) == EOF) silenced_ = true;
+}
+
 void rkCliConsole::line(const std::string& text)
 {
-    std::fputs(text.c_str(), stream_);
-    std::fputc('\n', stream_);
-    std::fflush(stream_);
+    put(text);
+    flush();
     blockLines_ = 0;
 }
 
 void rkCliConsole::block(const std::vector<std::string>& lines)
 {
-    if (terminal_ && blockLines_ > 0) std::fprintf(stream_, "\x1b[%zuA\x1b[J", blockLines_);
-    for (const auto& text : lines) {
-        std::fputs(text.c_str(), stream_);
-        std::fputc('\n', stream_);
-    }
-    std::fflush(stream_);
+    if (terminal_ && blockLines_ > 0 && !silenced_) std::fprintf(stream_, "\x1b[%zuA\x1b[J", blockLines_);
+    for (const auto& text : lines) put(text);
+    flush();
     blockLines_ = lines.size();
 }

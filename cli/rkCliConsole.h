@@ -5,18 +5,25 @@
 #include <vector>
 
 // Where the human-readable text goes (stdout, or stderr when the JSON report takes stdout), and
-// whether it is a terminal, on which the per-second block is redrawn in place.
+// whether it is a terminal, on which the per-second block is redrawn in place. Once the stream
+// can no longer be written (a closed pipe, the terminal of an ended SSH session) the console
+// falls silent: the test and its report go on without it.
 class rkCliConsole {
 public:
     explicit rkCliConsole(std::FILE* stream);
 
     bool isTerminal() const { return terminal_; }
+    bool isSilenced() const { return silenced_; }
     void line(const std::string& text);
     // Replaces the block written by the previous call on a terminal; elsewhere appends it.
     void block(const std::vector<std::string>& lines);
 
 private:
+    void put(const std::string& text);
+    void flush();
+
     std::FILE* stream_;
     bool terminal_;
+    bool silenced_ = false;
     std::size_t blockLines_ = 0;
 };

@@ -15,27 +15,30 @@ int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
     rkTaskQueue queue;
     rkFileCopyLines lines;
     int lastCode = 0;
+    // A failure can be followed by another (no source file, then no destination folder): every
+    // report is shown as it comes, and the closing lines once the worker has ended, after all.
     auto channel = rkWorkerChannel::create(
         [&](int code) {
             const auto before = lines.text;
             lines.apply(code, worker.results(), options.sizeMB);
-            rkCliPrintChangedLines(console, before, lines.text);
+            rkCliPrintChangedLines(console, before, lines.text, 0, rkFileCopyLines::finish);
             lastCode = code;
         },
         [&](std::function<void()> task) { queue.post(std::move(task)); });
     worker.start(channel);
-    queue.runUntil([&] { return lines.ended || rkCliInterrupt::requested() || !worker.isRunning(); },
+    queue.runUntil([&] { return rkCliInterrupt::requested() || !worker.isRunning(); },
                    std::chrono::steady_clock::time_point::max());
     channel->close();
-    if (!lines.ended) {
+    if (rkCliInterrupt::requested() && worker.isRunning()) {
         worker.stopWorker();
-        if (!rkCliInterrupt::requested()) {
-            console.line("Unable to copy the file. Please try again");
-            return rkCliExitInsufficient;
-        }
         console.line("Processing Aborted");
         return rkCliExitAborted;
     }
+    if (!lines.ended) {
+        console.line("Unable to copy the file. Please try again");
+        return rkCliExitInsufficient;
+    }
+    rkCliPrintChangedLines(console, {}, lines.text, rkFileCopyLines::finish);
     const bool copied = lastCode == rkFileCopyWorker::kProgress && worker.results().stage.load() == rkFileCopyWorker::kStageFinished;
     return copied ? rkCliExitOk : rkCliExitInsufficient;
 }

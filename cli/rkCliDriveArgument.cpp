@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <set>
 #include <utility>
 
+#include "cli/rkCliEscape.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkDriveConfig.h"
 #include "engine/rkUtilsFormat.h"
@@ -13,9 +15,13 @@
 std::uint32_t rkCliParseUnsigned(const std::string& text, std::uint32_t low, std::uint32_t high,
                                  const std::string& argument)
 {
-    const bool digits = !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits) throw rkCliUsageError(argument + ": Enter a positive integer.");
-    const unsigned long long value = std::stoull(text);
+    // Decimal digits and nothing else: from_chars alone would still take a number that merely
+    // begins the text, so the whole text must be digits.
+    unsigned long long value = 0;
+    const char* const end = text.data() + text.size();
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::from_chars(text.data(), end, value).ec != std::errc())
+        throw rkCliUsageError(argument + ": Enter a positive integer.");
     if (value < low || value > high)
         throw rkCliUsageError(argument + ": " + rkFormat("Enter an integer between %u and %u.", low, high));
     return static_cast<std::uint32_t>(value);
@@ -25,7 +31,7 @@ std::string rkCliExistingRoot(const std::string& path, const std::string& argume
 {
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw rkCliUsageError(argument + ": no such folder: " + path);
+        throw rkCliUsageError(argument + ": no such folder: " + rkCliEscaped(path));
     std::string root = rkPlatformPath::asDriveRoot(path);
     if (root.size() >= rkDriveConfig::kDriveNameSize) throw rkCliUsageError(argument + ": the folder's path is too long");
     return root;
@@ -33,7 +39,7 @@ std::string rkCliExistingRoot(const std::string& path, const std::string& argume
 
 rkCliDriveArgument rkCliDriveArgument::parse(const std::string& text)
 {
-    const std::string argument = "--drive " + text;
+    const std::string argument = "--drive " + rkCliEscaped(text);
     rkCliDriveArgument drive;
     std::size_t start = 0;
     std::size_t comma = text.find(',');
@@ -55,7 +61,7 @@ rkCliDriveArgument rkCliDriveArgument::parse(const std::string& text)
         } else if (item == "ignore" && !drive.ignore) {
             drive.ignore = true;
         } else {
-            throw rkCliUsageError(argument + ": unexpected '" + item + "'; the form is " +
+            throw rkCliUsageError(argument + ": unexpected '" + rkCliEscaped(item) + "'; the form is " +
                                   rkFormat("ROOT[,cameras=%u..%u][,bitrate=%u..%u][,ignore]", rkDriveConfig::kMinCameras,
                                            rkDriveConfig::kMaxCameras, rkDriveConfig::kMinBitrateKbps,
                                            rkDriveConfig::kMaxBitrateKbps) +
@@ -70,9 +76,9 @@ void rkCliCheckDriveRoots(const std::vector<rkCliDriveArgument>& drives)
     std::set<std::pair<dev_t, ino_t>> folders;
     for (const auto& drive : drives) {
         struct stat st;
-        if (::stat(drive.root.c_str(), &st) != 0) throw rkCliUsageError("--drive " + drive.root + ": no such folder");
+        if (::stat(drive.root.c_str(), &st) != 0) throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": no such folder");
         // The same folder under two spellings would be tested twice at once.
         if (!folders.insert({st.st_dev, st.st_ino}).second)
-            throw rkCliUsageError("--drive " + drive.root + ": The drive configuration already exists. Please select another drive");
+            throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": The drive configuration already exists. Please select another drive");
     }
 }

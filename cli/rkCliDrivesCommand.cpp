@@ -2,6 +2,7 @@
 
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
+#include "cli/rkCliEscape.h"
 #include "cli/rkCliUsageError.h"
 #include "engine/rkUtilsFormat.h"
 #include "platform/rkPlatformDrives.h"
@@ -12,7 +13,7 @@ int rkCliListDrives(rkCliConsole& console)
     for (const auto& drive : rkPlatformDrives::driveRoots()) {
         const double freeMB = rkStorageSpace::availableMB(drive.root);
         const char* type = drive.type == rkPlatformDrives::DriveType::fixed ? "fixed" : "remote";
-        console.line(rkFormat("%s\t%s\t%.3f MB", drive.root.c_str(), type, freeMB));
+        console.line(rkFormat("%s\t%s\t%.3f MB", rkCliEscaped(drive.root).c_str(), type, freeMB));
     }
     return rkCliExitOk;
 }

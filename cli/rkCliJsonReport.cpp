@@ -1,12 +1,45 @@
 #include "cli/rkCliJsonReport.h"
 
-#include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "drives/rkTestMode.h"
 
 using nlohmann::json;
+
+namespace {
+
+bool isUtf8(const std::string& text)
+{
+    try {
+        (void)json(text).dump();
+        return true;
+    } catch (const json::type_error&) {
+        return false;
+    }
+}
+
+std::string hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 0xf];
+    }
+    return text;
+}
+
+// A path is text in JSON; one that is not UTF-8 (Linux allows any bytes but / and NUL) also
+// carries its exact bytes in hex, while "drive" shows it with U+FFFD for each byte that is not.
+json withPath(const std::string& path, json fields)
+{
+    json object = {{"drive", path}};
+    if (!isUtf8(path)) object["driveHex"] = hex(path);
+    object.update(fields);
+    return object;
+}
+
+}  // namespace
 
 rkCliJsonReport::rkCliJsonReport(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds)
     : mode_(mode), minutes_(minutes), seconds_(seconds)
@@ -41,15 +74,14 @@ std::string rkCliJsonReport::text() const
     report["seconds"] = seconds_;
     report["validation"] = json::array();
     for (const auto& v : validation_)
-        report["validation"].push_back({{"drive", v.drive}, {"availableMB", v.availableMB}, {"requiredMB", v.requiredMB}});
+        report["validation"].push_back(withPath(v.drive, {{"availableMB", v.availableMB}, {"requiredMB", v.requiredMB}}));
 
     report["drives"] = json::array();
     for (const auto& row : judged_) {
-        json drive = {{"drive", row.drive},
-                      {"cameras", row.cameras},
-                      {"bitrateKbps", row.bitrateKbps},
-                      {"ignored", false},
-                      {"expectedMBps", row.expectedMBps}};
+        json drive = withPath(row.drive, {{"cameras", row.cameras},
+                                          {"bitrateKbps", row.bitrateKbps},
+                                          {"ignored", false},
+                                          {"expectedMBps", row.expectedMBps}});
         const auto found = samples_.find(row.drive);
         const auto direction = [&](const char* name, auto pick) {
             const rkThroughputRun::Direction& final = pick(row);
@@ -62,8 +94,10 @@ std::string rkCliJsonReport::text() const
                 }
             drive[name] = {{"currentMBps", final.currentMBps},
                            {"averageMBps", final.averageMBps},
+                           {"sustainedMBps", final.sustainedMBps},
                            {"verdict", final.ok ? "OK" : "Problem"},
                            {"samples", series}};
+            if (!final.reason.empty()) drive[name]["reason"] = final.reason;
         };
         direction("write", [](const auto& r) -> const rkThroughputRun::Direction& { return r.write; });
         direction("read", [](const auto& r) -> const rkThroughputRun::Direction& { return r.read; });
@@ -72,16 +106,7 @@ std::string rkCliJsonReport::text() const
     report["status"] = status_;
     report["progress"] = progress_;
     report["result"] = result_;
-    return report.dump(2);
-}
-
-bool rkCliJsonReport::write(const std::string& target) const
-{
-    if (target == "-") {
-        std::cout << text() << std::endl;
-        return static_cast<bool>(std::cout);
-    }
-    std::ofstream out(target, std::ios::trunc);
-    out << text() << '\n';
-    return static_cast<bool>(out);
+    // Every other text (a reason, say) that holds bytes that are not UTF-8 gets U+FFFD for them
+    // rather than ending the report.
+    return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -7,7 +7,7 @@
 
 #include "runs/rkThroughputRun.h"
 
-// The report of one throughput test, gathered while it runs and written as JSON at the end.
+// The report of one throughput test, gathered while it runs and turned into JSON at the end.
 class rkCliJsonReport {
 public:
     rkCliJsonReport(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds);
@@ -18,8 +18,7 @@ public:
     // The rows as judged at the end and the final texts.
     void finish(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
                 const std::string& progress, const std::string& result);
-    // "-" writes to stdout; false when the file cannot be written.
-    bool write(const std::string& target) const;
+    // The report as valid UTF-8 JSON, ending in a newline.
     std::string text() const;
 
 private:

@@ -4,9 +4,12 @@
 
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
+#include "cli/rkCliErrorLine.h"
+#include "cli/rkCliEscape.h"
 #include "cli/rkCliInterrupt.h"
 #include "cli/rkCliJsonReport.h"
 #include "cli/rkCliLines.h"
+#include "cli/rkCliReportFile.h"
 #include "cli/rkCliRows.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkTaskQueue.h"
@@ -50,7 +53,7 @@ Validation validate(rkValidationWorker& worker, rkCliJsonReport& report, rkCliCo
             const auto before = lines.text;
             const int stage = worker.stage();
             bool finished = false;
-            lines.apply(code, stage, worker.driveName(), worker.spaceText(), finished);
+            lines.apply(code, stage, rkCliEscaped(worker.driveName()), worker.spaceText(), finished);
             rkCliPrintChangedLines(console, before, lines.text);
             if (stage == rkValidationWorker::kStageCheckSpace && !worker.spaceText().empty())
                 report.addValidation(worker.driveName(), worker.availableMB(), worker.requiredMB());
@@ -97,9 +100,13 @@ void showTick(const rkThroughputRun& run, const std::vector<rkThroughputRun::Row
 bool runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkCliJsonReport& report, rkCliConsole& console)
 {
     if (seconds) run.setDurationSeconds(seconds);
-    const auto start = Clock::now();
-    const auto end = start + milliseconds(run.durationMs());
+    const std::uint32_t totalSeconds = run.durationMs() / rkThroughputRun::kTickMs;
     run.start();
+    // Every tick is due a whole number of seconds after the run's own start, however long the
+    // ticks before it took: the n-th progress line shows n seconds elapsed.
+    const auto dueAt = [start = run.startedAt()](std::uint32_t second) {
+        return start + milliseconds(rkThroughputRun::kTickMs) * second;
+    };
     console.line(run.statusText());
     if (!console.isTerminal()) {
         std::string headings;
@@ -107,25 +114,27 @@ bool runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkCliJsonReport& 
         console.line(headings);
     }
     std::uint32_t tick = 0;
-    auto next = start + milliseconds(rkThroughputRun::kTickMs);
     bool aborted = false;
-    for (;;) {
-        if (!waitUntil(std::min(next, end))) {
+    while (!aborted && tick + 1 < totalSeconds) {
+        if (!waitUntil(dueAt(tick + 1))) {
             aborted = true;
             break;
         }
-        if (Clock::now() >= end) break;
+        ++tick;
         const std::vector<rkThroughputRun::Row> rows = run.sampleRows();
         run.showProgress();
-        report.addSamples(++tick, rows);
+        report.addSamples(tick, rows);
         showTick(run, rows, console);
-        next = Clock::now() + milliseconds(rkThroughputRun::kTickMs);
     }
+    if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
     run.finishTest(aborted);
+    // The last sample is each drive as judged when it was stopped, in the second that was running.
+    report.addSamples(tick + 1, run.judgedRows());
     if (!aborted) console.line("Test Complete");
     console.line(run.statusText());
     if (!run.progress().empty()) console.line(run.progress());
     console.line(run.resultText());
+    for (const auto& line : rkCliRows::verdicts(run.judgedRows())) console.line(line);
     report.finish(run.judgedRows(), run.statusText(), run.progress(), run.resultText());
     return !run.insufficient();
 }
@@ -134,27 +143,30 @@ bool runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkCliJsonReport& 
 
 int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console)
 {
-    rkTestPlan plan([&](const std::string& text, const std::string&) { console.line(text); });
+    rkTestPlan plan([](const std::string& text, const std::string&) { rkCliErrorLine::print(rkCliExitUsage, text); });
     if (!buildPlan(plan, options.drives)) return rkCliExitUsage;
     rkCliJsonReport report(options.mode, options.minutes, options.seconds ? options.seconds : options.minutes * 60);
-    const auto writeReport = [&] {
-        if (!options.json.empty() && !report.write(options.json)) console.line("Unable to write the report: " + options.json);
+    // However the run ends, a report that was asked for is written, and one that cannot be
+    // written outweighs the test's own outcome.
+    const auto endWith = [&](int exitCode) {
+        std::string error;
+        if (options.json.empty() || rkCliReportFile::write(options.json, report.text(), error)) return exitCode;
+        return rkCliErrorLine::print(rkCliExitReport, "unable to write the report to " + rkCliEscaped(options.json) + ": " + error);
     };
 
     rkValidationWorker worker(plan.configs(), plan.configCount(), options.minutes, options.mode);
     switch (validate(worker, report, console)) {
     case Validation::aborted:
         console.line("Processing Aborted");
-        return rkCliExitAborted;
+        report.finish({}, "Processing Aborted", "", "");
+        return endWith(rkCliExitAborted);
     case Validation::failed:
         report.finish({}, "Processing Aborted", "", "Error. Unable to complete the validation. Please try again.");
-        writeReport();
-        return rkCliExitValidation;
+        return endWith(rkCliExitValidation);
     case Validation::succeeded: break;
     }
 
     rkThroughputRun run(plan.configs(), plan.configCount(), options.minutes, options.mode);
     const bool sufficient = runTimedTest(run, options.seconds, report, console);
-    writeReport();
-    return sufficient ? rkCliExitOk : rkCliExitInsufficient;
+    return endWith(sufficient ? rkCliExitOk : rkCliExitInsufficient);
 }

@@ -15,5 +15,6 @@ enum rkCliExit : int {
     rkCliExitInsufficient = 1,  // or, for a copy, a failed copy
     rkCliExitUsage = 2,
     rkCliExitValidation = 3,
+    rkCliExitReport = 4,  // the JSON report could not be written, whatever the test's outcome
     rkCliExitAborted = 130,
 };

@@ -28,11 +28,23 @@ rkDriveConfig& rkDriveConfig::operator=(const rkDriveConfig& other)
     bitrateKbps = other.bitrateKbps;
     ignored = other.ignored;
     configured = other.configured;
-    createStreams(other.cameraCount_);
-    for (std::uint32_t i = 0; i < cameraCount_; ++i) {
-        *writers_[i] = *other.writers_[i];
-        *readers_[i] = *other.readers_[i];
-    }
+    freeStreams();
+    std::scoped_lock lock(streamsMutex_, other.streamsMutex_);
+    cameraCount_ = other.cameraCount_;
+    streamDrive_ = other.streamDrive_;
+    streamBitrateKbps_ = other.streamBitrateKbps_;
+    // A stream the source has not made yet would be made from the same settings here: only the
+    // made ones are copied.
+    const auto copyMade = [&](const Streams& from, Streams& to, const char* nameFormat) {
+        to.resize(from.size());
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            if (!from[i]) continue;
+            to[i] = std::make_unique<rkCameraStream>(rkFormat(nameFormat, static_cast<int>(i)), streamDrive_, streamBitrateKbps_);
+            *to[i] = *from[i];
+        }
+    };
+    copyMade(other.writers_, writers_, kWriterNameFormat);
+    copyMade(other.readers_, readers_, kReaderNameFormat);
     return *this;
 }
 
@@ -48,47 +60,67 @@ void rkDriveConfig::reset()
 bool rkDriveConfig::createStreams(std::uint32_t count)
 {
     freeStreams();
-    std::vector<std::unique_ptr<rkCameraStream>> writers;
-    std::vector<std::unique_ptr<rkCameraStream>> readers;
-    writers.reserve(count);
-    readers.reserve(count);
-    const std::string drive = driveName;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const int index = static_cast<int>(i);
-        writers.push_back(std::make_unique<rkCameraStream>(rkFormat(kWriterNameFormat, index), drive, bitrateKbps));
-        readers.push_back(std::make_unique<rkCameraStream>(rkFormat(kReaderNameFormat, index), drive, bitrateKbps));
-    }
-    // Only a complete set is taken over, so the count always matches the streams held.
-    writers_ = std::move(writers);
-    readers_ = std::move(readers);
+    std::lock_guard lock(streamsMutex_);
+    streamDrive_ = driveName;
+    streamBitrateKbps_ = bitrateKbps;
     cameraCount_ = count;
     return true;
 }
 
 bool rkDriveConfig::freeStreams()
 {
-    writers_.clear();
-    readers_.clear();
-    cameraCount_ = 0;
+    Streams writers, readers;
+    {
+        std::lock_guard lock(streamsMutex_);
+        writers.swap(writers_);
+        readers.swap(readers_);
+        cameraCount_ = 0;
+    }
+    // Destroying a stream stops its threads, which may take seconds: not under the lock.
+    writers.clear();
+    readers.clear();
     return true;
 }
 
 bool rkDriveConfig::reconfigureStreams()
 {
-    const std::string drive = driveName;
-    for (std::uint32_t i = 0; i < cameraCount_; ++i) {
-        const int index = static_cast<int>(i);
-        writers_[i]->configure(bitrateKbps, rkFormat(kWriterNameFormat, index), drive);
-        readers_[i]->configure(bitrateKbps, rkFormat(kReaderNameFormat, index), drive);
-    }
+    std::lock_guard lock(streamsMutex_);
+    streamDrive_ = driveName;
+    streamBitrateKbps_ = bitrateKbps;
+    const auto apply = [this](Streams& streams, const char* nameFormat) {
+        for (std::size_t i = 0; i < streams.size(); ++i)
+            if (streams[i]) streams[i]->configure(streamBitrateKbps_, rkFormat(nameFormat, static_cast<int>(i)), streamDrive_);
+    };
+    apply(writers_, kWriterNameFormat);
+    apply(readers_, kReaderNameFormat);
     return true;
+}
+
+rkCameraStream* rkDriveConfig::stream(Streams& streams, const char* nameFormat, std::uint32_t index) const
+{
+    std::lock_guard lock(streamsMutex_);
+    if (index >= cameraCount_) return nullptr;
+    if (index >= streams.size()) streams.resize(index + 1);
+    if (!streams[index])
+        streams[index] = std::make_unique<rkCameraStream>(rkFormat(nameFormat, static_cast<int>(index)), streamDrive_, streamBitrateKbps_);
+    return streams[index].get();
+}
+
+rkCameraStream* rkDriveConfig::writer(std::uint32_t index) const
+{
+    return stream(writers_, kWriterNameFormat, index);
+}
+
+rkCameraStream* rkDriveConfig::reader(std::uint32_t index) const
+{
+    return stream(readers_, kReaderNameFormat, index);
 }
 
 int rkDriveConfig::startStreams(std::int32_t mode)
 {
     if (cameraCount_ == 0) return 1;
-    if (rkModeMeasuresWrite(mode)) writers_[0]->startWriter();
-    if (rkModeMeasuresRead(mode)) readers_[0]->startReader();
+    if (rkModeMeasuresWrite(mode)) writer(0)->startWriter();
+    if (rkModeMeasuresRead(mode)) reader(0)->startReader();
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 
 // One line of the test plan: a drive, its cameras and their bitrate, and one writer and one
 // reader stream per camera. A plain value with deep-copy semantics: a copy owns streams of its own.
+// A stream is made when it is first asked for, from the drive and bitrate of the last
+// createStreams or reconfigureStreams: a test runs only the first camera's streams, so a drive of
+// 9999 cameras costs no more than one of a single camera.
 class rkDriveConfig {
 public:
     // Large enough for any drive root the drive catalogue offers (a Linux mount point can be far
@@ -33,8 +37,7 @@ public:
     // Empties the record and destroys its streams.
     void reset();
     // Replaces all streams by `count` writers and `count` readers for the current drive and
-    // bitrate. If memory runs out midway the record is left without streams and the exception
-    // reaches the caller.
+    // bitrate, each made on first use.
     bool createStreams(std::uint32_t count);
     bool freeStreams();
     bool reconfigureStreams();
@@ -48,8 +51,10 @@ public:
     bool setDriveName(const std::string& name);
     std::string driveNameText() const { return driveName; }
     std::uint32_t cameraCount() const { return cameraCount_; }
-    rkCameraStream* writer(std::uint32_t index) const { return writers_[index].get(); }
-    rkCameraStream* reader(std::uint32_t index) const { return readers_[index].get(); }
+    // Stream `index` of the cameras, made now if it is the first use; null beyond cameraCount().
+    // If memory runs out, the exception reaches the caller and the record stays as it was.
+    rkCameraStream* writer(std::uint32_t index) const;
+    rkCameraStream* reader(std::uint32_t index) const;
 
     char driveName[kDriveNameSize];
     std::uint32_t bitrateKbps = 0;
@@ -57,7 +62,16 @@ public:
     std::uint8_t configured = 0;
 
 private:
+    using Streams = std::vector<std::unique_ptr<rkCameraStream>>;
+    rkCameraStream* stream(Streams& streams, const char* nameFormat, std::uint32_t index) const;
+
     std::uint32_t cameraCount_ = 0;
-    std::vector<std::unique_ptr<rkCameraStream>> writers_;
-    std::vector<std::unique_ptr<rkCameraStream>> readers_;
+    // What every stream carries, as of the last createStreams or reconfigureStreams.
+    std::string streamDrive_;
+    std::uint32_t streamBitrateKbps_ = 0;
+    // The streams made so far, by index; the rest are null or beyond the end. A stream may be made
+    // on a worker's thread (the read-test data) while the receiver samples another.
+    mutable std::mutex streamsMutex_;
+    mutable Streams writers_;
+    mutable Streams readers_;
 };

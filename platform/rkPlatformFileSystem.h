@@ -17,6 +17,8 @@ bool createDirectory(const std::string& path);
 bool pathExists(const std::string& path);
 // Bytes free on the volume holding path that the calling user may use (quotas honoured).
 bool freeBytesAvailable(const std::string& path, std::uint64_t& bytes);
+// Which file system (volume) holds path: two paths with the same id share their free space.
+bool deviceId(const std::string& path, std::uint64_t& id);
 // Copies the file `sourceName` of one folder to `destinationName` of another, replacing whatever
 // entry stands there; neither name is followed if it is a link. The copy runs in chunks with
 // write-behind, reads what is on the source drive, and returns once the copy is on the

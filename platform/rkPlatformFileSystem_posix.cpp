@@ -32,6 +32,14 @@ bool freeBytesAvailable(const std::string& path, std::uint64_t& bytes)
     return true;
 }
 
+bool deviceId(const std::string& path, std::uint64_t& id)
+{
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    id = static_cast<std::uint64_t>(st.st_dev);
+    return true;
+}
+
 bool copyFile(const rkPlatformFolder& sourceFolder, const std::string& sourceName,
               const rkPlatformFolder& destinationFolder, const std::string& destinationName,
               const std::atomic<bool>* stop)

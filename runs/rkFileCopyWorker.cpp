@@ -47,7 +47,18 @@ private:
         c_.channel->send(code);
     }
 
-    bool hasRoom(double freeMB) const { return static_cast<double>(c_.fileSizeMB) + rkStorageSpace::kReserveMB <= freeMB; }
+    bool hasRoom(double freeMB) const
+    {
+        return static_cast<double>(c_.fileSizeMB) * (sameFileSystem() ? 2 : 1) + rkStorageSpace::kReserveMB <= freeMB;
+    }
+
+    // Source file and copy then share one file system's free space: it needs room for both.
+    bool sameFileSystem() const
+    {
+        std::uint64_t source = 0, destination = 0;
+        return rkPlatformFileSystem::deviceId(c_.sourceDrive, source) &&
+               rkPlatformFileSystem::deviceId(c_.destinationDrive, destination) && source == destination;
+    }
 
     // Both drives are held for the whole test, before anything is written or removed.
     bool lockDrives()

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
 #include "support/rkTestFolder.h"
+#include "support/rkTestMount.h"
 #include "support/rkTestProcess.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +59,28 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         {{"copy", "--source", d, "--destination", d, "--size-mb", "0"}, "Enter an integer between 1 and 65000."},
         {{"copy", "--source", d, "--destination", d, "--size-mb", "65001"}, "Enter an integer between 1 and 65000."},
         {{"copy", "--source", d, "--destination", d, "--size-mb", "1.5"}, "Enter a positive integer."},
+        // Every number is read one way: decimal digits only, no sign, space or base prefix.
+        {{"throughput", "--drive", d, "--seconds", "0x3"}, "--seconds: Enter a positive integer."},
+        {{"throughput", "--drive", d, "--seconds", "+2"}, "--seconds: Enter a positive integer."},
+        {{"throughput", "--drive", d, "--seconds", " 2"}, "--seconds: Enter a positive integer."},
+        {{"throughput", "--drive", d, "--seconds", "2 "}, "--seconds: Enter a positive integer."},
+        {{"throughput", "--drive", d, "--seconds", "-1"}, "--seconds"},
+        {{"throughput", "--drive", d, "--seconds", "1e3"}, "--seconds: Enter a positive integer."},
+        {{"throughput", "--drive", d, "--minutes", "0x5"}, "--minutes: Enter a positive integer."},
+        {{"throughput", "--drive", d, "--minutes", "+5"}, "--minutes: Enter a positive integer."},
+        {{"throughput", "--drive", d, "--minutes", "61"}, "--minutes: Enter an integer between 1 and 60."},
+        {{"throughput", "--drive", d + ",cameras=+2"}, "Enter a positive integer."},
+        {{"throughput", "--drive", d + ",bitrate=0x40"}, "Enter a positive integer."},
+        {{"copy", "--source", d, "--destination", d, "--size-mb", "+2"}, "--size-mb: Enter a positive integer."},
+        {{"copy", "--source", d, "--destination", d, "--size-mb", " 2"}, "--size-mb: Enter a positive integer."},
+        // The report's target is checked before anything is written.
+        {{"throughput", "--drive", d, "--json", ""}, "--json: give a file name"},
+        {{"throughput", "--drive", d, "--json", d}, "is a folder"},
+        {{"throughput", "--drive", d, "--json", d + "/report/"}, "names a folder"},
+        {{"throughput", "--drive", d, "--json", d + "/missing/report.json"}, "no such folder"},
+        // Paths are escaped, so that the error stays one line.
+        {{"throughput", "--drive", d + "/a\tb\nc\\d"}, "/a\\tb\\nc\\\\d: no such folder"},
+        {{"throughput", "--drive", d + "/new\nline"}, "/new\\nline"},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -64,6 +88,7 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         const rkCliResult result = runCli(c.arguments);
         EXPECT_EQ(result.exitCode, 2) << shown << "\n" << result.err;
         EXPECT_EQ(lineCount(result.err), 1u) << shown << "\n" << result.err;
+        EXPECT_EQ(result.err.rfind("korvel-stt: ", 0), 0u) << shown << "\n" << result.err;
         EXPECT_NE(result.err.find(c.mentions), std::string::npos) << shown << "\n" << result.err;
         EXPECT_TRUE(result.out.empty()) << shown << "\n" << result.out;
         EXPECT_TRUE(fs::is_empty(drive.path())) << shown << ": nothing is written";
@@ -92,4 +117,51 @@ TEST(rkCliArguments, DrivesListsRootsWithTypeAndFreeSpace)
         EXPECT_TRUE(std::regex_match(line, std::regex(R"(/.*/?\t(fixed|remote)\t\d+\.\d{3} MB)"))) << line;
     }
     EXPECT_GT(count, 0) << "this machine has at least its root file system";
+}
+
+// A leading zero is a decimal digit like any other: 010 is ten, never eight.
+TEST(rkCliArguments, NumbersWithLeadingZerosAreDecimal)
+{
+    rkTestFolder drive;
+    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string() + ",cameras=010,bitrate=0032", "--minutes",
+                                       "010", "--seconds", "0001", "--json", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["minutes"], 10);
+    EXPECT_EQ(report["seconds"], 1);
+    ASSERT_EQ(report["drives"].size(), 1u);
+    EXPECT_EQ(report["drives"][0]["cameras"], 10);
+    EXPECT_EQ(report["drives"][0]["bitrateKbps"], 32);
+}
+
+TEST(rkCliArguments, MoreDrivesThanThePlanHoldsIsAUsageError)
+{
+    rkTestFolder drive;
+    // The count is refused before any folder is looked at, so one folder given often will do.
+    std::vector<std::string> arguments{"throughput"};
+    for (int i = 0; i < 993; ++i) {
+        arguments.push_back("--drive");
+        arguments.push_back(drive.path().string());
+    }
+    const rkCliResult result = runCli(arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_EQ(lineCount(result.err), 1u) << result.err;
+    EXPECT_EQ(result.err.rfind("korvel-stt: --drive: Maximum number of configs already set. Unable to add new config (at most 992 drives)", 0), 0u)
+        << result.err;
+    EXPECT_TRUE(fs::is_empty(drive.path()));
+}
+
+// A report folder that cannot be written is refused before the test, not after it.
+TEST(rkCliArguments, AReportInAReadOnlyFolderIsRefusedBeforeTheTest)
+{
+    rkTestMount readOnly("size=1m", /*readOnly*/ true);
+    if (!readOnly.available()) GTEST_SKIP() << "needs root to mount a read-only file system";
+    rkTestFolder drive;
+    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string(), "--json", readOnly.root() + "report.json"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_EQ(lineCount(result.err), 1u) << result.err;
+    EXPECT_NE(result.err.find("the folder cannot be written"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::is_empty(drive.path())) << "nothing is written to a drive";
 }

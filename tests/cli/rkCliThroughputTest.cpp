@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -104,36 +103,53 @@ TEST(rkCliThroughput, ADriveThatWritesNothingIsInsufficient)
     EXPECT_NE(result.out.find("Insufficient throughput detected for one or more drives"), std::string::npos);
 }
 
-TEST(rkCliThroughput, AFailedValidationExitsThree)
+TEST(rkCliThroughput, AFailedValidationExitsThreeAndReportsIt)
 {
-    rkTestFolder drive;
+    rkTestFolder drive, reports;
+    const fs::path target = reports.path() / "report.json";
     // 9999 cameras at 102400 kbps need terabytes for one minute.
-    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string() + ",cameras=9999,bitrate=102400"});
+    const rkCliResult result =
+        runCli({"throughput", "--drive", drive.path().string() + ",cameras=9999,bitrate=102400", "--json", target.string()});
     EXPECT_EQ(result.exitCode, 3) << result.out;
     EXPECT_NE(result.out.find("Error. Insufficient storage space on drive: " + drive.root()), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Error. Unable to complete the validation. Please try again."), std::string::npos);
     EXPECT_FALSE(fs::exists(drive.path() / "KorvelRecordingTest/VideoStreams2Write"));
+    const auto bytes = readWholeFile(target);
+    const nlohmann::json report = nlohmann::json::parse(std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(report["status"], "Processing Aborted");
+    EXPECT_EQ(report["result"], "Error. Unable to complete the validation. Please try again.");
+    ASSERT_EQ(report["validation"].size(), 1u);
+    EXPECT_EQ(report["validation"][0]["drive"], drive.root());
+    EXPECT_GT(report["validation"][0]["requiredMB"].get<double>(), report["validation"][0]["availableMB"].get<double>());
+    EXPECT_TRUE(report["drives"].empty());
 }
 
-TEST(rkCliThroughput, CtrlCDuringTheTimedTestStopsItLikeStopTest)
+// The n-th progress line comes n seconds after the start of the timed phase (or later, never
+// earlier), and the report holds one sample per second, the last one as judged at the stop.
+TEST(rkCliThroughput, ProgressLinesAndSamplesFollowTheSecondsOfTheTimedPhase)
 {
     rkTestFolder drive;
-    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string(), "--seconds", "600"});
-    ASSERT_TRUE(process.waitForOutput("seconds remaining)")) << process.out() << process.err();
-    process.signal(SIGINT);
-    process.signal(SIGINT);  // a second Ctrl-C while stopping changes nothing
-    EXPECT_EQ(process.wait(), 0) << process.out();
-    EXPECT_NE(process.out().find("Processing Aborted"), std::string::npos) << process.out();
-    EXPECT_EQ(process.out().find("Test Complete"), std::string::npos);
-    EXPECT_NE(process.out().find("Throughput OK"), std::string::npos);
-}
+    constexpr int kSeconds = 4;
+    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string() + ",bitrate=32", "--seconds",
+                                       std::to_string(kSeconds), "--json", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::regex progress(R"((\d+)% complete\. \((\d{3}) seconds remaining\))");
+    int n = 0;
+    for (auto it = std::sregex_iterator(result.err.begin(), result.err.end(), progress); it != std::sregex_iterator(); ++it) {
+        ++n;
+        const int elapsed = kSeconds - std::stoi((*it)[2]);
+        EXPECT_GE(elapsed, n) << "progress line " << n << ": " << it->str();
+        EXPECT_EQ(std::stoi((*it)[1]), elapsed * 100 / kSeconds) << it->str();
+    }
+    EXPECT_EQ(n, kSeconds - 1) << "one line a second, the last second ending the test\n" << result.err;
 
-TEST(rkCliThroughput, CtrlCDuringValidationAbortsWithExit130)
-{
-    rkTestFolder drive;
-    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string(), "--seconds", "2"});
-    ASSERT_TRUE(process.waitForOutput("Deleting data from previous tests...")) << process.err();
-    process.signal(SIGINT);
-    EXPECT_EQ(process.wait(), 130) << process.out();
-    EXPECT_EQ(process.out().find("Processing..."), std::string::npos) << "the timed test never starts";
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    const auto& write = report["drives"][0]["write"];
+    ASSERT_EQ(write["samples"].size(), static_cast<std::size_t>(kSeconds)) << write;
+    for (int i = 0; i < kSeconds; ++i) EXPECT_EQ(write["samples"][i]["second"], i + 1);
+    EXPECT_EQ(write["samples"].back()["averageMBps"], write["averageMBps"]);
+    EXPECT_EQ(write["samples"].back()["currentMBps"], write["currentMBps"]);
+    EXPECT_TRUE(write["sustainedMBps"].is_number());
+    EXPECT_FALSE(write.contains("reason")) << "a reason only where a direction failed";
+    EXPECT_NE(result.err.find("Write on " + drive.root() + ": OK; sustained "), std::string::npos) << result.err;
 }

@@ -53,6 +53,32 @@ TEST(rkDriveConfig, TheLargestPlanHoldsNoPayloadUntilAStreamRuns)
     }
 }
 
+TEST(rkDriveConfig, StreamsMadeOnUseCarryTheSettingsOfTheLastCreateOrReconfigure)
+{
+    rkDriveConfig config = configured("/a/", 3, 64);
+    rkCameraStream* first = config.writer(0);
+    // Changed fields reach the streams only through reconfigureStreams, made or not yet made.
+    config.setDriveName("/b/");
+    config.bitrateKbps = 2048;
+    EXPECT_EQ(config.writer(1)->drivePath(), "/a/");
+    EXPECT_EQ(config.reader(2)->bitrateKbps(), 64u);
+    config.reconfigureStreams();
+    EXPECT_EQ(config.writer(0), first) << "reconfiguring keeps the streams";
+    EXPECT_EQ(first->drivePath(), "/b/");
+    EXPECT_EQ(config.writer(2)->drivePath(), "/b/");
+    EXPECT_EQ(config.reader(1)->bitrateKbps(), 2048u);
+    EXPECT_EQ(config.writer(3), nullptr) << "no stream beyond the camera count";
+
+    // A copy taken before a stream is made still makes it from the source's settings.
+    rkDriveConfig late = configured("/c/", 9999, 32);
+    late.writer(0)->setFileLimitMB(1.0);
+    const rkDriveConfig copy = late;
+    EXPECT_EQ(copy.writer(9998)->name(), "VC_Cam9998_TestW");
+    EXPECT_EQ(copy.writer(9998)->drivePath(), "/c/");
+    EXPECT_NE(copy.writer(0), late.writer(0));
+    EXPECT_EQ(copy.writer(0)->drivePath(), "/c/");
+}
+
 TEST(rkDriveConfig, CreateStreamsWithZeroAndReconfigureWithoutStreams)
 {
     rkDriveConfig config = configured("/a/", 2, 64);
@@ -79,9 +105,10 @@ TEST(rkDriveConfig, ACopyOwnsItsStreams)
 {
     auto source = std::make_unique<rkDriveConfig>(configured("/mnt/x/", 2, 512));
     source->ignored = 1;
+    // Made before the copy, so that the copy has a stream of its own to show for it.
+    rkCameraStream* original = source->writer(0);
     rkDriveConfig copy;
     copy = *source;
-    rkCameraStream* original = source->writer(0);
     source.reset();
     ASSERT_EQ(copy.cameraCount(), 2u);
     EXPECT_NE(copy.writer(0), original);
@@ -126,9 +153,10 @@ TEST(rkDriveConfig, StartStreamsStartsOnlyTheFirstStreamsOfTheMode)
     EXPECT_EQ(config.cameraCount(), 0u) << "reset stops and destroys the streams";
 }
 
-// Makes far more streams than an address space capped just above its current size can hold;
-// exits 0 when the record is left consistent.
-void runOutOfMemoryWhileCreatingStreams()
+// Under an address space capped just above its current size, a record of two million cameras is
+// made all the same, because its streams are made on use; using more of them than the cap allows
+// fails with bad_alloc and leaves the record as it was. Exits 0 when both hold.
+void createStreamsUnderACappedAddressSpace()
 {
     rkDriveConfig config;
     config.applySettings("/mnt/x/", 2, 64, false);
@@ -137,19 +165,23 @@ void runOutOfMemoryWhileCreatingStreams()
     const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (64 << 20);
     const rlimit limit{cap, cap};
     setrlimit(RLIMIT_AS, &limit);
+    constexpr std::uint32_t kCameras = 2000000;
+    config.createStreams(kCameras);
+    if (config.cameraCount() != kCameras) std::exit(1);
     try {
-        config.createStreams(2000000);
+        for (std::uint32_t i = 0; i < kCameras; ++i) config.writer(i);
     } catch (const std::bad_alloc&) {
-        std::exit(config.cameraCount() == 0 ? 0 : 1);
+        const bool intact = config.cameraCount() == kCameras && config.writer(0)->name() == "VC_Cam000_TestW";
+        std::exit(intact ? 0 : 3);
     }
     std::exit(2);
 }
 
-TEST(rkDriveConfigDeathTest, RunningOutOfMemoryLeavesNoHalfSetOfStreams)
+TEST(rkDriveConfigDeathTest, ACameraCountCostsNoMemoryUntilItsStreamsAreUsed)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizer run-times reserve more address space than the cap allows";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(runOutOfMemoryWhileCreatingStreams(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(createStreamsUnderACappedAddressSpace(), ::testing::ExitedWithCode(0), "");
 }
