@@ -97,10 +97,11 @@ private:
     std::string fio_;
 };
 
-// fio's JSON report holds one job; its write "bw_bytes" is the first after the "write" key.
+// fio's JSON report holds one job; its write "bw_bytes" is the first after the "write" object (the
+// job's options carry "write" as a value too).
 double fioBandwidth(const std::string& json)
 {
-    const auto write = json.find("\"write\"");
+    const auto write = json.find("\"write\" : {");
     const auto key = write == std::string::npos ? write : json.find("\"bw_bytes\"", write);
     const auto colon = key == std::string::npos ? key : json.find(':', key);
     if (colon == std::string::npos) throw std::runtime_error("no write bandwidth in fio's report");
