@@ -10,6 +10,7 @@
 
 #include "engine/rkTestDataLayout.h"
 #include "engine/rkUtilsFormat.h"
+#include "engine/rkWriteBehind.h"
 
 namespace layout = rkTestDataLayout;
 
@@ -70,6 +71,46 @@ bool readOnce(int fd, void* data, std::size_t size, const std::string& path)
     return static_cast<std::size_t>(got) == size;
 }
 
+void syncRange(int fd, std::uint64_t offset, std::uint64_t length, unsigned flags, const std::string& path)
+{
+    if (::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length), flags) != 0)
+        fail(errno, "sync_file_range", path);
+}
+
+// The writer's write-behind in bare calls: each full chunk is sent to the drive, the one before it
+// waited for and dropped from the cache. Without it the loop would count the page cache and the
+// writer the drive, and the ratio would compare the two.
+class WriteBehind {
+public:
+    void begin() { written_ = sent_ = onDrive_ = 0; }
+    void wrote(int fd, std::uint64_t bytes, const std::string& path)
+    {
+        written_ += bytes;
+        if (written_ - sent_ < rkWriteBehind::kChunkBytes) return;
+        syncRange(fd, sent_, written_ - sent_, SYNC_FILE_RANGE_WRITE, path);
+        if (sent_ > onDrive_) waitFor(fd, onDrive_, sent_ - onDrive_, path);
+        onDrive_ = sent_;
+        sent_ = written_;
+    }
+    void finish(int fd, const std::string& path)
+    {
+        if (written_ > onDrive_) waitFor(fd, onDrive_, written_ - onDrive_, path);
+        onDrive_ = sent_ = written_;
+    }
+
+private:
+    static void waitFor(int fd, std::uint64_t offset, std::uint64_t length, const std::string& path)
+    {
+        syncRange(fd, offset, length,
+                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER, path);
+        ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
+    }
+
+    std::uint64_t written_ = 0;
+    std::uint64_t sent_ = 0;
+    std::uint64_t onDrive_ = 0;
+};
+
 Clock::time_point deadlineAfter(Clock::time_point start, double seconds)
 {
     return start +
@@ -100,6 +141,7 @@ double writeLoop(const std::string& folder, std::uint32_t payloadSize, double se
     const auto fileLimitBytes = static_cast<std::uint64_t>(fileLimitMB * layout::kBytesPerMB);
 
     Descriptor file;
+    WriteBehind writeBehind;
     std::string path;
     std::int32_t fileIndex = 0;
     std::uint64_t fileBytes = 0;
@@ -110,21 +152,28 @@ double writeLoop(const std::string& folder, std::uint32_t payloadSize, double se
     while (now < deadline) {
         if (!file.isOpen()) {
             path = rkFormat("%s/bare_%.3d.vit", folder.c_str(), fileIndex);
-            file.open(path, O_WRONLY | O_CREAT | O_TRUNC);
+            // A new file in place of the entry, as the writer makes it: truncating an old one would
+            // make the file system write it back at close.
+            ::unlink(path.c_str());
+            file.open(path, O_WRONLY | O_CREAT | O_EXCL);
+            writeBehind.begin();
             fileBytes = 0;
         }
         writeOnce(file.get(), &second, 1, path);
         writeOnce(file.get(), milliseconds, 4, path);
         writeOnce(file.get(), length, 4, path);
         if (payloadSize > 0) writeOnce(file.get(), payload.data(), payloadSize, path);
+        writeBehind.wrote(file.get(), recordBytes, path);
         totalBytes += recordBytes;
         fileBytes += recordBytes;
         if (fileBytes >= fileLimitBytes) {
+            writeBehind.finish(file.get(), path);
             file.close();
             ++fileIndex;
         }
         now = Clock::now();
     }
+    if (file.isOpen()) writeBehind.finish(file.get(), path);
     return rateMBps(totalBytes, now - start);
 }
 
@@ -140,7 +189,11 @@ double readLoop(const std::string& path, std::uint32_t payloadSize, double secon
     const Clock::time_point deadline = deadlineAfter(start, seconds);
     Clock::time_point now = start;
     while (now < deadline) {
-        if (!file.isOpen()) file.open(path, O_RDONLY);
+        if (!file.isOpen()) {
+            file.open(path, O_RDONLY);
+            // Every pass from the drive, as the reader's.
+            ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+        }
         const int fd = file.get();
         // A record cut short by the end of the file is not counted, as in the reader.
         if (readOnce(fd, header, 1, path) && readOnce(fd, header, 4, path) &&

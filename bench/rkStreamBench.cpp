@@ -207,8 +207,8 @@ void printTable(const std::vector<Row>& rows, const Options& options)
         std::printf("%12u  %-9s  %12.2f  %12.2f  %9.3f\n", row.kbps, row.direction, row.ours,
                     row.bare, ratio);
     }
-    std::printf("Note: page-cache effects apply equally to both sides: they write to the same "
-                "folder and read the same file through the same cache.\n");
+    std::printf("Note: both sides write behind in the same chunks and read every pass from the "
+                "drive, on the same folder and the same file.\n");
 }
 
 }  // namespace
