@@ -154,7 +154,9 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
         return rkCliErrorLine::print(rkCliExitReport, "unable to write the report to " + rkCliEscaped(options.json) + ": " + error);
     };
 
-    rkValidationWorker worker(plan.configs(), plan.configCount(), options.minutes, options.mode);
+    // The drives stay held from validation to the end of the timed test: no other test may touch them.
+    auto locks = std::make_shared<rkDriveLocks>();
+    rkValidationWorker worker(plan.configs(), plan.configCount(), options.minutes, options.mode, {}, locks);
     switch (validate(worker, report, console)) {
     case Validation::aborted:
         console.line("Processing Aborted");
