@@ -10,7 +10,7 @@
 
 #include "engine/rkTestDataLayout.h"
 #include "engine/rkUtilsFormat.h"
-#include "engine/rkWriteBehind.h"
+#include "platform/rkPlatformWriteBehind.h"
 
 namespace layout = rkTestDataLayout;
 
@@ -86,7 +86,7 @@ public:
     void wrote(int fd, std::uint64_t bytes, const std::string& path)
     {
         written_ += bytes;
-        if (written_ - sent_ < rkWriteBehind::kChunkBytes) return;
+        if (written_ - sent_ < rkPlatformWriteBehind::kChunkBytes) return;
         syncRange(fd, sent_, written_ - sent_, SYNC_FILE_RANGE_WRITE, path);
         if (sent_ > onDrive_) waitFor(fd, onDrive_, sent_ - onDrive_, path);
         onDrive_ = sent_;

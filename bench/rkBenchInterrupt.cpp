@@ -1,45 +1,17 @@
 #include "bench/rkBenchInterrupt.h"
 
-#include <signal.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
-namespace {
-
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void onInterrupt(int)
-{
-    interrupted.store(true);
-}
-
-}  // namespace
+#include "platform/rkPlatformInterrupt.h"
 
 namespace rkBenchInterrupt {
 
-void install()
-{
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-bool requested()
-{
-    return interrupted.load();
-}
-
 void check()
 {
-    if (requested()) throw std::runtime_error("interrupted");
+    if (rkPlatformInterrupt::stopRequested()) throw std::runtime_error("interrupted");
 }
 
 void pause(double seconds)

@@ -22,6 +22,7 @@
 #include "engine/rkCameraStream.h"
 #include "engine/rkTestDataLayout.h"
 #include "engine/rkUtilsFormat.h"
+#include "platform/rkPlatformInterrupt.h"
 
 namespace fs = std::filesystem;
 namespace layout = rkTestDataLayout;
@@ -199,7 +200,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s needs root: it makes a loop device, mounts it and throttles it\n", argv[0]);
         return 2;
     }
-    rkBenchInterrupt::install();
+    rkPlatformInterrupt::installStopRequests();
     try {
         rkBenchThrottledDrive drive(options.drive);
         Result write, read;

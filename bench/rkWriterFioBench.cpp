@@ -19,6 +19,7 @@
 #include "bench/rkBenchInterrupt.h"
 #include "engine/rkCameraStream.h"
 #include "engine/rkTestDataLayout.h"
+#include "platform/rkPlatformInterrupt.h"
 
 namespace fs = std::filesystem;
 namespace layout = rkTestDataLayout;
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s is not a folder\n", options.root.c_str());
         return 2;
     }
-    rkBenchInterrupt::install();
+    rkPlatformInterrupt::installStopRequests();
     try {
         BenchFiles files(options.root);
         rkCameraStream stream(kWriterName, options.root, options.kbps);

@@ -7,7 +7,7 @@
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliDriveArgument.h"
 #include "cli/rkCliErrorLine.h"
-#include "cli/rkCliInterrupt.h"
+#include "platform/rkPlatformInterrupt.h"
 #include "cli/rkCliReportFile.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkTestPlan.h"
@@ -45,7 +45,7 @@ std::uint32_t parseMinutes(const std::string& text)
 
 int main(int argc, char** argv)
 {
-    rkCliInterrupt::ignoreBrokenPipes();
+    rkPlatformInterrupt::ignoreBrokenPipes();
     CLI::App app{"Korvel Storage Throughput Test: proves that each drive can carry its cameras' recording load.",
                  kProgram};
     app.set_version_flag("--version", versionText());
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
             if (json->count() > 0) rkCliReportFile::check(throughputOptions.json);
             throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
             rkCliConsole console(throughputOptions.json == "-" ? stderr : stdout);
-            rkCliInterrupt::install();
+            rkPlatformInterrupt::installStopRequests();
             return rkCliRunThroughput(throughputOptions, console);
         }
         copyOptions.source = rkCliExistingRoot(copyOptions.source, "--source");
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
         copyOptions.sizeMB = rkCliParseUnsigned(sizeText, rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB,
                                                 "--size-mb");
         rkCliConsole console(stdout);
-        rkCliInterrupt::install();
+        rkPlatformInterrupt::installStopRequests();
         return rkCliRunCopy(copyOptions, console);
     } catch (const rkCliUsageError& e) {
         return usageError(e.what());

@@ -2,7 +2,7 @@
 
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
-#include "cli/rkCliInterrupt.h"
+#include "platform/rkPlatformInterrupt.h"
 #include "cli/rkCliLines.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkTaskQueue.h"
@@ -26,10 +26,10 @@ int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
         },
         [&](std::function<void()> task) { queue.post(std::move(task)); });
     worker.start(channel);
-    queue.runUntil([&] { return rkCliInterrupt::requested() || !worker.isRunning(); },
+    queue.runUntil([&] { return rkPlatformInterrupt::stopRequested() || !worker.isRunning(); },
                    std::chrono::steady_clock::time_point::max());
     channel->close();
-    if (rkCliInterrupt::requested() && worker.isRunning()) {
+    if (rkPlatformInterrupt::stopRequested() && worker.isRunning()) {
         worker.stopWorker();
         console.line("Processing Aborted");
         return rkCliExitAborted;

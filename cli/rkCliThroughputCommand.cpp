@@ -6,7 +6,7 @@
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliErrorLine.h"
 #include "cli/rkCliEscape.h"
-#include "cli/rkCliInterrupt.h"
+#include "platform/rkPlatformInterrupt.h"
 #include "cli/rkCliJsonReport.h"
 #include "cli/rkCliLines.h"
 #include "cli/rkCliReportFile.h"
@@ -62,12 +62,12 @@ Validation validate(rkValidationWorker& worker, rkCliJsonReport& report, rkCliCo
         },
         [&](std::function<void()> task) { queue.post(std::move(task)); });
     worker.start(channel);
-    queue.runUntil([&] { return succeeded || failed || rkCliInterrupt::requested() || !worker.isRunning(); },
+    queue.runUntil([&] { return succeeded || failed || rkPlatformInterrupt::stopRequested() || !worker.isRunning(); },
                    Clock::time_point::max());
     // Like a dialog that has ended: later reports change nothing.
     channel->close();
     if (succeeded) return Validation::succeeded;
-    if (failed || !rkCliInterrupt::requested()) return Validation::failed;
+    if (failed || !rkPlatformInterrupt::stopRequested()) return Validation::failed;
     worker.stopWorker();
     return Validation::aborted;
 }
@@ -76,10 +76,10 @@ Validation validate(rkValidationWorker& worker, rkCliJsonReport& report, rkCliCo
 bool waitUntil(Clock::time_point when)
 {
     while (Clock::now() < when) {
-        if (rkCliInterrupt::requested()) return false;
+        if (rkPlatformInterrupt::stopRequested()) return false;
         std::this_thread::sleep_for(std::min<Clock::duration>(milliseconds(20), when - Clock::now()));
     }
-    return !rkCliInterrupt::requested();
+    return !rkPlatformInterrupt::stopRequested();
 }
 
 void showTick(const rkThroughputRun& run, const std::vector<rkThroughputRun::Row>& rows, rkCliConsole& console)

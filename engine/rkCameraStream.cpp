@@ -88,12 +88,12 @@ void judgeStop(rkPlatformThread::StopResult result, rkStreamRoleState& state)
 
 void rkCameraStream::stopWriter()
 {
-    judgeStop(writerThread_.stop(), *writer_);
+    stopWriterBy(std::chrono::steady_clock::now() + rkPlatformThread::kStopTimeout);
 }
 
 void rkCameraStream::stopReader()
 {
-    judgeStop(readerThread_.stop(), *reader_);
+    stopReaderBy(std::chrono::steady_clock::now() + rkPlatformThread::kStopTimeout);
 }
 
 void rkCameraStream::stopWriterBy(std::chrono::steady_clock::time_point deadline)

@@ -4,7 +4,7 @@
 #include "engine/rkCameraStream.h"
 #include "engine/rkStreamJobs.h"
 #include "engine/rkTestDataLayout.h"
-#include "engine/rkWriteBehind.h"
+#include "platform/rkPlatformWriteBehind.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformDebug.h"
 #include "platform/rkPlatformFile.h"
@@ -17,16 +17,10 @@ namespace {
 // Opens the hour folder of the read-test file without making anything: the reader only reads.
 bool openReadFolder(const std::string& drivePath, const std::string& streamName, rkPlatformFolder& hour)
 {
-    rkPlatformFolder level, next;
-    if (!level.openPath(drivePath)) return false;
+    rkPlatformFolder drive;
     const auto times = layout::timeFolderNames(layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour);
-    for (const std::string& name : {std::string(layout::kRootFolder), std::string(layout::kReadFolder), streamName,
-                                    times[0], times[1], times[2], times[3]}) {
-        if (!next.openChild(level, name, false)) return false;
-        level = std::move(next);
-    }
-    hour = std::move(level);
-    return true;
+    const std::string names[] = {layout::kRootFolder, layout::kReadFolder, streamName, times[0], times[1], times[2], times[3]};
+    return drive.openPath(drivePath) && hour.openDescendant(drive, names, false);
 }
 
 }  // namespace
@@ -90,7 +84,7 @@ std::int32_t rkCameraStream::writeReadTestData(std::uint32_t passes)
             rkPlatformDebug::output("\n");
             continue;
         }
-        rkWriteBehind writeBehind;
+        rkPlatformWriteBehind writeBehind;
         writeBehind.begin();
         for (std::uint32_t second = 0; second < 60; ++second)
             for (std::uint32_t frame = 0; frame < frameRate_; ++frame) {

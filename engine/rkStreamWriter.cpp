@@ -5,7 +5,7 @@
 
 #include "engine/rkStreamJobs.h"
 #include "engine/rkTestDataLayout.h"
-#include "engine/rkWriteBehind.h"
+#include "platform/rkPlatformWriteBehind.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformFile.h"
 #include "platform/rkPlatformFolder.h"
@@ -155,13 +155,8 @@ private:
 
     void removeClosed(const ClosedFile& closed)
     {
-        const rkPlatformFolder* parent = &stream_;
-        rkPlatformFolder levels[4];
-        for (std::size_t i = 0; i < closed.folders.size(); ++i) {
-            if (!levels[i].openChild(*parent, closed.folders[i], false)) return;
-            parent = &levels[i];
-        }
-        levels[3].removeFile(closed.name);
+        rkPlatformFolder hour;
+        if (hour.openDescendant(stream_, closed.folders, false)) hour.removeFile(closed.name);
     }
 
     const rkWriterJob& job_;
@@ -169,7 +164,7 @@ private:
     const std::atomic<bool>& stop_;
     rkPlatformFolder stream_;
     rkPlatformFile file_;
-    rkWriteBehind writeBehind_;
+    rkPlatformWriteBehind writeBehind_;
     ClosedFile open_;
     FileKey openKey_;
     std::deque<ClosedFile> closed_;

@@ -14,6 +14,14 @@ void littleEndian(std::uint32_t value, std::uint8_t (&bytes)[4])
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// A folder, its time folders and a file in the hour folder, joined with the separator.
+std::string inTimeFolders(const std::string& folder, const std::array<std::string, 4>& times, const std::string& file)
+{
+    std::string path = folder;
+    for (const std::string& name : times) path += RK_PATH_SEP + name;
+    return path + RK_PATH_SEP + file;
+}
+
 }  // namespace
 
 std::string testDataRoot(const std::string& drivePath)
@@ -31,38 +39,21 @@ std::string streamFolder(const std::string& roleFolder, const std::string& strea
     return rkFormat("%s" RK_PATH_SEP "%s", roleFolder.c_str(), streamName.c_str());
 }
 
-std::string yearFolder(const std::string& streamFolder, int year)
-{
-    return rkFormat("%s" RK_PATH_SEP "%.4d", streamFolder.c_str(), year);
-}
-
-std::string twoDigitFolder(const std::string& parent, int value)
-{
-    return rkFormat("%s" RK_PATH_SEP "%.2d", parent.c_str(), value);
-}
-
 std::string writtenFilePath(const std::string& streamFolder, const rkPlatformClock::LocalTime& t,
                             std::int32_t fileIndex)
 {
-    return rkFormat("%s" RK_PATH_SEP "%.4d" RK_PATH_SEP "%.2d" RK_PATH_SEP "%.2d" RK_PATH_SEP
-                    "%.2d" RK_PATH_SEP "%.4d%.2d%.2d%.2d_%.2d_%.3d.vit",
-                    streamFolder.c_str(), t.year, t.month, t.day, t.hour, t.year, t.month, t.day,
-                    t.hour, t.minute, fileIndex);
+    return inTimeFolders(streamFolder, timeFolderNames(t.year, t.month, t.day, t.hour), writtenFileName(t, fileIndex));
 }
 
 std::string readTestFileInHourFolder(const std::string& hourFolder)
 {
-    return rkFormat("%s" RK_PATH_SEP "%.4d%.2d%.2d%.2d_%.2d.vit", hourFolder.c_str(), kReadYear,
-                    kReadMonth, kReadDay, kReadHour, kReadMinute);
+    return hourFolder + RK_PATH_SEP + readTestFileName();
 }
 
 std::string readTestFilePath(const std::string& drivePath, const std::string& streamName)
 {
-    return rkFormat("%s%s" RK_PATH_SEP "%s" RK_PATH_SEP "%s" RK_PATH_SEP "%.4d" RK_PATH_SEP
-                    "%.2d" RK_PATH_SEP "%.2d" RK_PATH_SEP "%.2d" RK_PATH_SEP "%.4d%.2d%.2d%.2d_%.2d.vit",
-                    drivePath.c_str(), kRootFolder, kReadFolder, streamName.c_str(), kReadYear,
-                    kReadMonth, kReadDay, kReadHour, kReadYear, kReadMonth, kReadDay, kReadHour,
-                    kReadMinute);
+    return inTimeFolders(streamFolder(roleFolder(testDataRoot(drivePath), kReadFolder), streamName),
+                         timeFolderNames(kReadYear, kReadMonth, kReadDay, kReadHour), readTestFileName());
 }
 
 std::string writtenFileName(const rkPlatformClock::LocalTime& t, std::int32_t fileIndex)
@@ -89,23 +80,15 @@ bool openTestDataRoot(const std::string& drivePath, rkPlatformFolder& root)
 bool openStreamFolder(const std::string& drivePath, const char* role, const std::string& streamName,
                       rkPlatformFolder& stream)
 {
-    rkPlatformFolder root, roleFolder;
-    return openTestDataRoot(drivePath, root) && roleFolder.openChild(root, role, true) &&
-           stream.openChild(roleFolder, streamName, true);
+    rkPlatformFolder drive;
+    const std::string names[] = {kRootFolder, role, streamName};
+    return drive.openPath(drivePath) && stream.openDescendant(drive, names, true);
 }
 
 bool openTimeFolders(const rkPlatformFolder& stream, int year, int month, int day, int hour,
                      rkPlatformFolder& hourFolder)
 {
-    const rkPlatformFolder* parent = &stream;
-    rkPlatformFolder levels[4];
-    const auto names = timeFolderNames(year, month, day, hour);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!levels[i].openChild(*parent, names[i], true)) return false;
-        parent = &levels[i];
-    }
-    hourFolder = std::move(levels[3]);
-    return true;
+    return hourFolder.openDescendant(stream, timeFolderNames(year, month, day, hour), true);
 }
 
 void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds,

@@ -28,9 +28,6 @@ inline constexpr int kReadMinute = 0;
 std::string testDataRoot(const std::string& drivePath);
 std::string roleFolder(const std::string& testDataRoot, const char* role);
 std::string streamFolder(const std::string& roleFolder, const std::string& streamName);
-std::string yearFolder(const std::string& streamFolder, int year);
-// Month, day and hour folders all take the two-digit form.
-std::string twoDigitFolder(const std::string& parent, int value);
 std::string writtenFilePath(const std::string& streamFolder, const rkPlatformClock::LocalTime& time,
                             std::int32_t fileIndex);
 // The read-test file as formed from its hour folder while it is written...

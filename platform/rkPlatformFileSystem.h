@@ -6,12 +6,10 @@
 
 class rkPlatformFolder;
 
-// Folders, entries, free space and whole-file copies: the file-system services the product
-// needs beyond single files.
+// Paths, free space and whole-file copies: the file-system services the product needs beyond
+// single files and open folders.
 namespace rkPlatformFileSystem {
 
-// Creates one folder level; the result only says whether this call made it.
-bool createDirectory(const std::string& path);
 // Whether a file or folder of that name exists, with one trailing separator ignored. A link
 // counts as an entry of its own and is never followed. An empty path exists nowhere.
 bool pathExists(const std::string& path);

@@ -8,13 +8,9 @@
 
 #include "platform/rkPlatformFile.h"
 #include "platform/rkPlatformFolder.h"
+#include "platform/rkPlatformWriteBehind.h"
 
 namespace rkPlatformFileSystem {
-
-bool createDirectory(const std::string& path)
-{
-    return ::mkdir(path.c_str(), 0777) == 0;
-}
 
 bool pathExists(const std::string& path)
 {
@@ -45,28 +41,22 @@ bool copyFile(const rkPlatformFolder& sourceFolder, const std::string& sourceNam
               const std::atomic<bool>* stop)
 {
     constexpr std::size_t kChunk = 1 << 20;
-    // Write-behind every few chunks keeps what is not yet on the drive bounded.
-    constexpr std::uint64_t kWriteBackBytes = 4 * kChunk;
     try {
         rkPlatformFile in;
         rkPlatformFile out;
         if (!in.open(sourceFolder, sourceName, rkPlatformFile::Mode::openForRead)) return false;
         if (!out.open(destinationFolder, destinationName, rkPlatformFile::Mode::createForWrite)) return false;
         std::vector<char> buffer(kChunk);
-        std::uint64_t written = 0, sent = 0, onDrive = 0;
+        rkPlatformWriteBehind writeBehind;
+        writeBehind.begin();
         for (;;) {
             if (stop && stop->load(std::memory_order_relaxed)) return false;
             const std::size_t got = in.read(buffer.data(), buffer.size());
             if (got > 0) out.write(buffer.data(), got);
-            written += got;
-            if (written - sent >= kWriteBackBytes) {
-                out.startWriteBack(sent, written - sent);
-                if (sent > onDrive) out.finishWriteBack(onDrive, sent - onDrive);
-                onDrive = sent;
-                sent = written;
-            }
+            writeBehind.wrote(out, got);
             if (got < buffer.size()) break;
         }
+        writeBehind.finish(out);
         out.sync();
         out.close();
         return true;

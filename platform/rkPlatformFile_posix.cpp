@@ -48,31 +48,21 @@ rkPlatformFile::~rkPlatformFile()
 bool rkPlatformFile::open(const rkPlatformFolder& folder, const std::string& name, Mode mode)
 {
     if (fd_ >= 0 || !folder.isOpen() || name.empty() || name.find('/') != std::string::npos) return false;
+    const bool writing = mode == Mode::createForWrite;
+    // Whatever stands at the name (an old file, a link, a hard link to someone else's file) is
+    // replaced, never written through: it goes first, and the new file must be new.
+    if (writing) ::unlinkat(folder.handle(), name.c_str(), 0);
+    const int flags = writing ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC : O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
     int fd;
-    if (mode == Mode::createForWrite) {
-        // Whatever stands at the name (an old file, a link, a hard link to someone else's file) is
-        // replaced, never written through: it goes first, and the new file must be new.
-        ::unlinkat(folder.handle(), name.c_str(), 0);
-        do {
-            fd = ::openat(folder.handle(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-    } else {
-        do {
-            fd = ::openat(folder.handle(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
-    }
+    do {
+        fd = ::openat(folder.handle(), name.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) return false;
     struct stat st;
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    bool locked = false;
-    if (regular) {
-        if (mode == Mode::createForWrite) {
-            locked = lockFile(fd, LOCK_EX | LOCK_NB) == 0;
-        } else {
-            locked = lockFile(fd, LOCK_SH | LOCK_NB) == 0 || lockUnsupported(errno);
-        }
-    }
-    if (!regular || !locked) {
+    const bool locked = regular && (lockFile(fd, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 ||
+                                    (!writing && lockUnsupported(errno)));
+    if (!locked) {
         ::close(fd);
         return false;
     }

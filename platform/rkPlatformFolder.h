@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     // Opens the entry `name` of parent as a folder: false for a link, a file or a folder of another
     // mount. With create, the folder is made first where no entry of that name exists.
     bool openChild(const rkPlatformFolder& parent, const std::string& name, bool create);
+    // Walks down from `from` through each of `names` in turn as openChild does and opens the last.
+    bool openDescendant(const rkPlatformFolder& from, std::span<const std::string> names, bool create);
     void close();
     bool isOpen() const { return handle_ >= 0; }
 

@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "drives/rkStorageSpace.h"
 #include "drives/rkDriveLocks.h"
+#include "drives/rkStorageSpace.h"
 #include "engine/rkTestDataLayout.h"
-#include "engine/rkWriteBehind.h"
+#include "platform/rkPlatformWriteBehind.h"
 #include "platform/rkPlatformFile.h"
 #include "platform/rkPlatformFileSystem.h"
 #include "platform/rkPlatformFolder.h"
@@ -47,17 +47,16 @@ private:
         c_.channel->send(code);
     }
 
-    bool hasRoom(double freeMB) const
-    {
-        return static_cast<double>(c_.fileSizeMB) * (sameFileSystem() ? 2 : 1) + rkStorageSpace::kReserveMB <= freeMB;
-    }
+    static bool hasRoom(double freeMB, double needMB) { return needMB + rkStorageSpace::kReserveMB <= freeMB; }
 
-    // Source file and copy then share one file system's free space: it needs room for both.
-    bool sameFileSystem() const
+    // What the test writes on each drive: where source file and copy share one file system's free
+    // space, room for both.
+    double neededMB() const
     {
         std::uint64_t source = 0, destination = 0;
-        return rkPlatformFileSystem::deviceId(c_.sourceDrive, source) &&
-               rkPlatformFileSystem::deviceId(c_.destinationDrive, destination) && source == destination;
+        const bool oneFileSystem = rkPlatformFileSystem::deviceId(c_.sourceDrive, source) &&
+                                   rkPlatformFileSystem::deviceId(c_.destinationDrive, destination) && source == destination;
+        return static_cast<double>(c_.fileSizeMB) * (oneFileSystem ? 2 : 1);
     }
 
     // Both drives are held for the whole test, before anything is written or removed.
@@ -78,6 +77,7 @@ private:
         r_.sourceFreeMB = r_.destinationFreeMB = 0.0;
         report(Worker::kStageStart, Worker::kProgress);
         if (!lockDrives()) return;
+        const double needMB = neededMB();
         pause();
 
         if (stopRequested()) {
@@ -86,7 +86,7 @@ private:
             report(Worker::kStageSourceSpace, Worker::kProgress);
             pause();
             r_.sourceFreeMB = rkStorageSpace::availableMB(c_.sourceDrive);
-            if (!hasRoom(r_.sourceFreeMB)) {
+            if (!hasRoom(r_.sourceFreeMB, needMB)) {
                 failed = true;
                 report(Worker::kStageSourceSpace, Worker::kSourceSpace);
             }
@@ -98,7 +98,7 @@ private:
             report(Worker::kStageDestinationSpace, Worker::kProgress);
             pause();
             r_.destinationFreeMB = rkStorageSpace::availableMB(c_.destinationDrive);
-            if (!hasRoom(r_.destinationFreeMB)) {
+            if (!hasRoom(r_.destinationFreeMB, needMB)) {
                 failed = true;
                 report(Worker::kStageDestinationSpace, Worker::kDestinationSpace);
             }
@@ -151,7 +151,7 @@ private:
         } else {
             static const char block[Worker::kBlockBytes] = {};
             const std::uint32_t blocks = c_.fileSizeMB * 1024;
-            rkWriteBehind writeBehind;
+            rkPlatformWriteBehind writeBehind;
             writeBehind.begin();
             for (std::uint32_t i = 0; i < blocks && !stopRequested(); ++i) {
                 file.write(block, sizeof block);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <regex>
 
 #include "engine/rkCameraStream.h"
 #include "platform/rkPlatformClock.h"
+#include "platform/rkPlatformWriteBehind.h"
+#include "support/rkPageCache.h"
 #include "support/rkTestFolder.h"
 
 namespace fs = std::filesystem;
@@ -175,4 +178,33 @@ TEST(rkStreamWriter, ADriveThatCannotHoldTheFoldersEndsTheRunAtOnce)
     EXPECT_TRUE(waitUntil([&] { return !stream.isWriterRunning(); }));
     EXPECT_EQ(stream.writtenGB(), 0.0);
     EXPECT_EQ(stream.getCurrentWriteRate(), 0.0);
+}
+
+// The written files leave the page cache as they reach the drive: the test neither flatters the
+// drive with memory nor floods the server's memory.
+TEST(rkStreamWriter, WrittenFilesHoldNoMoreThanTheWriteBehindInMemory)
+{
+    rkTestFolder drive;
+    rkCameraStream stream("VC_Cam000_TestW", drive.root(), 102400);
+    stream.setReserveMB(0.0, 64.0);
+    stream.startWriter();
+    std::size_t mostResident = 0;
+    const fs::path folder = drive.path() / "KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW";
+    ASSERT_TRUE(waitUntil([&] {
+        if (!fs::exists(folder)) return false;
+        for (const std::string& file : filesBelow(folder)) {
+            const std::size_t pages = residentPages(folder / file);
+            if (pages != kUnknownResidency) mostResident = std::max(mostResident, pages);
+        }
+        return stream.writtenGB() * 1024 >= 48.0;
+    }));
+    stream.stopWriter();
+    constexpr std::size_t kBoundPages = (2 * rkPlatformWriteBehind::kChunkBytes + 2 * 524297) / 4096 + 2;
+    EXPECT_LE(mostResident, kBoundPages) << "while writing";
+    for (const std::string& file : filesBelow(folder)) {
+        const std::size_t pages = residentPages(folder / file);
+        if (pages != kUnknownResidency) {
+            EXPECT_EQ(pages, 0u) << file << ": all of it on the drive after the stop";
+        }
+    }
 }

@@ -1,13 +1,13 @@
-#include "engine/rkWriteBehind.h"
+#include "platform/rkPlatformWriteBehind.h"
 
 #include "platform/rkPlatformFile.h"
 
-void rkWriteBehind::begin()
+void rkPlatformWriteBehind::begin()
 {
     written_ = sent_ = onDrive_ = 0;
 }
 
-void rkWriteBehind::wrote(rkPlatformFile& file, std::uint64_t bytes)
+void rkPlatformWriteBehind::wrote(rkPlatformFile& file, std::uint64_t bytes)
 {
     written_ += bytes;
     if (written_ - sent_ < chunkBytes_) return;
@@ -17,7 +17,7 @@ void rkWriteBehind::wrote(rkPlatformFile& file, std::uint64_t bytes)
     sent_ = written_;
 }
 
-void rkWriteBehind::finish(rkPlatformFile& file)
+void rkPlatformWriteBehind::finish(rkPlatformFile& file)
 {
     if (written_ > onDrive_) file.finishWriteBack(onDrive_, written_ - onDrive_);
     onDrive_ = sent_ = written_;

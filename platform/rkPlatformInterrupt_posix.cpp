@@ -1,4 +1,4 @@
-#include "cli/rkCliInterrupt.h"
+#include "platform/rkPlatformInterrupt.h"
 
 #include <signal.h>
 
@@ -16,7 +16,7 @@ extern "C" void onInterrupt(int)
 
 }  // namespace
 
-namespace rkCliInterrupt {
+namespace rkPlatformInterrupt {
 
 void ignoreBrokenPipes()
 {
@@ -26,7 +26,7 @@ void ignoreBrokenPipes()
     sigaction(SIGPIPE, &action, nullptr);
 }
 
-void install()
+void installStopRequests()
 {
     struct sigaction action {};
     action.sa_handler = onInterrupt;
@@ -35,9 +35,9 @@ void install()
     for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
 }
 
-bool requested()
+bool stopRequested()
 {
     return interrupted.load();
 }
 
-}  // namespace rkCliInterrupt
+}  // namespace rkPlatformInterrupt

@@ -8,11 +8,11 @@ class rkPlatformFile;
 // chunk is sent to the drive at once, and the chunk before it must be on the drive (and is then
 // dropped from the cache) before writing goes on. So a rate counts the drive, not memory, and a
 // test does not fill the server's memory with its data.
-class rkWriteBehind {
+class rkPlatformWriteBehind {
 public:
     static constexpr std::uint64_t kChunkBytes = 4ull << 20;
 
-    explicit rkWriteBehind(std::uint64_t chunkBytes = kChunkBytes) : chunkBytes_(chunkBytes) {}
+    explicit rkPlatformWriteBehind(std::uint64_t chunkBytes = kChunkBytes) : chunkBytes_(chunkBytes) {}
 
     // A new file: nothing written yet.
     void begin();
