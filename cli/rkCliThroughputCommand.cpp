@@ -110,7 +110,10 @@ bool runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkCliJsonReport& 
     console.line(run.statusText());
     if (!console.isTerminal()) {
         std::string headings;
-        for (const char* heading : rkThroughputRun::columnHeadings()) headings += (headings.empty() ? "" : "\t") + std::string(heading);
+        for (const char* heading : rkThroughputRun::columnHeadings()) {
+            if (!headings.empty()) headings += '\t';
+            headings += heading;
+        }
         console.line(headings);
     }
     std::uint32_t tick = 0;
