@@ -78,11 +78,12 @@ void syncRange(int fd, std::uint64_t offset, std::uint64_t length, unsigned flag
 }
 
 // The writer's write-behind in bare calls: each full chunk is sent to the drive, the one before it
-// waited for and dropped from the cache. Without it the loop would count the page cache and the
-// writer the drive, and the ratio would compare the two.
+// waited for and dropped from the cache, and the drive told to store what it holds as often as
+// the writer does. Without it the loop would count the page cache and the writer the drive, and
+// the ratio would compare the two.
 class WriteBehind {
 public:
-    void begin() { written_ = sent_ = onDrive_ = 0; }
+    void begin() { written_ = sent_ = onDrive_ = stored_ = 0; }
     void wrote(int fd, std::uint64_t bytes, const std::string& path)
     {
         written_ += bytes;
@@ -91,14 +92,22 @@ public:
         if (sent_ > onDrive_) waitFor(fd, onDrive_, sent_ - onDrive_, path);
         onDrive_ = sent_;
         sent_ = written_;
+        if (onDrive_ - stored_ < rkPlatformWriteBehind::kFlushBytes) return;
+        store(fd, path);
+        stored_ = onDrive_;
     }
     void finish(int fd, const std::string& path)
     {
         if (written_ > onDrive_) waitFor(fd, onDrive_, written_ - onDrive_, path);
-        onDrive_ = sent_ = written_;
+        store(fd, path);
+        onDrive_ = sent_ = stored_ = written_;
     }
 
 private:
+    static void store(int fd, const std::string& path)
+    {
+        if (::fdatasync(fd) != 0) fail(errno, "fdatasync", path);
+    }
     static void waitFor(int fd, std::uint64_t offset, std::uint64_t length, const std::string& path)
     {
         syncRange(fd, offset, length,
@@ -109,6 +118,7 @@ private:
     std::uint64_t written_ = 0;
     std::uint64_t sent_ = 0;
     std::uint64_t onDrive_ = 0;
+    std::uint64_t stored_ = 0;
 };
 
 Clock::time_point deadlineAfter(Clock::time_point start, double seconds)

@@ -1,6 +1,8 @@
 // Holds the camera stream's writer against fio on the same folder: fio writes as many bytes as the
-// writer did, sequentially, in blocks of the writer's record size, and its time ends with the
-// closing fsync (--end_fsync=1), so both sides count the drive and not the page cache.
+// writer did, sequentially, and its time ends with the closing fsync (--end_fsync=1), so both sides
+// count the drive and not the page cache. fio runs twice: buffered in the writer's record size, and
+// with direct I/O in whole pages, which is the drive's own rate; where the kernel's own writeback
+// of a buffered file is slower than the drive, only the second tells how close the writer comes.
 
 #include <unistd.h>
 
@@ -79,8 +81,7 @@ public:
     ~BenchFiles()
     {
         removeWritten();
-        std::error_code ignored;
-        fs::remove(fio_, ignored);
+        removeFio();
     }
     BenchFiles(const BenchFiles&) = delete;
     BenchFiles& operator=(const BenchFiles&) = delete;
@@ -90,6 +91,11 @@ public:
         std::error_code ignored;
         fs::remove_all(testData_, ignored);
         ::sync();
+    }
+    void removeFio()
+    {
+        std::error_code ignored;
+        fs::remove(fio_, ignored);
     }
     const std::string& fioFile() const { return fio_; }
 
@@ -109,14 +115,17 @@ double fioBandwidth(const std::string& json)
     return std::strtod(json.c_str() + colon + 1, nullptr) / layout::kBytesPerMB;
 }
 
-FioRun runFio(const std::string& file, std::uint64_t blockBytes, std::uint64_t bytes)
+// Buffered, in the writer's own blocks; or direct I/O, the drive's own rate, in blocks of whole
+// pages (direct I/O takes no other).
+FioRun runFio(const std::string& file, std::uint64_t blockBytes, std::uint64_t bytes, bool direct)
 {
+    if (direct) blockBytes = blockBytes / 4096 * 4096;
     const std::uint64_t size = bytes / blockBytes * blockBytes;
     std::string json;
     const Clock::time_point start = Clock::now();
     rkBenchCommand::require({"fio", "--name=korvel", "--filename=" + file, "--rw=write", "--ioengine=psync",
                              "--bs=" + std::to_string(blockBytes), "--size=" + std::to_string(size),
-                             "--end_fsync=1", "--output-format=json"},
+                             direct ? "--direct=1" : "--direct=0", "--end_fsync=1", "--output-format=json"},
                             &json);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return {static_cast<double>(size) / layout::kBytesPerMB / seconds, fioBandwidth(json)};
@@ -153,14 +162,18 @@ int main(int argc, char** argv)
 
         std::fprintf(stderr, "fio: %.0f MB in blocks of %llu bytes ...\n", writtenBytes / layout::kBytesPerMB,
                      static_cast<unsigned long long>(recordBytes));
-        const FioRun fio = runFio(files.fioFile(), recordBytes, writtenBytes);
+        const FioRun buffered = runFio(files.fioFile(), recordBytes, writtenBytes, false);
+        files.removeFio();
+        std::fprintf(stderr, "fio: the same with direct I/O ...\n");
+        const FioRun direct = runFio(files.fioFile(), recordBytes, writtenBytes, true);
 
         std::printf("Folder %s, %u kbps (record %llu bytes), writer %.0f s, fio the same %.0f MB\n",
                     options.root.c_str(), options.kbps, static_cast<unsigned long long>(recordBytes),
                     options.seconds, writtenBytes / layout::kBytesPerMB);
-        std::printf("%14s  %14s  %14s  %14s\n", "writer MB/s", "fio MB/s", "fio (own) MB/s", "writer/fio");
-        std::printf("%14.2f  %14.2f  %14.2f  %14.3f\n", writer, fio.wallMBps, fio.reportedMBps,
-                    fio.wallMBps > 0 ? writer / fio.wallMBps : NAN);
+        std::printf("%-16s  %14s  %14s  %14s  %14s\n", "fio", "writer MB/s", "fio MB/s", "fio (own) MB/s", "writer/fio");
+        for (const auto& [name, fio] : {std::pair{"buffered", buffered}, std::pair{"direct I/O", direct}})
+            std::printf("%-16s  %14.2f  %14.2f  %14.2f  %14.3f\n", name, writer, fio.wallMBps, fio.reportedMBps,
+                        fio.wallMBps > 0 ? writer / fio.wallMBps : NAN);
         std::printf("fio MB/s: the bytes over fio's whole run, its closing fsync included; "
                     "fio (own): the bandwidth fio reports.\n");
     } catch (const std::exception& e) {

@@ -85,7 +85,6 @@ std::int32_t rkCameraStream::writeReadTestData(std::uint32_t passes)
             continue;
         }
         rkPlatformWriteBehind writeBehind;
-        writeBehind.begin();
         for (std::uint32_t second = 0; second < 60; ++second)
             for (std::uint32_t frame = 0; frame < frameRate_; ++frame) {
                 layout::writeRecord(file, static_cast<std::uint8_t>(second), 40 * frame, payload, readFrameSize_);

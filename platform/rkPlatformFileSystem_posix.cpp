@@ -48,7 +48,6 @@ bool copyFile(const rkPlatformFolder& sourceFolder, const std::string& sourceNam
         if (!out.open(destinationFolder, destinationName, rkPlatformFile::Mode::createForWrite)) return false;
         std::vector<char> buffer(kChunk);
         rkPlatformWriteBehind writeBehind;
-        writeBehind.begin();
         for (;;) {
             if (stop && stop->load(std::memory_order_relaxed)) return false;
             const std::size_t got = in.read(buffer.data(), buffer.size());
@@ -57,7 +56,6 @@ bool copyFile(const rkPlatformFolder& sourceFolder, const std::string& sourceNam
             if (got < buffer.size()) break;
         }
         writeBehind.finish(out);
-        out.sync();
         out.close();
         return true;
     } catch (...) {

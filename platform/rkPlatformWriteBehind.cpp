@@ -4,7 +4,7 @@
 
 void rkPlatformWriteBehind::begin()
 {
-    written_ = sent_ = onDrive_ = 0;
+    written_ = sent_ = onDrive_ = stored_ = 0;
 }
 
 void rkPlatformWriteBehind::wrote(rkPlatformFile& file, std::uint64_t bytes)
@@ -15,10 +15,14 @@ void rkPlatformWriteBehind::wrote(rkPlatformFile& file, std::uint64_t bytes)
     if (sent_ > onDrive_) file.finishWriteBack(onDrive_, sent_ - onDrive_);
     onDrive_ = sent_;
     sent_ = written_;
+    if (onDrive_ - stored_ < kFlushBytes) return;
+    file.sync();
+    stored_ = onDrive_;
 }
 
 void rkPlatformWriteBehind::finish(rkPlatformFile& file)
 {
     if (written_ > onDrive_) file.finishWriteBack(onDrive_, written_ - onDrive_);
-    onDrive_ = sent_ = written_;
+    file.sync();
+    onDrive_ = sent_ = stored_ = written_;
 }

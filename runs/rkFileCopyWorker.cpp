@@ -152,14 +152,11 @@ private:
             static const char block[Worker::kBlockBytes] = {};
             const std::uint32_t blocks = c_.fileSizeMB * 1024;
             rkPlatformWriteBehind writeBehind;
-            writeBehind.begin();
             for (std::uint32_t i = 0; i < blocks && !stopRequested(); ++i) {
                 file.write(block, sizeof block);
                 writeBehind.wrote(file, sizeof block);
             }
             writeBehind.finish(file);
-            file.sync();
-            file.dropCache();
             file.close();
         }
 
