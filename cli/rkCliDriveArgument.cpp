@@ -9,6 +9,7 @@
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkDriveConfig.h"
+#include "drives/rkStorageSpace.h"
 #include "engine/rkUtilsFormat.h"
 #include "platform/rkPlatformPath.h"
 
@@ -81,4 +82,10 @@ void rkCliCheckDriveRoots(const std::vector<rkCliDriveArgument>& drives)
         if (!folders.insert({st.st_dev, st.st_ino}).second)
             throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": The drive configuration already exists. Please select another drive");
     }
+    // Removing the outer drive's old test data would take the inner drive's files with it.
+    for (const auto& drive : drives)
+        for (const auto& other : drives)
+            if (&drive != &other && rkStorageSpace::liesInTestDataOf(drive.root, other.root))
+                throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": lies inside the test folder of --drive " +
+                                      rkCliEscaped(other.root) + ", which the test empties");
 }

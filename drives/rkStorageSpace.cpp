@@ -6,6 +6,7 @@
 #include "engine/rkTestDataLayout.h"
 #include "platform/rkPlatformFileSystem.h"
 #include "platform/rkPlatformFolder.h"
+#include "platform/rkPlatformPath.h"
 
 namespace rkStorageSpace {
 
@@ -30,6 +31,15 @@ int removeTestData(const rkDriveConfig& config)
     rkPlatformFolder folder;
     std::vector<rkPlatformFolder::Entry> entries;
     return folder.openChild(drive, rkTestDataLayout::kRootFolder, false) && folder.list(entries) && entries.empty() ? 1 : -1;
+}
+
+bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot)
+{
+    std::string root, other;
+    if (!rkPlatformFileSystem::canonicalPath(driveRoot, root) || !rkPlatformFileSystem::canonicalPath(otherRoot, other))
+        return false;
+    const std::string testData = rkTestDataLayout::testDataRoot(rkPlatformPath::asDriveRoot(other));
+    return root == testData || root.rfind(testData + RK_PATH_SEP, 0) == 0;
 }
 
 int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, std::int32_t mode,

@@ -22,6 +22,11 @@ double availableMB(const std::string& driveRoot);
 // of the drive's own file system), -1 when something stays.
 int removeTestData(const rkDriveConfig& config);
 
+// Whether driveRoot lies in the test-data folder of otherRoot (is it, or a folder below it), so
+// that removing otherRoot's old test data would reach into driveRoot. Compared as the folders they
+// are, links resolved; false when either does not exist.
+bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot);
+
 // Compares the free space of the drive with what a test of that length and mode writes plus the
 // reserve (nothing for an ignored drive). Both outputs are always written; -1 when the space does
 // not suffice, else 1.

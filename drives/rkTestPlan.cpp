@@ -1,5 +1,6 @@
 #include "drives/rkTestPlan.h"
 
+#include "drives/rkStorageSpace.h"
 #include "platform/rkPlatformPath.h"
 
 rkTestPlan::rkTestPlan(Notice limitNotice) : limitNotice_(std::move(limitNotice)) {}
@@ -43,6 +44,17 @@ bool rkTestPlan::driveConfigExists(const std::string& name) const
 {
     for (std::uint32_t i = 0; i < configCount_; ++i)
         if (rkPlatformPath::sameRoot(configs_[i].driveName, name)) return true;
+    return false;
+}
+
+bool rkTestPlan::nestsWithConfiguredDrive(const std::string& root, const rkDriveConfig* except) const
+{
+    for (std::uint32_t i = 0; i < configCount_; ++i) {
+        const rkDriveConfig& config = configs_[i];
+        if (&config == except || !config.configured) continue;
+        if (rkStorageSpace::liesInTestDataOf(root, config.driveName) || rkStorageSpace::liesInTestDataOf(config.driveName, root))
+            return true;
+    }
     return false;
 }
 

@@ -30,6 +30,9 @@ public:
     void removeSlot(std::uint32_t index);
     // Whether any slot below configCount, in use or free, carries this exact drive name.
     bool driveConfigExists(const std::string& name) const;
+    // Whether the root and a configured drive other than `except` lie one in the other's test-data
+    // folder: a test of both would remove the inner drive's files with the outer one's old data.
+    bool nestsWithConfiguredDrive(const std::string& root, const rkDriveConfig* except = nullptr) const;
     void releaseConfigs();
     // Counts a slot that an addition has just filled; false when it lies beyond configCount.
     bool countStoredSlot(std::uint32_t slot);

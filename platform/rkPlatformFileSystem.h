@@ -13,6 +13,9 @@ namespace rkPlatformFileSystem {
 // Whether a file or folder of that name exists, with one trailing separator ignored. A link
 // counts as an entry of its own and is never followed. An empty path exists nowhere.
 bool pathExists(const std::string& path);
+// The folder or file path names, as an absolute path without links, "." or ".."; false when it
+// does not exist.
+bool canonicalPath(const std::string& path, std::string& canonical);
 // Bytes free on the volume holding path that the calling user may use (quotas honoured).
 bool freeBytesAvailable(const std::string& path, std::uint64_t& bytes);
 // Which file system (volume) holds path: two paths with the same id share their free space.

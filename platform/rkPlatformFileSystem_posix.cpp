@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/rkPlatformFile.h"
@@ -18,6 +19,15 @@ bool pathExists(const std::string& path)
     if (copy.size() > 1 && copy.back() == '/') copy.pop_back();
     struct stat st;
     return !copy.empty() && ::lstat(copy.c_str(), &st) == 0;
+}
+
+bool canonicalPath(const std::string& path, std::string& canonical)
+{
+    char* resolved = path.empty() ? nullptr : ::realpath(path.c_str(), nullptr);
+    if (!resolved) return false;
+    canonical = resolved;
+    std::free(resolved);
+    return true;
 }
 
 bool freeBytesAvailable(const std::string& path, std::uint64_t& bytes)

@@ -59,7 +59,11 @@ rkDlgDriveConfig::rkDlgDriveConfig(rkDriveConfig* targetConfig, CKorvelStorageTh
 
     cameraRangeText_ = QString::fromStdString(rkFormat(kRangeFormat, rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras));
     bitrateRangeText_ = QString::fromStdString(rkFormat(kRangeFormat, rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps));
-    fillDriveCombo(driveCombo_);
+    // A mount point inside another drive's test folder, or holding one in its own, is never offered:
+    // testing both would remove the inner drive's files with the outer one's old data.
+    fillDriveCombo(driveCombo_, [this](const std::string& root) {
+        return !ownerWindow_ || !ownerWindow_->plan().nestsWithConfiguredDrive(root, targetConfig_);
+    });
     if (editMode_) {
         control<QPushButton>(kIdOk)->setText(QStringLiteral("Save"));
         // The stored root itself, never one that merely begins like it or differs only in letter

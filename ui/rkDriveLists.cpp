@@ -5,10 +5,11 @@
 #include "platform/rkPlatformDrives.h"
 #include "ui/rkMessageBox.h"
 
-bool fillDriveCombo(QComboBox* list)
+bool fillDriveCombo(QComboBox* list, const std::function<bool(const std::string& root)>& offered)
 {
     list->clear();
-    for (const auto& drive : rkPlatformDrives::driveRoots()) list->addItem(QString::fromStdString(drive.root));
+    for (const auto& drive : rkPlatformDrives::driveRoots())
+        if (!offered || offered(drive.root)) list->addItem(QString::fromStdString(drive.root));
     if (list->count() > 0) list->setCurrentIndex(0);
     return true;
 }

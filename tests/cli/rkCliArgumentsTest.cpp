@@ -95,6 +95,32 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
     }
 }
 
+// A drive inside another's test folder would lose its files when that folder is emptied: refused
+// in either order and through a link, before anything is touched.
+TEST(rkCliArguments, ADriveInsideAnotherDrivesTestFolderIsRefused)
+{
+    rkTestFolder outer, elsewhere;
+    const fs::path inner = outer.path() / "KorvelRecordingTest/sub";
+    fs::create_directories(inner);
+    writeWholeFile(inner / "user.mp4", "recorded video");
+    const fs::path link = elsewhere.path() / "inner";
+    fs::create_directory_symlink(inner, link);
+    const std::string o = outer.path().string(), i = inner.string(), l = link.string();
+    const std::vector<std::string> cases[] = {
+        {"throughput", "--drive", o, "--drive", i},
+        {"throughput", "--drive", i, "--drive", o},
+        {"throughput", "--drive", o, "--drive", l},
+        {"throughput", "--drive", o, "--drive", outer.path().string() + "/KorvelRecordingTest"},
+    };
+    for (const auto& arguments : cases) {
+        const rkCliResult result = runCli(arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments[4] << "\n" << result.err;
+        EXPECT_EQ(lineCount(result.err), 1u) << result.err;
+        EXPECT_NE(result.err.find("lies inside the test folder of --drive"), std::string::npos) << result.err;
+        EXPECT_EQ(filesBelow(outer.path()), std::vector<std::string>{"KorvelRecordingTest/sub/user.mp4"});
+    }
+}
+
 TEST(rkCliArguments, HelpAndVersionSucceed)
 {
     const rkCliResult version = runCli({"--version"});

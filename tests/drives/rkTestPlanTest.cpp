@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
+
+#include "support/rkTestFolder.h"
 
 namespace {
 
@@ -117,4 +120,21 @@ TEST(rkTestPlan, ASlotBeyondTheCountIsNotCounted)
     ASSERT_TRUE(plan.resizeConfigs(8));
     EXPECT_FALSE(plan.countStoredSlot(1));
     EXPECT_EQ(plan.configCount(), 0u);
+}
+
+TEST(rkTestPlan, ARootNestedWithAConfiguredDriveIsFoundEitherWay)
+{
+    rkTestFolder outer, other;
+    const std::string inner = outer.root() + "KorvelRecordingTest/sub/";
+    std::filesystem::create_directories(inner);
+    rkTestPlan plan;
+    const std::uint32_t slot = add(plan, outer.root());
+    EXPECT_TRUE(plan.nestsWithConfiguredDrive(inner));
+    EXPECT_FALSE(plan.nestsWithConfiguredDrive(other.root()));
+    EXPECT_FALSE(plan.nestsWithConfiguredDrive(inner, &plan.configs()[slot])) << "the drive being edited counts not";
+
+    remove(plan, outer.root());
+    EXPECT_FALSE(plan.nestsWithConfiguredDrive(inner)) << "a removed drive counts not";
+    add(plan, inner);
+    EXPECT_TRUE(plan.nestsWithConfiguredDrive(outer.root())) << "nor may the outer one join the inner";
 }

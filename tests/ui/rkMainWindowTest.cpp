@@ -361,6 +361,45 @@ private slots:
 
     // Where names are case-sensitive, roots that differ in letter case are two drives, and a
     // root that merely begins like the stored one is another drive.
+    // A mount point inside a configured drive's test folder, or holding one in its own, would lose
+    // its files when that folder is emptied: the drive list never offers it, except to the drive
+    // it nests with when that one is edited.
+    void mountPointsNestedInATestFolderAreNotOffered()
+    {
+        rkTestFolder outer, unrelated;
+        const std::string inner = outer.root() + "KorvelRecordingTest/sub/";
+        std::filesystem::create_directories(inner);
+        const QString outerRoot = QString::fromStdString(outer.root());
+        const QString innerRoot = QString::fromStdString(inner);
+        const QString otherRoot = QString::fromStdString(unrelated.root());
+        const rkListedRoots listed({outer.root(), inner, unrelated.root()});
+        rkMessageBoxAnswers messages;
+        Main window;
+        window.show();
+        const auto offered = [&](bool edit) {
+            QStringList items;
+            rkModalAnswer<DriveDlg> dialog([&](DriveDlg* opened) {
+                auto* drives = find<QComboBox>(*opened, DriveDlg::kIdDrive);
+                for (int i = 0; i < drives->count(); ++i) items << drives->itemText(i);
+                messages.answer(rkAnswerYes);
+                rkClickButton(*opened, rkTemplateDialog::kIdCancel);
+            });
+            rkClickButton(window, edit ? Main::kIdEditDrive : Main::kIdAddDrive);
+            return items;
+        };
+
+        QVERIFY(addDrive(window, {outerRoot}));
+        QCOMPARE(offered(false), (QStringList{outerRoot, otherRoot}));
+        selectRow(window, 0);
+        QCOMPARE(offered(true), (QStringList{outerRoot, innerRoot, otherRoot}));
+
+        messages.answer(rkAnswerYes);
+        rkClickButton(window, Main::kIdRemoveDrive);
+        // Nor is the drive that holds a configured one in its test folder.
+        QVERIFY(addDrive(window, {innerRoot}));
+        QCOMPARE(offered(false), (QStringList{innerRoot, otherRoot}));
+    }
+
     void storedRootsAreMatchedExactly()
     {
         const QString upper = QStringLiteral("/mnt/Cams/");
