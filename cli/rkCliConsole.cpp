@@ -1,8 +1,8 @@
 #include "cli/rkCliConsole.h"
 
-#include <unistd.h>
+#include "platform/rkPlatformConsole.h"
 
-rkCliConsole::rkCliConsole(std::FILE* stream) : stream_(stream), terminal_(::isatty(::fileno(stream)) == 1) {}
+rkCliConsole::rkCliConsole(std::FILE* stream) : stream_(stream), terminal_(rkPlatformConsole::isTerminal(stream)) {}
 
 void rkCliConsole::put(const std::string& text)
 {

@@ -1,7 +1,5 @@
 #include "cli/rkCliDriveArgument.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <set>
 #include <utility>
@@ -11,6 +9,8 @@
 #include "drives/rkDriveConfig.h"
 #include "drives/rkStorageSpace.h"
 #include "engine/rkUtilsFormat.h"
+#include "platform/rkPlatformFileSystem.h"
+#include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformPath.h"
 
 std::uint32_t rkCliParseUnsigned(const std::string& text, std::uint32_t low, std::uint32_t high,
@@ -30,8 +30,8 @@ std::uint32_t rkCliParseUnsigned(const std::string& text, std::uint32_t low, std
 
 std::string rkCliExistingRoot(const std::string& path, const std::string& argument)
 {
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    rkPlatformFolder folder;
+    if (!folder.openPath(path))
         throw rkCliUsageError(argument + ": no such folder: " + rkCliEscaped(path));
     std::string root = rkPlatformPath::asDriveRoot(path);
     if (root.size() >= rkDriveConfig::kDriveNameSize) throw rkCliUsageError(argument + ": the folder's path is too long");
@@ -74,12 +74,13 @@ rkCliDriveArgument rkCliDriveArgument::parse(const std::string& text)
 
 void rkCliCheckDriveRoots(const std::vector<rkCliDriveArgument>& drives)
 {
-    std::set<std::pair<dev_t, ino_t>> folders;
+    std::set<rkPlatformFileSystem::Identity> folders;
     for (const auto& drive : drives) {
-        struct stat st;
-        if (::stat(drive.root.c_str(), &st) != 0) throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": no such folder");
+        rkPlatformFileSystem::Identity folder;
+        if (!rkPlatformFileSystem::identity(drive.root, folder))
+            throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": no such folder");
         // The same folder under two spellings would be tested twice at once.
-        if (!folders.insert({st.st_dev, st.st_ino}).second)
+        if (!folders.insert(folder).second)
             throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": The drive configuration already exists. Please select another drive");
     }
     // Removing the outer drive's old test data would take the inner drive's files with it.

@@ -1,5 +1,7 @@
 #include "cli/rkCliEscape.h"
 
+#include "platform/rkPlatformPath.h"
+
 std::string rkCliEscaped(const std::string& path)
 {
     std::string text;
@@ -9,7 +11,8 @@ std::string rkCliEscaped(const std::string& path)
         case '\t': text += "\\t"; break;
         case '\n': text += "\\n"; break;
         case '\r': text += "\\r"; break;
-        case '\\': text += "\\\\"; break;
+        // Where it separates folders (Windows) it is no name's character and passes as it is.
+        case '\\': text += rkPlatformPath::isSeparator('\\') ? "\\" : "\\\\"; break;
         default: text += c; break;
         }
     }

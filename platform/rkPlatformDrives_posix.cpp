@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -125,23 +124,6 @@ bool isFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::vector<DriveRoot> systemCatalogue()
-{
-    std::ifstream in("/proc/self/mountinfo");
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::vector<DriveRoot> roots = parseMountInfo(text.str(), isOnRemovableDisk);
-    // Containers bind single files such as /etc/hosts from the host's disk; those are no drives.
-    // Only local roots are looked at, since a look at a share whose server has gone can hang.
-    std::erase_if(roots, [](const DriveRoot& drive) {
-        return drive.type == DriveType::fixed && !isFolder(drive.root);
-    });
-    return roots;
-}
-
-std::mutex catalogueLock;
-std::function<std::vector<DriveRoot>()> substituteCatalogue;
-
 }  // namespace
 
 std::vector<DriveRoot> parseMountInfo(
@@ -166,20 +148,18 @@ std::vector<DriveRoot> parseMountInfo(
     return roots;
 }
 
-std::vector<DriveRoot> driveRoots()
+std::vector<DriveRoot> systemDriveRoots()
 {
-    std::function<std::vector<DriveRoot>()> catalogue;
-    {
-        std::lock_guard<std::mutex> lock(catalogueLock);
-        catalogue = substituteCatalogue;
-    }
-    return catalogue ? catalogue() : systemCatalogue();
-}
-
-void setCatalogue(std::function<std::vector<DriveRoot>()> catalogue)
-{
-    std::lock_guard<std::mutex> lock(catalogueLock);
-    substituteCatalogue = std::move(catalogue);
+    std::ifstream in("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::vector<DriveRoot> roots = parseMountInfo(text.str(), isOnRemovableDisk);
+    // Containers bind single files such as /etc/hosts from the host's disk; those are no drives.
+    // Only local roots are looked at, since a look at a share whose server has gone can hang.
+    std::erase_if(roots, [](const DriveRoot& drive) {
+        return drive.type == DriveType::fixed && !isFolder(drive.root);
+    });
+    return roots;
 }
 
 }  // namespace rkPlatformDrives

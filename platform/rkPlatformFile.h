@@ -40,17 +40,20 @@ public:
     // Drops the file's clean cached pages, so that the next read comes from the drive.
     void dropCache();
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return handle_ != kNoHandle; }
 
     // How many times dropCache has been asked for in this process; lets tests see that a reader
     // drops the cache before every pass.
     static std::uint64_t cacheDrops();
 
     // Stands in for the lock call (flock semantics: handle, operation; 0 or -1 with errno) so that
-    // tests can play a file system that does not lock; nullptr restores the real one.
+    // tests can play a file system that does not lock; nullptr restores the real one. Only where
+    // files are locked after opening (POSIX); Windows opens "not shared" by the share mode.
     using LockCall = int (*)(int handle, int operation);
     static void setLockCall(LockCall call);
 
 private:
-    int fd_ = -1;
+    // The operating system's handle, whatever its type there: a descriptor or a HANDLE.
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;
 };

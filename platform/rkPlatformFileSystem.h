@@ -20,6 +20,16 @@ bool canonicalPath(const std::string& path, std::string& canonical);
 bool freeBytesAvailable(const std::string& path, std::uint64_t& bytes);
 // Which file system (volume) holds path: two paths with the same id share their free space.
 bool deviceId(const std::string& path, std::uint64_t& id);
+// What a file or folder is, whatever path names it: its volume and its number on that volume (the
+// device and inode on POSIX, the volume serial number and file index on Windows).
+struct Identity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+
+    auto operator<=>(const Identity&) const = default;
+};
+// The identity of what path names, links along it and at its end resolved.
+bool identity(const std::string& path, Identity& id);
 // Copies the file `sourceName` of one folder to `destinationName` of another, replacing whatever
 // entry stands there; neither name is followed if it is a link. The copy runs in chunks with
 // write-behind, reads what is on the source drive, and returns once the copy is on the

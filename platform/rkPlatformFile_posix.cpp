@@ -42,12 +42,12 @@ bool lockUnsupported(int error)
 
 rkPlatformFile::~rkPlatformFile()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (handle_ != kNoHandle) ::close(handle_);
 }
 
 bool rkPlatformFile::open(const rkPlatformFolder& folder, const std::string& name, Mode mode)
 {
-    if (fd_ >= 0 || !folder.isOpen() || name.empty() || name.find('/') != std::string::npos) return false;
+    if (handle_ != kNoHandle || !folder.isOpen() || name.empty() || name.find('/') != std::string::npos) return false;
     const bool writing = mode == Mode::createForWrite;
     // Whatever stands at the name (an old file, a link, a hard link to someone else's file) is
     // replaced, never written through: it goes first, and the new file must be new.
@@ -66,7 +66,7 @@ bool rkPlatformFile::open(const rkPlatformFolder& folder, const std::string& nam
         ::close(fd);
         return false;
     }
-    fd_ = fd;
+    handle_ = fd;
     return true;
 }
 
@@ -79,10 +79,10 @@ bool rkPlatformFile::open(const std::string& path, Mode mode)
 
 void rkPlatformFile::write(const void* data, std::size_t size)
 {
-    if (fd_ < 0) throwErrno("write", EBADF);
+    if (handle_ == kNoHandle) throwErrno("write", EBADF);
     ssize_t written;
     do {
-        written = ::write(fd_, data, size);
+        written = ::write(handle_, data, size);
     } while (written < 0 && errno == EINTR);
     if (written < 0) throwErrno("write", errno);
     if (static_cast<std::size_t>(written) != size) throwErrno("short write", ENOSPC);
@@ -90,11 +90,11 @@ void rkPlatformFile::write(const void* data, std::size_t size)
 
 std::size_t rkPlatformFile::read(void* data, std::size_t size)
 {
-    if (fd_ < 0) throwErrno("read", EBADF);
+    if (handle_ == kNoHandle) throwErrno("read", EBADF);
     auto* out = static_cast<char*>(data);
     std::size_t total = 0;
     while (total < size) {
-        const ssize_t got = ::read(fd_, out + total, size - total);
+        const ssize_t got = ::read(handle_, out + total, size - total);
         if (got < 0) {
             if (errno == EINTR) continue;
             throwErrno("read", errno);
@@ -107,17 +107,17 @@ std::size_t rkPlatformFile::read(void* data, std::size_t size)
 
 void rkPlatformFile::startWriteBack(std::uint64_t offset, std::uint64_t length)
 {
-    if (fd_ < 0) throwErrno("write-back", EBADF);
-    if (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0 &&
+    if (handle_ == kNoHandle) throwErrno("write-back", EBADF);
+    if (::sync_file_range(handle_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0 &&
         errno != ESPIPE && errno != EINVAL && errno != ENOSYS)
         throwErrno("write-back", errno);
 }
 
 void rkPlatformFile::finishWriteBack(std::uint64_t offset, std::uint64_t length)
 {
-    if (fd_ < 0) throwErrno("write-back", EBADF);
+    if (handle_ == kNoHandle) throwErrno("write-back", EBADF);
     constexpr unsigned kWait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
-    if (::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), kWait) != 0) {
+    if (::sync_file_range(handle_, static_cast<off_t>(offset), static_cast<off_t>(length), kWait) != 0) {
         // Where ranges cannot be written back on their own, the whole file is.
         if (errno != ESPIPE && errno != EINVAL && errno != ENOSYS) throwErrno("write-back", errno);
         sync();
@@ -127,31 +127,31 @@ void rkPlatformFile::finishWriteBack(std::uint64_t offset, std::uint64_t length)
     static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     const std::uint64_t first = offset / page * page;
     const std::uint64_t end = (offset + length + page - 1) / page * page;
-    ::posix_fadvise(fd_, static_cast<off_t>(first), static_cast<off_t>(end - first), POSIX_FADV_DONTNEED);
+    ::posix_fadvise(handle_, static_cast<off_t>(first), static_cast<off_t>(end - first), POSIX_FADV_DONTNEED);
 }
 
 void rkPlatformFile::sync()
 {
-    if (fd_ < 0) throwErrno("sync", EBADF);
+    if (handle_ == kNoHandle) throwErrno("sync", EBADF);
     int result;
     do {
-        result = ::fdatasync(fd_);
+        result = ::fdatasync(handle_);
     } while (result != 0 && errno == EINTR);
     if (result != 0 && errno != EINVAL && errno != EROFS) throwErrno("sync", errno);
 }
 
 void rkPlatformFile::dropCache()
 {
-    if (fd_ < 0) return;
+    if (handle_ == kNoHandle) return;
     cacheDropCount.fetch_add(1, std::memory_order_relaxed);
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    ::posix_fadvise(handle_, 0, 0, POSIX_FADV_DONTNEED);
 }
 
 void rkPlatformFile::close()
 {
-    if (fd_ < 0) return;
-    const int fd = fd_;
-    fd_ = -1;
+    if (handle_ == kNoHandle) return;
+    const int fd = handle_;
+    handle_ = kNoHandle;
     if (::close(fd) != 0 && errno != EINTR) throwErrno("close", errno);
 }
 

@@ -38,7 +38,7 @@ public:
     // Walks down from `from` through each of `names` in turn as openChild does and opens the last.
     bool openDescendant(const rkPlatformFolder& from, std::span<const std::string> names, bool create);
     void close();
-    bool isOpen() const { return handle_ >= 0; }
+    bool isOpen() const { return handle_ != kNoHandle; }
 
     // What the entry is, never following it; false when there is none.
     bool entry(const std::string& name, Entry& found) const;
@@ -56,13 +56,17 @@ public:
     // It writes nothing, so it survives whatever happens to the folder's contents.
     bool tryLockExclusive() const;
 
-    // The operating system's handle, for the file layer.
-    int handle() const { return handle_; }
+    // The operating system's handle (a descriptor or a HANDLE), for the file layer.
+    std::intptr_t handle() const { return handle_; }
 
 private:
-    bool adopt(int handle);
+    static constexpr std::intptr_t kNoHandle = -1;
 
-    int handle_ = -1;
-    std::uint64_t device_ = 0;
-    std::uint64_t mountId_ = 0;
+    bool adopt(std::intptr_t handle);
+
+    std::intptr_t handle_ = kNoHandle;
+    // Where a folder is locked by a second open of it (Windows), that open; POSIX locks handle_.
+    mutable std::intptr_t lock_ = kNoHandle;
+    std::uint64_t device_ = 0;   // the volume: device number or volume serial number
+    std::uint64_t mountId_ = 0;  // the mount, where the system tells mounts of one volume apart
 };

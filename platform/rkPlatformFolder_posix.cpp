@@ -58,7 +58,7 @@ rkPlatformFolder::~rkPlatformFolder()
 rkPlatformFolder::rkPlatformFolder(rkPlatformFolder&& other) noexcept
     : handle_(other.handle_), device_(other.device_), mountId_(other.mountId_)
 {
-    other.handle_ = -1;
+    other.handle_ = kNoHandle;
 }
 
 rkPlatformFolder& rkPlatformFolder::operator=(rkPlatformFolder&& other) noexcept
@@ -68,12 +68,12 @@ rkPlatformFolder& rkPlatformFolder::operator=(rkPlatformFolder&& other) noexcept
         handle_ = other.handle_;
         device_ = other.device_;
         mountId_ = other.mountId_;
-        other.handle_ = -1;
+        other.handle_ = kNoHandle;
     }
     return *this;
 }
 
-bool rkPlatformFolder::adopt(int handle)
+bool rkPlatformFolder::adopt(std::intptr_t handle)
 {
     const Identity id = identify(handle, "");
     if (!id.found || !S_ISDIR(id.mode)) {
@@ -132,8 +132,8 @@ bool rkPlatformFolder::openDescendant(const rkPlatformFolder& from, std::span<co
 
 void rkPlatformFolder::close()
 {
-    if (handle_ >= 0) ::close(handle_);
-    handle_ = -1;
+    if (handle_ != kNoHandle) ::close(handle_);
+    handle_ = kNoHandle;
 }
 
 bool rkPlatformFolder::entry(const std::string& name, Entry& found) const

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/rkPlatformThreadCancel.h"
+
 struct rkPlatformThread::Shared {
     std::atomic<bool> stopRequested{false};
     std::mutex mutex;
@@ -67,10 +69,12 @@ rkPlatformThread::StopResult rkPlatformThread::stopBy(std::chrono::steady_clock:
             abandonedThreads.fetch_add(1);
         }
     }
-    if (ended)
+    if (ended) {
         thread_.join();
-    else
+    } else {
+        rkPlatformThreadCancel::cancelBlockingCall(thread_);
         thread_.detach();
+    }
     shared_.reset();
     return ended ? StopResult::ended : StopResult::abandoned;
 }

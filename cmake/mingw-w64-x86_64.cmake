@@ -1,0 +1,18 @@
+# Cross-builds the Windows programs with mingw-w64 (posix threads, for std::thread) on Debian.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Static runtime and threads: an .exe that needs nothing beside it but the system's own DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# CTest and test discovery run the test programs under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

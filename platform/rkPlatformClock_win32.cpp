@@ -1,0 +1,60 @@
+#include "platform/rkPlatformClock.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace rkPlatformClock {
+
+namespace {
+
+std::atomic<LocalTimeSource> localSource{nullptr};
+std::atomic<CalendarSource> calendarSource{nullptr};
+
+// 100 ns intervals between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kUnixEpochIn100ns = 116444736000000000LL;
+
+}  // namespace
+
+CalendarTime calendarNow()
+{
+    if (const CalendarSource source = calendarSource.load(std::memory_order_acquire)) return source();
+    FILETIME now;
+    ::GetSystemTimePreciseAsFileTime(&now);
+    const std::int64_t ticks =
+        ((static_cast<std::int64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) - kUnixEpochIn100ns;
+    return {ticks / 10000000, static_cast<std::int32_t>(ticks % 10000000 / 10000)};
+}
+
+LocalTime localNow()
+{
+    if (const LocalTimeSource source = localSource.load(std::memory_order_acquire)) return source();
+    SYSTEMTIME local;
+    ::GetLocalTime(&local);
+    return {local.wYear, local.wMonth,  local.wDayOfWeek, local.wDay,
+            local.wHour, local.wMinute, local.wSecond,    local.wMilliseconds};
+}
+
+std::int64_t monotonicMs()
+{
+    static const std::int64_t frequency = [] {
+        LARGE_INTEGER value;
+        ::QueryPerformanceFrequency(&value);
+        return static_cast<std::int64_t>(value.QuadPart);
+    }();
+    LARGE_INTEGER counter;
+    ::QueryPerformanceCounter(&counter);
+    return counter.QuadPart / frequency * 1000 + counter.QuadPart % frequency * 1000 / frequency;
+}
+
+void setCalendarSource(CalendarSource source)
+{
+    calendarSource.store(source, std::memory_order_release);
+}
+
+void setLocalTimeSource(LocalTimeSource source)
+{
+    localSource.store(source, std::memory_order_release);
+}
+
+}  // namespace rkPlatformClock

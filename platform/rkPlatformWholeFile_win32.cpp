@@ -1,0 +1,156 @@
+#include "platform/rkPlatformWholeFile.h"
+
+#include <windows.h>
+
+#include <system_error>
+
+#include "platform/rkPlatformPath.h"
+#include "platform/rkPlatformWin32_win32.h"
+
+using namespace rkPlatformWin32;
+
+namespace {
+
+std::string failure(const std::string& what)
+{
+    return what + ": " + std::system_category().message(static_cast<int>(::GetLastError()));
+}
+
+// The path of what target names with links resolved, or target itself where nothing is there.
+std::string replacedPath(const std::string& target)
+{
+    const HANDLE handle = ::CreateFileW(wide(target).c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return target;
+    wchar_t buffer[32768];
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer, 32768, VOLUME_NAME_DOS);
+    ::CloseHandle(handle);
+    if (length == 0 || length >= 32768) return target;
+    return utf8({buffer, length});
+}
+
+std::size_t lastSeparator(const std::string& path)
+{
+    for (std::size_t i = path.size(); i-- > 0;)
+        if (rkPlatformPath::isSeparator(path[i])) return i;
+    return std::string::npos;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t cut = lastSeparator(path);
+    if (cut == std::string::npos) return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) + "." : ".";
+    const bool atRoot = cut == 0 || path[cut - 1] == ':' || path[cut - 1] == '?';
+    return path.substr(0, atRoot ? cut + 1 : cut);
+}
+
+bool writeAll(HANDLE handle, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const std::size_t left = text.size() - done;
+        DWORD written = 0;
+        if (!::WriteFile(handle, text.data() + done, left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left),
+                         &written, nullptr) ||
+            written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace rkPlatformWholeFile {
+
+Kind kindOf(const std::string& path)
+{
+    if (path.empty()) return Kind::none;
+    const HANDLE handle = ::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Kind::none;
+    const Identity id = identify(reinterpret_cast<std::intptr_t>(handle));
+    const DWORD type = ::GetFileType(handle);
+    ::CloseHandle(handle);
+    if (id.found && isDirectory(id.attributes)) return Kind::folder;
+    return type == FILE_TYPE_DISK ? Kind::regular : Kind::other;
+}
+
+std::string folderFor(const std::string& target)
+{
+    return folderOf(replacedPath(target));
+}
+
+// Access rights are the system's to judge at the open itself; the read-only flag is what the
+// file tells beforehand.
+bool mayWrite(const std::string& path, std::string& reason)
+{
+    const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        reason = "it is read-only";
+        return false;
+    }
+    return true;
+}
+
+bool mayCreateIn(const std::string& folder, std::string& reason)
+{
+    if (kindOf(folder) == Kind::folder) return true;
+    reason = "no such folder";
+    return false;
+}
+
+bool writeStandardOutput(const std::string& text, std::string& error)
+{
+    if (writeAll(::GetStdHandle(STD_OUTPUT_HANDLE), text)) return true;
+    error = failure("cannot write to stdout");
+    return false;
+}
+
+bool writeInPlace(const std::string& target, const std::string& text, std::string& error)
+{
+    const HANDLE handle = ::CreateFileW(wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = failure("cannot open it");
+        return false;
+    }
+    if (!writeAll(handle, text)) error = failure("cannot write it");
+    ::CloseHandle(handle);
+    return error.empty();
+}
+
+bool replace(const std::string& target, const std::string& text, std::string& error)
+{
+    const std::string path = replacedPath(target);
+    const std::string stem = folderOf(path) + (rkPlatformPath::isSeparator(folderOf(path).back()) ? "" : "\\") + "." +
+                             path.substr(lastSeparator(path) + 1) + "." + std::to_string(::GetCurrentProcessId());
+    std::string temporary;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = stem + "." + std::to_string(attempt) + ".tmp";
+        handle = ::CreateFileW(wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = failure("cannot create a file beside it");
+        return false;
+    }
+    LARGE_INTEGER size{};
+    if (!writeAll(handle, text)) error = failure("cannot write it");
+    else if (!::FlushFileBuffers(handle)) error = failure("cannot sync it");
+    else if (!::GetFileSizeEx(handle, &size) || static_cast<std::size_t>(size.QuadPart) != text.size())
+        error = "it was not written whole";
+    ::CloseHandle(handle);
+    if (error.empty() && !::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = failure("cannot put it in place");
+    if (error.empty()) return true;
+    ::DeleteFileW(wide(temporary).c_str());
+    return false;
+}
+
+}  // namespace rkPlatformWholeFile
