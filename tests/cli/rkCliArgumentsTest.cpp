@@ -6,7 +6,9 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/rkPlatformPath.h"
 #include "support/rkTestFolder.h"
+#include "support/rkTestLink.h"
 #include "support/rkTestMount.h"
 #include "support/rkTestProcess.h"
 
@@ -79,7 +81,8 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         {{"throughput", "--drive", d, "--json", d + "/report/"}, "names a folder"},
         {{"throughput", "--drive", d, "--json", d + "/missing/report.json"}, "no such folder"},
         // Paths are escaped, so that the error stays one line.
-        {{"throughput", "--drive", d + "/a\tb\nc\\d"}, "/a\\tb\\nc\\\\d: no such folder"},
+        {{"throughput", "--drive", d + "/a\tb\nc\\d"},
+         rkPlatformPath::isSeparator('\\') ? "/a\\tb\\nc\\d: no such folder" : "/a\\tb\\nc\\\\d: no such folder"},
         {{"throughput", "--drive", d + "/new\nline"}, "/new\\nline"},
     };
     for (const auto& c : cases) {
@@ -99,6 +102,7 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
 // in either order and through a link, before anything is touched.
 TEST(rkCliArguments, ADriveInsideAnotherDrivesTestFolderIsRefused)
 {
+    if (!linksCanBeMade()) GTEST_SKIP() << kNoLinks;
     rkTestFolder outer, elsewhere;
     const fs::path inner = outer.path() / "KorvelRecordingTest/sub";
     fs::create_directories(inner);
@@ -140,7 +144,7 @@ TEST(rkCliArguments, DrivesListsRootsWithTypeAndFreeSpace)
     int count = 0;
     while (std::getline(lines, line)) {
         ++count;
-        EXPECT_TRUE(std::regex_match(line, std::regex(R"(/.*/?\t(fixed|remote)\t\d+\.\d{3} MB)"))) << line;
+        EXPECT_TRUE(std::regex_match(line, std::regex(R"((/.*/?|[A-Z]:\\)\t(fixed|remote)\t\d+\.\d{3} MB)"))) << line;
     }
     EXPECT_GT(count, 0) << "this machine has at least its root file system";
 }
@@ -162,6 +166,9 @@ TEST(rkCliArguments, NumbersWithLeadingZerosAreDecimal)
 
 TEST(rkCliArguments, MoreDrivesThanThePlanHoldsIsAUsageError)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "993 drives do not fit the 32767 characters of a Windows command line";
+#endif
     rkTestFolder drive;
     // The count is refused before any folder is looked at, so one folder given often will do.
     std::vector<std::string> arguments{"throughput"};

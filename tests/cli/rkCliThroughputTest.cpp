@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#if !defined(_WIN32)
 #include "support/rkFileSizeLimit.h"
+#endif
 #include "support/rkTestFolder.h"
 #include "support/rkTestProcess.h"
 
@@ -21,7 +23,7 @@ TEST(rkCliThroughput, AWriteTestLeavesRecordsOnDiskAndEndsOk)
     for (const char* line : {"Deleting data from previous tests...", "Processing drive: ", "Finishing...",
                              "Processing...", "Test Complete", "Processing Complete", "100% complete.", "Throughput OK"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n1\t\S+/\t0\.009 MB/s\t\d+\.\d{3} MB/s\t\d+\.\d{3} MB/s\tOK\t--\t--\t--\t--\n)")))
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n1\t\S+[/\\]\t0\.009 MB/s\t\d+\.\d{3} MB/s\t\d+\.\d{3} MB/s\tOK\t--\t--\t--\t--\n)")))
         << result.out;
     EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n\d+% complete\. \(\d{3} seconds remaining\)\n)"))) << result.out;
 
@@ -89,6 +91,7 @@ TEST(rkCliThroughput, TheJsonReportGoesToStdoutWithNumbersAsNumbers)
     EXPECT_EQ(report["result"], "Throughput OK");
 }
 
+#if !defined(_WIN32)  // the file-size limit is POSIX's
 TEST(rkCliThroughput, ADriveThatWritesNothingIsInsufficient)
 {
     rkTestFolder drive;
@@ -102,6 +105,7 @@ TEST(rkCliThroughput, ADriveThatWritesNothingIsInsufficient)
     EXPECT_NE(result.out.find("\tProblem\t"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Insufficient throughput detected for one or more drives"), std::string::npos);
 }
+#endif
 
 TEST(rkCliThroughput, AFailedValidationExitsThreeAndReportsIt)
 {

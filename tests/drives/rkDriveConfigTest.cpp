@@ -1,7 +1,9 @@
 #include "drives/rkDriveConfig.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/resource.h>
+#endif
 
 #include <fstream>
 
@@ -153,6 +155,7 @@ TEST(rkDriveConfig, StartStreamsStartsOnlyTheFirstStreamsOfTheMode)
     EXPECT_EQ(config.cameraCount(), 0u) << "reset stops and destroys the streams";
 }
 
+#if !defined(_WIN32)  // the address-space cap is POSIX's
 // Under an address space capped just above its current size, a record of two million cameras is
 // made all the same, because its streams are made on use; using more of them than the cap allows
 // fails with bad_alloc and leaves the record as it was. Exits 0 when both hold.
@@ -185,3 +188,4 @@ TEST(rkDriveConfigDeathTest, ACameraCountCostsNoMemoryUntilItsStreamsAreUsed)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(createStreamsUnderACappedAddressSpace(), ::testing::ExitedWithCode(0), "");
 }
+#endif

@@ -7,6 +7,7 @@
 #include "drives/rkDriveConfig.h"
 #include "drives/rkTestMode.h"
 #include "support/rkTestFolder.h"
+#include "support/rkTestLink.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +93,7 @@ TEST(rkStorageSpace, RemovesOnlyTheTestDataOfItsOwnDrive)
 
 TEST(rkStorageSpace, ADriveLiesInTheTestDataOfAnotherOnlyInsideItsTestFolder)
 {
+    if (!linksCanBeMade()) GTEST_SKIP() << kNoLinks;
     rkTestFolder outer, elsewhere;
     fs::create_directories(outer.path() / "KorvelRecordingTest/sub");
     fs::create_directories(outer.path() / "KorvelRecordingTestX");

@@ -1,8 +1,10 @@
 #include "drives/rkUtilsFileSystem.h"
 
+#if !defined(_WIN32)
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#if !defined(_WIN32)  // permissions, users and links as POSIX has them
 // Permission bits stop everybody but root, and the tests run as root on some machines. There a
 // body that is about permissions runs in a child process that has given root up for this user.
 constexpr uid_t kBoundUser = 65534;
@@ -56,6 +59,7 @@ std::optional<bool> runBoundByPermissions(const std::function<bool()>& body)
     return WEXITSTATUS(status) == 0;
 }
 
+#endif
 // Relative paths short enough to be refused need a working folder of the test's own.
 class rkWorkingFolder {
 public:
@@ -71,6 +75,7 @@ private:
     fs::path previous_;
 };
 
+#if !defined(_WIN32)  // permissions, users and links as POSIX has them
 constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec;
 
 // A tree whose every entry stands against removal by its mode: read-only files, folders that
@@ -92,6 +97,7 @@ void makeReadOnlyTree(const fs::path& root)
         fs::permissions(folder, kReadOnlyFolder);
 }
 
+#endif
 }  // namespace
 
 TEST(rkUtilsFileSystem, RefusedArgumentsLeaveAnExistingFolderAlone)
@@ -144,6 +150,7 @@ TEST(rkUtilsFileSystem, AMissingFolderCountsAsRemoved)
     EXPECT_TRUE(fs::is_directory(folder.path())) << "the folder around it is not touched";
 }
 
+#if !defined(_WIN32)  // permissions, users and links as POSIX has them
 TEST(rkUtilsFileSystem, ReadOnlyEntriesAtAnyDepthGoWithTheRoot)
 {
     for (const char* ending : {"", "/"}) {
@@ -167,7 +174,9 @@ TEST(rkUtilsFileSystem, ReadOnlyEntriesAtAnyDepthGoWithTheRoot)
         EXPECT_TRUE(fs::is_directory(folder.path()));
     }
 }
+#endif
 
+#if !defined(_WIN32)  // permissions, users and links as POSIX has them
 TEST(rkUtilsFileSystem, AnEntryThatCannotBeRemovedStaysAndTheResultIsStillTrue)
 {
     if (!runsAsRoot()) GTEST_SKIP() << "needs root to hand one folder of the tree to another user";
@@ -191,7 +200,9 @@ TEST(rkUtilsFileSystem, AnEntryThatCannotBeRemovedStaysAndTheResultIsStillTrue)
     EXPECT_EQ(filesBelow(root), std::vector<std::string>{"locked/kept.txt"});
     EXPECT_FALSE(fs::exists(root / "other")) << "what could go, went";
 }
+#endif
 
+#if !defined(_WIN32)  // permissions, users and links as POSIX has them
 TEST(rkUtilsFileSystem, LinksInsideTheTreeAreRemovedButNeverFollowed)
 {
     rkTestFolder outside;
@@ -210,7 +221,9 @@ TEST(rkUtilsFileSystem, LinksInsideTheTreeAreRemovedButNeverFollowed)
     EXPECT_FALSE(fs::exists(fs::symlink_status(root)));
     EXPECT_EQ(filesBelow(outside.path()), (std::vector<std::string>{"alone", "kept/precious"}));
 }
+#endif
 
+#if !defined(_WIN32)  // permissions, users and links as POSIX has them
 TEST(rkUtilsFileSystem, ALinkGivenAsTheTreeIsNeverEntered)
 {
     rkTestFolder outside;
@@ -225,6 +238,7 @@ TEST(rkUtilsFileSystem, ALinkGivenAsTheTreeIsNeverEntered)
         EXPECT_EQ(filesBelow(outside.path()), std::vector<std::string>{"precious"}) << ending;
     }
 }
+#endif
 
 TEST(rkUtilsFileSystem, EntriesWhosePathIsTooLongStay)
 {
@@ -247,6 +261,7 @@ TEST(rkUtilsFileSystem, EntriesWhosePathIsTooLongStay)
     EXPECT_FALSE(fs::exists(root / "short.txt"));
 }
 
+#if !defined(_WIN32)  // permissions, users and links as POSIX has them
 TEST(rkUtilsFileSystem, DeleteAFileRemovesFilesAndLinksAndAcceptsAbsence)
 {
     rkTestFolder folder;
@@ -267,7 +282,9 @@ TEST(rkUtilsFileSystem, DeleteAFileRemovesFilesAndLinksAndAcceptsAbsence)
     EXPECT_TRUE(rkUtilsFileSystem::deleteAFile(missing.string()));
     EXPECT_FALSE(fs::exists(missing));
 }
+#endif
 
+#if !defined(_WIN32)  // permissions, users and links as POSIX has them
 TEST(rkUtilsFileSystem, DeleteAFileReportsAFileThatStays)
 {
     rkTestFolder folder;
@@ -286,3 +303,4 @@ TEST(rkUtilsFileSystem, DeleteAFileReportsAFileThatStays)
     EXPECT_TRUE(fs::exists(locked / "kept.txt"));
     EXPECT_FALSE(rkUtilsFileSystem::deleteAFile(folder.path().string())) << "a folder is no file";
 }
+#endif

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "drives/rkTestMode.h"
+#if !defined(_WIN32)
 #include "support/rkFileSizeLimit.h"
+#endif
 #include "support/rkReportRecorder.h"
 #include "support/rkTestFolder.h"
 
@@ -129,6 +131,7 @@ TEST_F(ValidationTest, AFreeSlotIsPassedOverInEveryStage)
     EXPECT_TRUE(fs::exists(removed.path() / "KorvelRecordingTest")) << "its drive is not cleaned";
 }
 
+#if !defined(_WIN32)  // the file-size limit is POSIX's
 TEST_F(ValidationTest, AFailedWriteOfReadDataIsAnErrorReport)
 {
     rkTestFolder drive;
@@ -143,6 +146,7 @@ TEST_F(ValidationTest, AFailedWriteOfReadDataIsAnErrorReport)
     EXPECT_EQ(reports.back(), (Report{Worker::kError, 4, "", ""}));
     EXPECT_EQ(reports[reports.size() - 2].stage, 3);
 }
+#endif
 
 TEST_F(ValidationTest, StopWhileTheWorkerPausesEndsItWithoutAbandoning)
 {

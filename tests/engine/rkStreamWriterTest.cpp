@@ -10,6 +10,7 @@
 #include "platform/rkPlatformWriteBehind.h"
 #include "support/rkPageCache.h"
 #include "support/rkTestFolder.h"
+#include "support/rkTestLink.h"
 
 namespace fs = std::filesystem;
 using LocalTime = rkPlatformClock::LocalTime;
@@ -158,7 +159,9 @@ TEST(rkStreamWriter, AStreamFolderThatIsNoRealFolderEndsTheRunWithItsReason)
     const fs::path role = drive.path() / "KorvelRecordingTest/VideoStreams2Write";
     const auto asFile = [&] { writeWholeFile(drive.path() / kStream, "in the way"); };
     const auto asLink = [&] { fs::create_directory_symlink(outside.path(), drive.path() / kStream); };
-    for (const auto& makeObstacle : {std::function<void()>(asFile), std::function<void()>(asLink)}) {
+    std::vector<std::function<void()>> obstacles{asFile};
+    if (linksCanBeMade()) obstacles.push_back(asLink);
+    for (const auto& makeObstacle : obstacles) {
         fs::remove_all(drive.path() / "KorvelRecordingTest");
         fs::create_directories(role);
         makeObstacle();

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/rkCameraStream.h"
 #include "platform/rkPlatformFile.h"
+#include "platform/rkPlatformPath.h"
 #include "support/rkTestFolder.h"
 
 namespace layout = rkTestDataLayout;
@@ -14,6 +17,15 @@ TEST(rkTestDataLayout, PayloadSizeRoundsUpBitrateTimes128Over25)
         {0, 0}, {32, 164}, {1000, 5120}, {1024, 5243}, {2048, 10486}, {102400, 524288}};
     for (const auto& [kbps, bytes] : cases) EXPECT_EQ(rkCameraStream::payloadSize(kbps), bytes) << kbps;
 }
+
+namespace {
+// A path of the layout written with "/", as this platform separates it.
+std::string native(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', rkPlatformPath::kSeparator);
+    return path;
+}
+}  // namespace
 
 TEST(rkTestDataLayout, WrittenFileNames)
 {
@@ -30,14 +42,14 @@ TEST(rkTestDataLayout, WrittenFileNames)
         {{2017, 1, 0, 1, 0, 0, 0, 0}, 12, "/2017/01/01/00/2017010100_00_012.vit"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(layout::writtenFilePath(stream, c.time, c.fileIndex), stream + c.expected);
+        EXPECT_EQ(layout::writtenFilePath(stream, c.time, c.fileIndex), stream + native(c.expected));
 }
 
 TEST(rkTestDataLayout, BothFormsOfTheReadTestPathAgree)
 {
     const std::string drive = "/mnt/video1/";
-    const std::string hour = "/mnt/video1/KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00";
-    EXPECT_EQ(layout::readTestFilePath(drive, "VC_Cam000_TestR"), hour + "/2010010100_00.vit");
+    const std::string hour = drive + native("KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00");
+    EXPECT_EQ(layout::readTestFilePath(drive, "VC_Cam000_TestR"), hour + native("/2010010100_00.vit"));
     EXPECT_EQ(layout::readTestFileInHourFolder(hour), layout::readTestFilePath(drive, "VC_Cam000_TestR"));
 }
 

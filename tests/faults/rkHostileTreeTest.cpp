@@ -12,6 +12,7 @@
 #include "platform/rkPlatformPath.h"
 #include "support/rkReportRecorder.h"
 #include "support/rkTestFolder.h"
+#include "support/rkTestLink.h"
 #include "support/rkTestMount.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 // other people left in the test-data folder. It must remove that folder and nothing else.
 TEST(HostileTree, RemovalTakesTheTestDataAndNothingOutsideIt)
 {
+    if (!linksCanBeMade()) GTEST_SKIP() << kNoLinks;
     rkTestFolder drive, outside;
     const fs::path root = drive.path() / "KorvelRecordingTest";
 
@@ -89,6 +91,10 @@ std::filesystem::perms permsOf(const fs::path& path)
 
 TEST(HostileTree, AHardLinkToAReadOnlyFileGoesAndTheFileKeepsItsMode)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows keeps the read-only flag with the file, not with a name: such a link goes only "
+                    "where the system can remove it despite the flag, which the folder layer asks for and Wine refuses";
+#endif
     rkTestFolder drive, outside;
     const fs::path precious = outside.path() / "precious.mp4";
     writeWholeFile(precious, "recorded video");
@@ -106,6 +112,7 @@ TEST(HostileTree, AHardLinkToAReadOnlyFileGoesAndTheFileKeepsItsMode)
 
 TEST(HostileTree, TheTopFolderAsALinkIsRemovedAsALinkAndNothingIsWrittenThrough)
 {
+    if (!linksCanBeMade()) GTEST_SKIP() << kNoLinks;
     rkTestFolder drive, outside;
     writeWholeFile(outside.path() / "cam1.mp4", "recorded video");
     fs::create_directory_symlink(outside.path(), drive.path() / "KorvelRecordingTest");
@@ -155,6 +162,7 @@ void swapForLink(const std::string& folder)
 
 TEST(HostileTree, AFolderSwappedForALinkDuringTheWalkIsRemovedAsALink)
 {
+    if (!linksCanBeMade()) GTEST_SKIP() << kNoLinks;
     rkTestFolder drive, outside;
     writeWholeFile(outside.path() / "cam1.mp4", "recorded video");
     const fs::path root = drive.path() / "KorvelRecordingTest";
@@ -171,6 +179,7 @@ TEST(HostileTree, AFolderSwappedForALinkDuringTheWalkIsRemovedAsALink)
     EXPECT_EQ(result, -1) << "the folder moved aside in the tree stays, and the removal says so";
 }
 
+#if !defined(_WIN32)  // a backslash separates folders on Windows
 TEST(HostileTree, ABackslashIsPartOfTheRootsNameNotASeparator)
 {
     rkTestFolder parent;
@@ -188,6 +197,7 @@ TEST(HostileTree, ABackslashIsPartOfTheRootsNameNotASeparator)
     EXPECT_EQ(filesBelow(sibling), std::vector<std::string>{"keep.mp4"});
     EXPECT_FALSE(fs::exists(drive / "KorvelRecordingTest"));
 }
+#endif
 
 TEST(HostileTree, ASecondTestOnAHeldDriveIsRefusedBeforeItRemovesAnything)
 {

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+
+#include "platform/rkPlatformPath.h"
 
 namespace drives = rkPlatformDrives;
 using drives::DriveRoot;
@@ -19,6 +22,7 @@ void PrintTo(const DriveRoot& drive, std::ostream* out)
 
 namespace {
 
+#if !defined(_WIN32)  // the mount table is how Linux names its drives
 // One line of /proc/self/mountinfo; optional holds the tagged fields some mounts carry.
 std::string mountLine(const std::string& mountPoint, const std::string& type,
                       const std::string& source, const std::string& optional = "")
@@ -31,6 +35,7 @@ bool isUsbStick(const std::string& device)
 {
     return device == "/dev/sdb1";
 }
+#endif
 
 // Puts the machine's catalogue back however the test ends.
 class rkCatalogueRestorer {
@@ -43,6 +48,7 @@ public:
 
 }  // namespace
 
+#if !defined(_WIN32)
 TEST(rkPlatformDrives, MountTableEntriesOfferedOrLeftOut)
 {
     const std::string longest = "/" + std::string(drives::kMaxRootLength - 2, 'a');
@@ -109,6 +115,25 @@ TEST(rkPlatformDrives, RootsAreSortedWhateverTheMountOrder)
     EXPECT_EQ(drives::parseMountInfo(text, isUsbStick), expected);
 }
 
+#endif
+
+// Windows names its drives by letters: only fixed and network drives are offered, in letter order,
+// each as a root with the backslash, and bits beyond Z name no drive.
+TEST(rkPlatformDrives, DriveLettersOfferFixedAndNetworkDrivesOnly)
+{
+    const auto typeOf = [](const std::string& root) -> std::optional<DriveType> {
+        if (root == "C:\\" || root == "Z:\\") return DriveType::fixed;
+        if (root == "N:\\") return DriveType::remote;
+        return std::nullopt;  // A: a floppy, E: a USB stick, R: a RAM disk
+    };
+    const auto bit = [](char letter) { return 1u << (letter - 'A'); };
+    const std::uint32_t mask = bit('A') | bit('C') | bit('E') | bit('N') | bit('R') | bit('Z') | (1u << 26) | (1u << 31);
+    const std::vector<DriveRoot> expected{{"C:\\", DriveType::fixed}, {"N:\\", DriveType::remote}, {"Z:\\", DriveType::fixed}};
+    EXPECT_EQ(drives::rootsFromLetters(mask, typeOf), expected);
+    EXPECT_TRUE(drives::rootsFromLetters(0, typeOf).empty());
+    EXPECT_TRUE(drives::rootsFromLetters(~0u, [](const std::string&) { return std::optional<DriveType>(); }).empty());
+}
+
 TEST(rkPlatformDrives, ASubstituteCatalogueStandsInUntilItIsTakenBack)
 {
     const rkCatalogueRestorer restorer;
@@ -127,7 +152,7 @@ TEST(rkPlatformDrives, TheMachineOffersFoldersEndingWithTheSeparatorInOrder)
     const std::vector<DriveRoot> roots = drives::driveRoots();
     ASSERT_FALSE(roots.empty()) << "the disk this test runs from is not offered";
     for (const DriveRoot& drive : roots) {
-        EXPECT_EQ(drive.root.back(), '/') << drive.root;
+        EXPECT_EQ(drive.root.back(), rkPlatformPath::kSeparator) << drive.root;
         EXPECT_LE(drive.root.size(), drives::kMaxRootLength) << drive.root;
         EXPECT_TRUE(std::filesystem::is_directory(drive.root)) << drive.root;
     }

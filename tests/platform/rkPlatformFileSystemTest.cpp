@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/rkPlatformPath.h"
 #include "support/rkTestFolder.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +19,8 @@ TEST(rkPlatformFileSystem, PathExistsIgnoresOneTrailingSeparator)
 
     EXPECT_TRUE(pfs::pathExists(dir));
     EXPECT_TRUE(pfs::pathExists(dir + "/"));
-    EXPECT_FALSE(pfs::pathExists(dir + "\\")) << "a backslash is part of a name here";
+    EXPECT_EQ(pfs::pathExists(dir + "\\"), rkPlatformPath::isSeparator('\\'))
+        << "a backslash is part of a name on POSIX and a separator on Windows";
     EXPECT_TRUE(pfs::pathExists((folder.path() / "file").string())) << "a file counts too";
     EXPECT_FALSE(pfs::pathExists((folder.path() / "nothing").string()));
     EXPECT_FALSE(pfs::pathExists(""));

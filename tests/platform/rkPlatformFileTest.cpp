@@ -1,14 +1,18 @@
 #include "platform/rkPlatformFile.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-#include "support/rkPageCache.h"
 #include "support/rkTestFolder.h"
+#if !defined(_WIN32)
+#include "support/rkPageCache.h"
+#endif
 
 namespace fs = std::filesystem;
 using Mode = rkPlatformFile::Mode;
@@ -48,11 +52,17 @@ TEST(rkPlatformFile, CreateReplacesTheEntryAndNeverWritesThroughIt)
     writeWholeFile(target, "recorded video");
     const auto old = folder.path() / "old.bin";
     writeWholeFile(old, "old content");
-    fs::create_symlink(target, folder.path() / "link.vit");
     fs::create_hard_link(target, folder.path() / "hard.vit");
+    std::vector<std::string> names{"old.bin", "hard.vit"};
+#if !defined(_WIN32)
+    // Symbolic links and FIFOs as POSIX makes them; the reparse points of Windows have tests of
+    // their own in the folder layer.
+    fs::create_symlink(target, folder.path() / "link.vit");
     ASSERT_EQ(::mkfifo((folder.path() / "fifo.vit").c_str(), 0666), 0);
+    names.insert(names.end(), {"link.vit", "fifo.vit"});
+#endif
 
-    for (const char* name : {"old.bin", "link.vit", "hard.vit", "fifo.vit"}) {
+    for (const std::string& name : names) {
         rkPlatformFile out;
         ASSERT_TRUE(out.open((folder.path() / name).string(), Mode::createForWrite)) << name;
         out.write("n", 1);
@@ -68,9 +78,13 @@ TEST(rkPlatformFile, ReadNeverFollowsALinkAndReadsOnlyRegularFiles)
 {
     rkTestFolder folder, outside;
     writeWholeFile(outside.path() / "secret", "x");
-    fs::create_symlink(outside.path() / "secret", folder.path() / "link.vit");
     fs::create_directory(folder.path() / "dir.vit");
-    for (const char* name : {"link.vit", "dir.vit"}) {
+    std::vector<std::string> names{"dir.vit"};
+#if !defined(_WIN32)
+    fs::create_symlink(outside.path() / "secret", folder.path() / "link.vit");
+    names.push_back("link.vit");
+#endif
+    for (const std::string& name : names) {
         rkPlatformFile in;
         EXPECT_FALSE(in.open((folder.path() / name).string(), Mode::openForRead)) << name;
     }
@@ -93,6 +107,8 @@ TEST(rkPlatformFile, AWriterKeepsReadersOutAndReadersShare)
     EXPECT_EQ(readWholeFile(path).size(), 4u);
 }
 
+#if !defined(_WIN32)
+// POSIX locks a file after opening it; Windows refuses the open itself by its share mode.
 namespace {
 int lockFails(int, int)
 {
@@ -147,3 +163,4 @@ TEST(rkPlatformFile, DropCacheEmptiesTheFilesPagesAfterASync)
     if (resident == kUnknownResidency) GTEST_SKIP() << "the file system does not tell";
     EXPECT_EQ(resident, 0u) << "a synced file's pages leave the cache";
 }
+#endif

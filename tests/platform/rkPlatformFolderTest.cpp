@@ -6,6 +6,7 @@
 #include <map>
 
 #include "support/rkTestFolder.h"
+#include "support/rkTestLink.h"
 #include "support/rkTestMount.h"
 
 namespace fs = std::filesystem;
@@ -13,6 +14,7 @@ using Kind = rkPlatformFolder::EntryKind;
 
 TEST(rkPlatformFolder, ListsEntriesWithoutFollowingLinks)
 {
+    if (!linksCanBeMade()) GTEST_SKIP() << kNoLinks;
     rkTestFolder outside, folder;
     fs::create_directory(folder.path() / "sub");
     writeWholeFile(folder.path() / "f", "x");
@@ -29,6 +31,7 @@ TEST(rkPlatformFolder, ListsEntriesWithoutFollowingLinks)
 
 TEST(rkPlatformFolder, AChildIsEnteredOnlyAsARealFolderOfTheSameMount)
 {
+    if (!linksCanBeMade()) GTEST_SKIP() << kNoLinks;
     rkTestFolder outside, folder;
     fs::create_directory(folder.path() / "real");
     fs::create_directory_symlink(outside.path(), folder.path() / "link");

@@ -1,20 +1,31 @@
 #include "support/rkTestFolder.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <random>
 #include <thread>
+
+#include "platform/rkPlatformPath.h"
 
 namespace fs = std::filesystem;
 
 rkTestFolder::rkTestFolder()
 {
-    std::string pattern = (fs::temp_directory_path() / "korvel-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // A name nobody has taken: create_directory fails where one exists, as mkdtemp does.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("korvel-test-" + std::to_string(random() % 1000000000));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
+            fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary folder could be made");
 }
 
 rkTestFolder::~rkTestFolder()
@@ -30,7 +41,7 @@ rkTestFolder::~rkTestFolder()
 
 std::string rkTestFolder::root() const
 {
-    return path_.string() + "/";
+    return rkPlatformPath::asDriveRoot(path_.string());
 }
 
 std::vector<std::uint8_t> readWholeFile(const fs::path& path)
@@ -49,7 +60,7 @@ std::vector<std::string> filesBelow(const fs::path& folder)
 {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).generic_string());
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -25,7 +25,7 @@ private:
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path);
 void writeWholeFile(const std::filesystem::path& path, const std::string& content);
-// Every regular file below a folder, as paths relative to it, sorted.
+// Every regular file below a folder, as paths relative to it with "/" between names, sorted.
 std::vector<std::string> filesBelow(const std::filesystem::path& folder);
 
 // Polls until the condition holds; false only after a generous time-out, so that a slow machine

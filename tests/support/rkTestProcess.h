@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@ public:
 
     // Reads output until stdout holds the text; false after the time-out or at the end of output.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(120));
+    // POSIX only: sends the signal to the child.
     void signal(int number);
     // Reads the rest of the output and returns the exit code (128 + signal when killed).
     int wait();
@@ -27,9 +27,10 @@ private:
     // One round of reading from both pipes, waiting at most the given time; false when both ended.
     bool pump(std::chrono::milliseconds timeout);
 
-    pid_t pid_ = -1;
-    int outFd_ = -1;
-    int errFd_ = -1;
+    // The child and the reading ends of its output pipes, as the system's handles.
+    std::intptr_t process_ = -1;
+    std::intptr_t outPipe_ = -1;
+    std::intptr_t errPipe_ = -1;
     std::string out_;
     std::string err_;
     int exitCode_ = -1;

@@ -14,9 +14,9 @@ rkTestProcess::rkTestProcess(const std::vector<std::string>& arguments)
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
+    process_ = ::fork();
+    if (process_ < 0) throw std::runtime_error("fork failed");
+    if (process_ == 0) {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::close(out[0]);
@@ -26,26 +26,26 @@ rkTestProcess::rkTestProcess(const std::vector<std::string>& arguments)
     }
     ::close(out[1]);
     ::close(err[1]);
-    outFd_ = out[0];
-    errFd_ = err[0];
+    outPipe_ = out[0];
+    errPipe_ = err[0];
 }
 
 rkTestProcess::~rkTestProcess()
 {
-    if (exitCode_ < 0 && pid_ > 0) {
-        ::kill(pid_, SIGKILL);
+    if (exitCode_ < 0 && process_ > 0) {
+        ::kill(static_cast<pid_t>(process_), SIGKILL);
         wait();
     }
-    if (outFd_ >= 0) ::close(outFd_);
-    if (errFd_ >= 0) ::close(errFd_);
+    if (outPipe_ >= 0) ::close(outPipe_);
+    if (errPipe_ >= 0) ::close(errPipe_);
 }
 
 bool rkTestProcess::pump(std::chrono::milliseconds timeout)
 {
-    pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
-    if (outFd_ < 0 && errFd_ < 0) return false;
+    pollfd fds[2] = {{static_cast<int>(outPipe_), POLLIN, 0}, {static_cast<int>(errPipe_), POLLIN, 0}};
+    if (outPipe_ < 0 && errPipe_ < 0) return false;
     if (::poll(fds, 2, static_cast<int>(timeout.count())) <= 0) return true;
-    int* const descriptors[2] = {&outFd_, &errFd_};
+    std::intptr_t* const descriptors[2] = {&outPipe_, &errPipe_};
     std::string* const targets[2] = {&out_, &err_};
     for (int i = 0; i < 2; ++i) {
         if (*descriptors[i] < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -72,7 +72,7 @@ bool rkTestProcess::waitForOutput(const std::string& text, std::chrono::millisec
 
 void rkTestProcess::signal(int number)
 {
-    ::kill(pid_, number);
+    ::kill(static_cast<pid_t>(process_), number);
 }
 
 int rkTestProcess::wait()
@@ -81,16 +81,7 @@ int rkTestProcess::wait()
     while (pump(std::chrono::milliseconds(100))) {
     }
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    ::waitpid(static_cast<pid_t>(process_), &status, 0);
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return exitCode_;
-}
-
-rkCliResult runCli(const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{KORVEL_STT_BINARY};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    rkTestProcess process(argv);
-    const int code = process.wait();
-    return {code, process.out(), process.err()};
 }
