@@ -1,8 +1,6 @@
 #include "ui/CAboutDlg.h"
 
-#include <QLabel>
-
-#include "engine/rkUtilsFormat.h"
+#include "dialogs/rkLogicAbout.h"
 
 namespace {
 
@@ -21,22 +19,14 @@ const rkDialogTemplate kAboutTemplate{
     },
 };
 
-constexpr const char* kMakerAddress = "https://korvel.example";
-
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : rkTemplateDialog(kAboutTemplate, parent)
 {
-    if (auto* attribution = control<QLabel>(kIdAttribution)) {
-        attribution->setText(QStringLiteral("Powered By: ") + QString::fromUtf8(kMakerAddress));
-        attribution->setVisible(true);
-    }
-    if (auto* version = control<QLabel>(kIdVersion)) version->setText(QStringLiteral("V") + versionText());
+    setLogic(std::make_unique<rkLogicAbout>(*this));
 }
 
 QString CAboutDlg::versionText()
 {
-    // Linux programs carry no version resource; the build stamps the project's version instead.
-    return QString::fromStdString(rkFormat("%d.%d.%d.%d", KORVEL_VERSION_MAJOR, KORVEL_VERSION_MINOR,
-                                           KORVEL_VERSION_PATCH, KORVEL_VERSION_TWEAK));
+    return QString::fromStdString(rkLogicAbout::versionText());
 }

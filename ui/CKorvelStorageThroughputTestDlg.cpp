@@ -81,7 +81,7 @@ constexpr std::array<std::pair<const char*, std::uint32_t>, 6> kDurations{{
 constexpr const char* kWriteTest = "Data Write Test";
 constexpr const char* kReadTest = "Data Read Test";
 
-QString text(const std::string& value)
+QString toQString(const std::string& value)
 {
     return QString::fromStdString(value);
 }
@@ -96,7 +96,7 @@ void showNotice(QWidget* owner, const char* message, const char* caption)
 CKorvelStorageThroughputTestDlg::CKorvelStorageThroughputTestDlg(QWidget* parent)
     : rkTemplateDialog(kMainTemplate, parent),
       plan_([this](const std::string& message, const std::string& caption) {
-          rkMessageBox(this, text(message), text(caption));
+          rkMessageBox(this, toQString(message), toQString(caption));
       }),
       list_(control<QTreeWidget>(kIdConfigList)),
       durationList_(control<QComboBox>(kIdDurationList)),
@@ -184,13 +184,13 @@ void CKorvelStorageThroughputTestDlg::refreshConfigList()
         const rkDriveConfig& config = plan_.configs()[i];
         if (!config.configured) continue;
         auto* item = new QTreeWidgetItem(list_);
-        rkSetCell(item, columnSrNo, text(rkFormat("%d", row + 1)));
-        rkSetCell(item, columnDrive, text(config.driveNameText()));
+        rkSetCell(item, columnSrNo, toQString(rkFormat("%d", row + 1)));
+        rkSetCell(item, columnDrive, toQString(config.driveNameText()));
         if (config.ignored == 1) {
             rkSetCell(item, columnIgnored, QStringLiteral("Yes"));
         } else {
             const QString expected =
-                text(rkFormat("%.3f MB/s", rkStorageSpace::expectedThroughputMBps(config)));
+                toQString(rkFormat("%.3f MB/s", rkStorageSpace::expectedThroughputMBps(config)));
             rkSetCell(item, columnIgnored, QStringLiteral("No"));
             rkSetCell(item, columnExpectedWrite, expected);
             rkSetCell(item, columnExpectedRead, expected);
