@@ -1,18 +1,7 @@
 #include "ui/rkDlgTestResultFileCopy.h"
 
-#include <QPushButton>
-#include <array>
-
-#include "ui/rkMessageBox.h"
-
-namespace {
-
-// The control of each line, in the order of rkFileCopyLines::Line.
-constexpr std::array<int, rkFileCopyLines::count> kLineControls = {1012, 1014, 1015, 1013, 1021, 1017, 1016, 1019, 1020};
-
-const char* const kAbortQuestion = "This will stop the test.\nDo you want to continue?";
-
-}  // namespace
+#include "dialogs/rkLogicFileCopy.h"
+#include "ui/rkGuiPoster.h"
 
 const rkDialogTemplate& rkDlgTestResultFileCopy::dialogTemplate()
 {
@@ -39,28 +28,15 @@ const rkDialogTemplate& rkDlgTestResultFileCopy::dialogTemplate()
 
 rkDlgTestResultFileCopy::rkDlgTestResultFileCopy(const QString& sourceDrive, const QString& destinationDrive,
                                                  std::uint32_t fileSizeMB, QWidget* parent, rkFileCopyPauses pauses)
-    : rkWorkerDialog(dialogTemplate(), kLineControls, parent, sourceDrive.toStdString(), destinationDrive.toStdString(),
-                     fileSizeMB, pauses)
+    : rkTemplateDialog(dialogTemplate(), parent)
 {
+    auto logic = std::make_unique<rkLogicFileCopy>(*this, rkGuiPoster(), sourceDrive.toStdString(),
+                                                   destinationDrive.toStdString(), fileSizeMB, pauses);
+    copy_ = logic.get();
+    setLogic(std::move(logic));
 }
 
-void rkDlgTestResultFileCopy::onReport(int code)
+bool rkDlgTestResultFileCopy::isWorkerRunning() const
 {
-    if (!lines_.apply(code, worker_.results(), worker_.fileSizeMB())) return;
-    transferTexts();
-    if (lines_.ended) control<QPushButton>(kIdCancel)->setText(QStringLiteral("Close"));
-}
-
-void rkDlgTestResultFileCopy::onCommand(int id)
-{
-    // The one button is "Abort"/"Close"; Esc and the close box arrive here as it does.
-    if (id != kIdCancel) return;
-    // Only a test that has run to its end closes without a question; after a failure the worker
-    // has ended too, yet the product asks all the same.
-    if (worker_.results().stage.load() != rkFileCopyWorker::kStageFinished) {
-        const int answer = rkMessageBox(this, QString::fromUtf8(kAbortQuestion), QStringLiteral("Confirmation"),
-                                        rkMessageButtons::yesNo);
-        if (answer != rkAnswerYes) return;
-    }
-    endDialog(QDialog::Rejected);
+    return copy_->isWorkerRunning();
 }
