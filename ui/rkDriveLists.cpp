@@ -3,7 +3,6 @@
 #include <QComboBox>
 
 #include "dialogs/rkDriveChoices.h"
-#include "ui/rkMessageBox.h"
 
 bool fillDriveCombo(QComboBox* list, const std::function<bool(const std::string& root)>& offered)
 {
@@ -21,10 +20,4 @@ bool comboSelectionText(const QComboBox* list, QString* text)
     const auto chosen = rkChosenItem(items, list->currentIndex());
     *text = chosen ? QString::fromStdString(*chosen) : QString();
     return chosen.has_value();
-}
-
-void showNoDriveMessage(QWidget* owner)
-{
-    const rkQuestion notice = rkNoDriveNotice();
-    rkMessageBox(owner, QString::fromStdString(notice.text), QString::fromStdString(notice.caption));
 }
