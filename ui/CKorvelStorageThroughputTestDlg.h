@@ -40,7 +40,6 @@ public:
     QAction* aboutAction() const { return aboutAction_; }
 
 private:
-    void setUpConfigList();
     void setUpContextMenu();
     void requestContextMenu();
 

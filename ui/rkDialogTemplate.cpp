@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "ui/rkDigitsOnly.h"
 #include "ui/rkDropDownList.h"
 #include "ui/rkListColumns.h"
 #include "ui/rkMessageBox.h"
@@ -87,7 +88,7 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
     switch (c.kind) {
     case rkControlKind::staticText: {
         auto* label = new rkStaticText(text, this);
-        label->setAlignment(c.alignment);
+        label->setAlignment(Qt::AlignLeft | (c.style & rkStyleTopAligned ? Qt::AlignTop : Qt::AlignVCenter));
         label->setWordWrap(c.height > 14);
         return label;
     }
@@ -100,7 +101,11 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
         connect(button, &QPushButton::clicked, this, [this, id = c.id] { onCommand(id); });
         return button;
     }
-    case rkControlKind::edit: return new QLineEdit(text, this);
+    case rkControlKind::edit: {
+        auto* edit = new QLineEdit(text, this);
+        if (c.style & rkStyleNumber) rkMakeDigitsOnly(edit);
+        return edit;
+    }
     case rkControlKind::dropDownList: return new rkDropDownList(this);
     case rkControlKind::checkBox: return new QCheckBox(text, this);
     case rkControlKind::groupBox: {
@@ -114,6 +119,18 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
         list->setUniformRowHeights(true);
         list->setItemsExpandable(false);
         list->header()->setStretchLastSection(false);
+        list->setSelectionMode(c.style & rkStyleSingleSelection ? QAbstractItemView::SingleSelection
+                                                                 : QAbstractItemView::ExtendedSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setAllColumnsShowFocus(true);
+        if (c.style & rkStyleShowSelectionAlways) {
+            // The selection stays as visible when the list loses the focus to a button.
+            QPalette palette = list->palette();
+            palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+            palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                             palette.color(QPalette::Active, QPalette::HighlightedText));
+            list->setPalette(palette);
+        }
         return list;
     }
     case rkControlKind::icon: {

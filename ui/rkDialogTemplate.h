@@ -7,32 +7,16 @@
 #include <vector>
 
 #include "dialogs/rkControlIds.h"
+#include "dialogs/rkDialogTables.h"
 #include "dialogs/rkDialogView.h"
 #include "dialogs/rkLogicDialog.h"
 
 class QTimer;
 
-// A dialog laid out from a table that mirrors a dialog resource: each control with its id, kind,
-// text and its place in dialog units, converted to pixels from the dialog's font the way the
-// resource compiler's target does (horizontal base from the average advance of A-Z and a-z,
-// vertical base from the font height).
-enum class rkControlKind { staticText, pushButton, defaultPushButton, edit, dropDownList, checkBox, listView, groupBox, icon };
-
-struct rkControlTemplate {
-    int id;
-    rkControlKind kind;
-    const char* text;
-    int x, y, width, height;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-};
-
-struct rkDialogTemplate {
-    int resourceId;
-    const char* caption;
-    int width, height;
-    std::vector<rkControlTemplate> controls;
-};
-
+// A dialog laid out from a table of dialogs/rkDialogTables: each control with its id, kind, text
+// and its place in dialog units, converted to pixels from the dialog's font the way the resource
+// compiler's target does (horizontal base from the average advance of A-Z and a-z, vertical base
+// from the font height).
 // It is also the view of the dialog's logic: the logic it is given sets its controls and receives
 // its commands, timer ticks and the end of its modal run.
 class rkTemplateDialog : public QDialog, public rkDialogView {

@@ -29,7 +29,5 @@ public:
     void showRows(const std::vector<rkThroughputRun::Row>& rows);
 
 private:
-    void setUpRateList();
-
     rkLogicTestResult* test_;
 };
