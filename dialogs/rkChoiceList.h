@@ -18,7 +18,6 @@ public:
     // The selected item, item 0 when nothing is selected, none for an empty list.
     std::optional<std::string> chosen(const rkDialogView& view) const;
     const std::vector<std::string>& items() const { return items_; }
-    int id() const { return id_; }
 
 private:
     int id_;

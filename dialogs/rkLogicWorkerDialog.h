@@ -37,7 +37,6 @@ public:
 
     // The worker has been started and has not ended yet.
     bool isWorkerRunning() const { return worker_.isRunning(); }
-    const Lines& lines() const { return lines_; }
 
 protected:
     // The control of each line, in the order of the lines' texts.

@@ -148,8 +148,8 @@ void rkTemplateDialog::onCommand(int id)
         logic_->onCommand(id);
         return;
     }
-    if (id == kIdOk) endDialog(QDialog::Accepted);
-    if (id == kIdCancel) endDialog(QDialog::Rejected);
+    if (id == kIdOk) done(QDialog::Accepted);
+    if (id == kIdCancel) done(QDialog::Rejected);
 }
 
 void rkTemplateDialog::startProductTimer(int id, int milliseconds)
@@ -305,5 +305,5 @@ void rkTemplateDialog::killTimer(int id)
 
 void rkTemplateDialog::close(rkDialogResult result)
 {
-    endDialog(result == rkDialogResult::ok ? QDialog::Accepted : QDialog::Rejected);
+    done(result == rkDialogResult::ok ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -59,6 +59,7 @@ public:
     void startTimer(int id, int milliseconds) override;
     void killTimer(int id) override;
     void close(rkDialogResult result) override;
+    // The view's show and close take a control and a result; the widget's own stay in reach.
     using QDialog::show;
     using QDialog::close;
 
@@ -66,23 +67,17 @@ protected:
     // Hands the dialog to its logic, which then sets up the controls.
     void setLogic(std::unique_ptr<rkLogicDialog> logic);
     void showEvent(QShowEvent* event) override;
-
-    // A push button, Esc and the close box all arrive here as the button's id (Esc and the close
-    // box as kIdCancel). The logic takes them; without one kIdOk accepts and kIdCancel rejects.
-    virtual void onCommand(int id);
-    // A periodic timer keyed by the product's timer id, running until stopped.
-    void startProductTimer(int id, int milliseconds);
-    void stopProductTimer(int id);
-    virtual void onTimer(int id);
-    // The dialog's own logic; null for a bare table.
-    rkLogicDialog* logic() const { return logic_.get(); }
-    // Ends the modal run with the result.
-    void endDialog(int result) { QDialog::done(result); }
-
     void reject() override { onCommand(kIdCancel); }
     void accept() override { onCommand(kIdOk); }
 
 private:
+    // A push button, Esc and the close box all arrive here as the button's id (Esc and the close
+    // box as kIdCancel). The logic takes them; without one kIdOk accepts and kIdCancel rejects.
+    void onCommand(int id);
+    // A periodic timer keyed by the product's timer id, running until stopped.
+    void startProductTimer(int id, int milliseconds);
+    void stopProductTimer(int id);
+    void onTimer(int id);
     QWidget* createControl(const rkControlTemplate& control);
 
     QHash<int, QWidget*> controls_;

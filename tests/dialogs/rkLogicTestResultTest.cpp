@@ -26,7 +26,7 @@ bool writerRuns(const std::vector<rkDriveConfig>& plan)
     return false;
 }
 
-// A write test of a drive that takes part and one that is ignored, shown as its caller shows it.
+// A write test of one drive tested and one ignored, shown as its caller shows it.
 struct RunningTest {
     RunningTest()
         : plan{rkPlanSlot(a.root(), 1, 32), rkPlanSlot(b.root(), 1, 32, true)},
