@@ -49,7 +49,7 @@ void rkTemplateDialog::setLogic(std::unique_ptr<rkLogicDialog> logic)
 {
     logic_ = std::move(logic);
     // However the modal run ends (a command, Esc, the close box or done() from outside), the logic
-    // hears of it once.
+    // hears of it: a worker's channel closes, a running test stops its streams.
     connect(this, &QDialog::finished, this, [this] {
         if (logic_) logic_->onEnded();
     });
