@@ -2,13 +2,14 @@
 
 #include <QString>
 
+#include "dialogs/rkControlIds.h"
 #include "ui/rkDialogTemplate.h"
 
-// "About": the program's name, its version and who makes it.
+// "About" in Qt: the view of rkLogicAbout.
 class CAboutDlg : public rkTemplateDialog {
 public:
-    static constexpr int kIdVersion = 1004;
-    static constexpr int kIdAttribution = 1005;
+    static constexpr int kIdVersion = rkIds::about::kVersion;
+    static constexpr int kIdAttribution = rkIds::about::kAttribution;
 
     explicit CAboutDlg(QWidget* parent = nullptr);
 

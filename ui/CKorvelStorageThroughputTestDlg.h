@@ -1,72 +1,57 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkDialogOpener.h"
 #include "drives/rkTestPlan.h"
-#include "runs/rkFileCopyWorker.h"
 #include "ui/rkDialogTemplate.h"
 
 class QAction;
-class QComboBox;
-class QLineEdit;
-class QTreeWidget;
+class rkLogicMainWindow;
 
-// The program's main window: the test plan with its list, and the two tests it starts.
-class CKorvelStorageThroughputTestDlg : public rkTemplateDialog {
+// The program's main window in Qt: the view of rkLogicMainWindow, and the opener of the dialogs it
+// asks for, each with this window as its owner.
+class CKorvelStorageThroughputTestDlg : public rkTemplateDialog, private rkDialogOpener {
 public:
-    static constexpr int kIdAddDrive = 1000;
-    static constexpr int kIdRemoveDrive = 1001;
-    static constexpr int kIdEditDrive = 1002;
-    static constexpr int kIdConfigList = 1003;
-    static constexpr int kIdStartThroughputTest = 1004;
-    static constexpr int kIdStartFileCopyTest = 1005;
-    static constexpr int kIdDeleteAllTestData = 1006;
-    static constexpr int kIdDurationList = 1010;
-    static constexpr int kIdModeList = 1011;
-    static constexpr int kIdSourceList = 1012;
-    static constexpr int kIdDestinationList = 1013;
-    static constexpr int kIdFileSize = 1015;
+    static constexpr int kIdAddDrive = rkIds::mainWindow::kAddDrive;
+    static constexpr int kIdRemoveDrive = rkIds::mainWindow::kRemoveDrive;
+    static constexpr int kIdEditDrive = rkIds::mainWindow::kEditDrive;
+    static constexpr int kIdConfigList = rkIds::mainWindow::kConfigList;
+    static constexpr int kIdStartThroughputTest = rkIds::mainWindow::kStartThroughputTest;
+    static constexpr int kIdStartFileCopyTest = rkIds::mainWindow::kStartFileCopyTest;
+    static constexpr int kIdDeleteAllTestData = rkIds::mainWindow::kDeleteAllTestData;
+    static constexpr int kIdDurationList = rkIds::mainWindow::kDurationList;
+    static constexpr int kIdModeList = rkIds::mainWindow::kModeList;
+    static constexpr int kIdSourceList = rkIds::mainWindow::kSourceList;
+    static constexpr int kIdDestinationList = rkIds::mainWindow::kDestinationList;
+    static constexpr int kIdFileSize = rkIds::mainWindow::kFileSize;
     // The window-menu command that opens the About box.
-    static constexpr int kIdmAboutBox = 16;
+    static constexpr int kIdmAboutBox = rkIds::resource::kAboutMenuCommand;
 
     explicit CKorvelStorageThroughputTestDlg(QWidget* parent = nullptr);
 
     // Asked by the drive configuration dialog before it stores a drive.
-    bool driveConfigExists(const std::string& name) const { return plan_.driveConfigExists(name); }
-    const rkTestPlan& plan() const { return plan_; }
+    bool driveConfigExists(const std::string& name) const { return plan().driveConfigExists(name); }
+    const rkTestPlan& plan() const;
     // The window's "&About..." entry.
     QAction* aboutAction() const { return aboutAction_; }
 
-protected:
-    void onCommand(int id) override;
-
 private:
-    void setUpConfigList();
-    void setUpChoiceLists();
-    void onSystemCommand(int command);
+    void setUpContextMenu();
     void requestContextMenu();
-    bool readControls();
-    void writeControls();
-    void refreshConfigList();
-    int firstSelectedRow() const;
-    std::optional<std::uint32_t> slotOfRow(int row) const;
 
-    void addDriveConfig();
-    void removeDriveConfig();
-    void editDriveConfig();
-    void startThroughputTest();
-    void startFileCopyTest();
-    void confirmClose();
+    bool runDriveConfig(rkDriveConfig* targetConfig, bool editMode) override;
+    bool runValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+                       std::shared_ptr<rkDriveLocks> locks) override;
+    void runTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
+                       std::int32_t mode) override;
+    void runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,
+                     std::uint32_t fileSizeMB) override;
+    void runAbout() override;
 
-    rkTestPlan plan_;
-    std::uint32_t fileSizeMB_ = rkFileCopyWorker::kDefaultFileSizeMB;
-    QTreeWidget* list_;
-    QComboBox* durationList_;
-    QComboBox* modeList_;
-    QComboBox* sourceList_;
-    QComboBox* destinationList_;
-    QLineEdit* fileSizeEdit_;
+    rkLogicMainWindow* main_ = nullptr;
     QAction* aboutAction_ = nullptr;
 };

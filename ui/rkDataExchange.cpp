@@ -13,22 +13,10 @@ void put(QLineEdit* edit, std::uint32_t value)
 
 bool get(QLineEdit* edit, std::uint32_t& value, std::uint32_t low, std::uint32_t high, QWidget* owner)
 {
-    // Like scanf's "%u": leading blanks, then digits; what follows them is not looked at.
-    const QString text = edit->text().trimmed();
-    qsizetype digits = 0;
-    while (digits < text.size() && text[digits].isDigit() && text[digits].unicode() < 128) ++digits;
-    bool parsed = digits > 0;
-    const qulonglong number = parsed ? text.left(digits).toULongLong(&parsed) : 0;
-    QString prompt;
-    if (!parsed || number > 0xFFFFFFFFull) {
-        prompt = QStringLiteral("Enter a positive integer.");
-    } else {
-        value = static_cast<std::uint32_t>(number);
-        if (number < low || number > high)
-            prompt = QStringLiteral("Enter an integer between %1 and %2.").arg(low).arg(high);
-    }
-    if (prompt.isEmpty()) return true;
-    rkMessageBox(owner, prompt, QString::fromUtf8(kPromptCaption), rkMessageButtons::ok, rkMessageIcon::warning);
+    const std::string prompt = check(edit->text().toStdString(), value, low, high);
+    if (prompt.empty()) return true;
+    rkMessageBox(owner, QString::fromStdString(prompt), QString::fromUtf8(kPromptCaption), rkMessageButtons::ok,
+                 rkMessageIcon::warning);
     edit->setFocus();
     edit->selectAll();
     return false;

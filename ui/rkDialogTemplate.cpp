@@ -1,6 +1,8 @@
 #include "ui/rkDialogTemplate.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -12,7 +14,10 @@
 #include <atomic>
 #include <cmath>
 
+#include "ui/rkDigitsOnly.h"
 #include "ui/rkDropDownList.h"
+#include "ui/rkListColumns.h"
+#include "ui/rkMessageBox.h"
 #include "ui/rkStaticText.h"
 
 namespace {
@@ -33,6 +38,30 @@ rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidg
         controls_.insert(control.id, widget);
     }
     setFixedSize(toPixels(QRect(0, 0, dialogTemplate.width, dialogTemplate.height), base).size());
+}
+
+rkTemplateDialog::~rkTemplateDialog()
+{
+    logic_.reset();
+}
+
+void rkTemplateDialog::setLogic(std::unique_ptr<rkLogicDialog> logic)
+{
+    logic_ = std::move(logic);
+    // However the modal run ends (a command, Esc, the close box or done() from outside), the logic
+    // hears of it: a worker's channel closes, a running test stops its streams.
+    connect(this, &QDialog::finished, this, [this] {
+        if (logic_) logic_->onEnded();
+    });
+    logic_->onInit();
+}
+
+void rkTemplateDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shown_ || !logic_) return;
+    shown_ = true;
+    logic_->onShown();
 }
 
 QSize rkTemplateDialog::dialogBaseUnits(const QFont& font)
@@ -59,7 +88,7 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
     switch (c.kind) {
     case rkControlKind::staticText: {
         auto* label = new rkStaticText(text, this);
-        label->setAlignment(c.alignment);
+        label->setAlignment(Qt::AlignLeft | (c.style & rkStyleTopAligned ? Qt::AlignTop : Qt::AlignVCenter));
         label->setWordWrap(c.height > 14);
         return label;
     }
@@ -72,7 +101,11 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
         connect(button, &QPushButton::clicked, this, [this, id = c.id] { onCommand(id); });
         return button;
     }
-    case rkControlKind::edit: return new QLineEdit(text, this);
+    case rkControlKind::edit: {
+        auto* edit = new QLineEdit(text, this);
+        if (c.style & rkStyleNumber) rkMakeDigitsOnly(edit);
+        return edit;
+    }
     case rkControlKind::dropDownList: return new rkDropDownList(this);
     case rkControlKind::checkBox: return new QCheckBox(text, this);
     case rkControlKind::groupBox: {
@@ -86,6 +119,18 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
         list->setUniformRowHeights(true);
         list->setItemsExpandable(false);
         list->header()->setStretchLastSection(false);
+        list->setSelectionMode(c.style & rkStyleSingleSelection ? QAbstractItemView::SingleSelection
+                                                                 : QAbstractItemView::ExtendedSelection);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setAllColumnsShowFocus(true);
+        if (c.style & rkStyleShowSelectionAlways) {
+            // The selection stays as visible when the list loses the focus to a button.
+            QPalette palette = list->palette();
+            palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+            palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                             palette.color(QPalette::Active, QPalette::HighlightedText));
+            list->setPalette(palette);
+        }
         return list;
     }
     case rkControlKind::icon: {
@@ -99,8 +144,12 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
 
 void rkTemplateDialog::onCommand(int id)
 {
-    if (id == kIdOk) endDialog(QDialog::Accepted);
-    if (id == kIdCancel) endDialog(QDialog::Rejected);
+    if (logic_) {
+        logic_->onCommand(id);
+        return;
+    }
+    if (id == kIdOk) done(QDialog::Accepted);
+    if (id == kIdCancel) done(QDialog::Rejected);
 }
 
 void rkTemplateDialog::startProductTimer(int id, int milliseconds)
@@ -120,4 +169,141 @@ void rkTemplateDialog::stopProductTimer(int id)
     if (QTimer* timer = timers_.value(id)) timer->stop();
 }
 
-void rkTemplateDialog::onTimer(int) {}
+void rkTemplateDialog::onTimer(int id)
+{
+    if (logic_) logic_->onTimer(id);
+}
+
+void rkTemplateDialog::setText(int id, const std::string& text)
+{
+    const QString value = QString::fromStdString(text);
+    QWidget* widget = control(id);
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(value);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(value);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(value);
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(value);
+}
+
+std::string rkTemplateDialog::text(int id) const
+{
+    const auto* edit = control<QLineEdit>(id);
+    return edit ? edit->text().toStdString() : std::string();
+}
+
+void rkTemplateDialog::enable(int id, bool enabled)
+{
+    if (QWidget* widget = control(id)) widget->setEnabled(enabled);
+}
+
+void rkTemplateDialog::show(int id, bool visible)
+{
+    if (QWidget* widget = control(id)) widget->setVisible(visible);
+}
+
+void rkTemplateDialog::focus(int id)
+{
+    QWidget* widget = control(id);
+    if (!widget) return;
+    widget->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
+}
+
+void rkTemplateDialog::setChecked(int id, bool checked)
+{
+    if (auto* check = control<QAbstractButton>(id)) check->setChecked(checked);
+}
+
+bool rkTemplateDialog::isChecked(int id) const
+{
+    const auto* check = control<QAbstractButton>(id);
+    return check && check->isChecked();
+}
+
+void rkTemplateDialog::setItems(int id, const std::vector<std::string>& items)
+{
+    auto* list = control<QComboBox>(id);
+    if (!list) return;
+    list->clear();
+    for (const auto& item : items) list->addItem(QString::fromStdString(item));
+}
+
+void rkTemplateDialog::select(int id, int index)
+{
+    if (auto* list = control<QComboBox>(id)) list->setCurrentIndex(index);
+}
+
+int rkTemplateDialog::selection(int id) const
+{
+    const auto* list = control<QComboBox>(id);
+    return list ? list->currentIndex() : -1;
+}
+
+void rkTemplateDialog::setColumns(int id, const std::vector<rkListColumn>& columns)
+{
+    auto* list = control<QTreeWidget>(id);
+    if (!list) return;
+    QStringList headings;
+    std::vector<int>& widths = columnWidths_[id];
+    widths.clear();
+    for (const auto& column : columns) {
+        headings << QString::fromStdString(column.heading);
+        widths.push_back(column.width);
+    }
+    list->clear();
+    rkSetUpColumns(list, headings, widths);
+}
+
+void rkTemplateDialog::setRows(int id, const std::vector<rkListRow>& rows)
+{
+    auto* list = control<QTreeWidget>(id);
+    if (!list) return;
+    list->clear();
+    for (const rkListRow& row : rows) {
+        auto* item = new QTreeWidgetItem(list);
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            item->setText(static_cast<int>(column), QString::fromStdString(row[column].text));
+            item->setToolTip(static_cast<int>(column), QString::fromStdString(row[column].toolTip));
+        }
+    }
+    rkFitColumns(list, columnWidths_.value(id));
+}
+
+void rkTemplateDialog::selectRow(int id, int row)
+{
+    auto* list = control<QTreeWidget>(id);
+    if (QTreeWidgetItem* item = list ? list->topLevelItem(row) : nullptr) item->setSelected(true);
+}
+
+int rkTemplateDialog::selectedRow(int id) const
+{
+    const auto* list = control<QTreeWidget>(id);
+    for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->isSelected()) return row;
+    return -1;
+}
+
+rkAnswer rkTemplateDialog::ask(const rkQuestion& question)
+{
+    const int answer = rkMessageBox(
+        this, QString::fromStdString(question.text), QString::fromStdString(question.caption),
+        question.buttons == rkQuestionButtons::yesNo ? rkMessageButtons::yesNo : rkMessageButtons::ok,
+        question.icon == rkQuestionIcon::warning ? rkMessageIcon::warning : rkMessageIcon::none);
+    if (answer == rkAnswerYes) return rkAnswer::yes;
+    if (answer == rkAnswerNo) return rkAnswer::no;
+    return rkAnswer::ok;
+}
+
+void rkTemplateDialog::startTimer(int id, int milliseconds)
+{
+    startProductTimer(id, milliseconds);
+}
+
+void rkTemplateDialog::killTimer(int id)
+{
+    stopProductTimer(id);
+}
+
+void rkTemplateDialog::close(rkDialogResult result)
+{
+    done(result == rkDialogResult::ok ? QDialog::Accepted : QDialog::Rejected);
+}

@@ -3,38 +3,31 @@
 #include <QDialog>
 #include <QHash>
 #include <QString>
+#include <memory>
 #include <vector>
+
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkDialogTables.h"
+#include "dialogs/rkDialogView.h"
+#include "dialogs/rkLogicDialog.h"
 
 class QTimer;
 
-// A dialog laid out from a table that mirrors a dialog resource: each control with its id, kind,
-// text and its place in dialog units, converted to pixels from the dialog's font the way the
-// resource compiler's target does (horizontal base from the average advance of A-Z and a-z,
-// vertical base from the font height).
-enum class rkControlKind { staticText, pushButton, defaultPushButton, edit, dropDownList, checkBox, listView, groupBox, icon };
-
-struct rkControlTemplate {
-    int id;
-    rkControlKind kind;
-    const char* text;
-    int x, y, width, height;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-};
-
-struct rkDialogTemplate {
-    int resourceId;
-    const char* caption;
-    int width, height;
-    std::vector<rkControlTemplate> controls;
-};
-
-class rkTemplateDialog : public QDialog {
+// A dialog laid out from a table of dialogs/rkDialogTables: each control with its id, kind, text
+// and its place in dialog units, converted to pixels from the dialog's font the way the resource
+// compiler's target does (horizontal base from the average advance of A-Z and a-z, vertical base
+// from the font height).
+// It is also the view of the dialog's logic: the logic it is given sets its controls and receives
+// its commands, timer ticks and the end of its modal run.
+class rkTemplateDialog : public QDialog, public rkDialogView {
 public:
     // The product's command ids for the two standard buttons.
-    static constexpr int kIdOk = 1;
-    static constexpr int kIdCancel = 2;
+    static constexpr int kIdOk = rkIds::kOk;
+    static constexpr int kIdCancel = rkIds::kCancel;
 
     explicit rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+    // The logic goes first, while every control it might still reach exists.
+    ~rkTemplateDialog() override;
 
     // Controls are also found by object name "id<number>", as the tests do.
     QWidget* control(int id) const { return controls_.value(id); }
@@ -48,23 +41,49 @@ public:
     // Tests run the product's timers faster; 1.0 is the product's own pace.
     static void setTimerScale(double scale);
 
-protected:
-    // A push button, Esc and the close box all arrive here as the button's id (Esc and the close
-    // box as kIdCancel). By default kIdOk accepts and kIdCancel rejects.
-    virtual void onCommand(int id);
-    // A periodic timer keyed by the product's timer id, running until stopped.
-    void startProductTimer(int id, int milliseconds);
-    void stopProductTimer(int id);
-    virtual void onTimer(int id);
-    // Ends the modal run with the result.
-    void endDialog(int result) { QDialog::done(result); }
+    void setText(int id, const std::string& text) override;
+    std::string text(int id) const override;
+    void enable(int id, bool enabled) override;
+    void show(int id, bool visible) override;
+    void focus(int id) override;
+    void setChecked(int id, bool checked) override;
+    bool isChecked(int id) const override;
+    void setItems(int id, const std::vector<std::string>& items) override;
+    void select(int id, int index) override;
+    int selection(int id) const override;
+    void setColumns(int id, const std::vector<rkListColumn>& columns) override;
+    void setRows(int id, const std::vector<rkListRow>& rows) override;
+    void selectRow(int id, int row) override;
+    int selectedRow(int id) const override;
+    rkAnswer ask(const rkQuestion& question) override;
+    void startTimer(int id, int milliseconds) override;
+    void killTimer(int id) override;
+    void close(rkDialogResult result) override;
+    // The view's show and close take a control and a result; the widget's own stay in reach.
+    using QDialog::show;
+    using QDialog::close;
 
+protected:
+    // Hands the dialog to its logic, which then sets up the controls.
+    void setLogic(std::unique_ptr<rkLogicDialog> logic);
+    void showEvent(QShowEvent* event) override;
     void reject() override { onCommand(kIdCancel); }
     void accept() override { onCommand(kIdOk); }
 
 private:
+    // A push button, Esc and the close box all arrive here as the button's id (Esc and the close
+    // box as kIdCancel). The logic takes them; without one kIdOk accepts and kIdCancel rejects.
+    void onCommand(int id);
+    // A periodic timer keyed by the product's timer id, running until stopped.
+    void startProductTimer(int id, int milliseconds);
+    void stopProductTimer(int id);
+    void onTimer(int id);
     QWidget* createControl(const rkControlTemplate& control);
 
     QHash<int, QWidget*> controls_;
     QHash<int, QTimer*> timers_;
+    // The table widths of each list view, the least its columns are wide.
+    QHash<int, std::vector<int>> columnWidths_;
+    std::unique_ptr<rkLogicDialog> logic_;
+    bool shown_ = false;
 };

@@ -3,19 +3,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "dialogs/rkControlIds.h"
 #include "runs/rkThroughputRun.h"
 #include "ui/rkDialogTemplate.h"
 
 class rkDriveConfig;
-class QTreeWidget;
-class QTreeWidgetItem;
+class rkLogicTestResult;
 
-// "Test Result": the timed throughput test over the plan. The run logic lives in rkThroughputRun;
-// this dialog owns the two timers, the rate list, the three status lines and the one button.
+// "Test Result" in Qt: the view of rkLogicTestResult, the timed throughput test over the plan with
+// its two timers, the rate list, the three status lines and the one button.
 class rkDlgTestResult : public rkTemplateDialog {
 public:
-    static constexpr int kEndTimer = 207;
-    static constexpr int kTickTimer = 208;
+    static constexpr int kEndTimer = rkIds::testResult::kEndTimer;
+    static constexpr int kTickTimer = rkIds::testResult::kTickTimer;
 
     rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
                     QWidget* parent = nullptr);
@@ -24,28 +24,10 @@ public:
 
     static const rkDialogTemplate& dialogTemplate();
 
-    bool isRunning() const { return run_.isRunning(); }
+    bool isRunning() const;
     // Rebuilds the rate list from sampled rows; each tick shows the run's own.
     void showRows(const std::vector<rkThroughputRun::Row>& rows);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void onCommand(int id) override;
-    void onTimer(int id) override;
-
 private:
-    void setUpRateList();
-    void start();
-    void refreshRows();
-    static void showDirectionDetails(QTreeWidgetItem* item, const rkThroughputRun::Direction& direction,
-                                     int averageColumn, int resultColumn);
-    void tick();
-    void endOfTest();
-    void finishTest(bool aborted);
-    void askToStop();
-    void transferTexts();
-    QTreeWidget* rateList() const;
-
-    rkThroughputRun run_;
-    bool started_ = false;
+    rkLogicTestResult* test_;
 };

@@ -3,20 +3,23 @@
 #include <QString>
 #include <cstdint>
 
-#include "runs/rkFileCopyLines.h"
 #include "runs/rkFileCopyWorker.h"
-#include "ui/rkWorkerDialog.h"
+#include "ui/rkDialogTemplate.h"
 
-// "Test Result" of the file copy test: runs the file copy worker and shows its stages, then the
-// copy time and the transfer rate. The modal run always ends with QDialog::Rejected.
-class rkDlgTestResultFileCopy : public rkWorkerDialog<rkFileCopyWorker, rkFileCopyLines> {
+class rkLogicFileCopy;
+
+// "Test Result" of the file copy test in Qt: the view of rkLogicFileCopy, which runs the file copy
+// worker. The modal run always ends with QDialog::Rejected.
+class rkDlgTestResultFileCopy : public rkTemplateDialog {
 public:
     rkDlgTestResultFileCopy(const QString& sourceDrive, const QString& destinationDrive, std::uint32_t fileSizeMB,
                             QWidget* parent = nullptr, rkFileCopyPauses pauses = {});
 
     static const rkDialogTemplate& dialogTemplate();
 
-protected:
-    void onCommand(int id) override;
-    void onReport(int code) override;
+    // The worker has been started and has not ended yet.
+    bool isWorkerRunning() const;
+
+private:
+    rkLogicFileCopy* copy_;
 };

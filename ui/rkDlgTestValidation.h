@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
-#include "drives/rkValidationLines.h"
 #include "drives/rkValidationWorker.h"
-#include "ui/rkWorkerDialog.h"
+#include "ui/rkDialogTemplate.h"
 
 class rkDriveConfig;
+class rkLogicValidation;
 
-// "Validating Drives For Test": runs the validation worker and shows its stages. The modal run
-// ends with QDialog::Accepted only after the worker's successful finish report.
-class rkDlgTestValidation : public rkWorkerDialog<rkValidationWorker, rkValidationLines> {
+// "Validating Drives For Test" in Qt: the view of rkLogicValidation, which runs the validation
+// worker. The modal run ends with QDialog::Accepted only after the worker's successful finish report.
+class rkDlgTestValidation : public rkTemplateDialog {
 public:
     // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
     rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
@@ -19,12 +20,9 @@ public:
 
     static const rkDialogTemplate& dialogTemplate();
 
-protected:
-    void onCommand(int id) override;
-    void onReport(int code) override;
+    // The worker has been started and has not ended yet.
+    bool isWorkerRunning() const;
 
 private:
-    // The abort question is open; a finish report then waits for its answer.
-    bool askingToAbort_ = false;
-    bool finishedWhileAsking_ = false;
+    rkLogicValidation* validation_;
 };

@@ -5,7 +5,6 @@
 
 class QComboBox;
 class QString;
-class QWidget;
 
 // Drop-down lists that offer the roots of the drives a test may use.
 
@@ -16,5 +15,3 @@ bool fillDriveCombo(QComboBox* list, const std::function<bool(const std::string&
 // is missing, or when the list is empty: a machine without any fixed or network drive leaves the
 // command that asked without a drive to work on.
 bool comboSelectionText(const QComboBox* list, QString* text);
-// The one message a command shows when a drive list offers nothing.
-void showNoDriveMessage(QWidget* owner);

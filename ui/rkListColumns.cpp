@@ -27,9 +27,3 @@ void rkFitColumns(QTreeWidget* list, std::span<const int> tableWidths)
                                                 view->sizeHintForColumn(column)}));
     }
 }
-
-void rkSetCell(QTreeWidgetItem* item, int column, const QString& text, const QString& toolTip)
-{
-    item->setText(column, text);
-    item->setToolTip(column, toolTip.isEmpty() ? text : toolTip);
-}

@@ -5,7 +5,6 @@
 #include <span>
 
 class QTreeWidget;
-class QTreeWidgetItem;
 
 // The columns of a dialog's list view. Their widths come from the dialog's table, drawn for a
 // narrower font than a Linux desktop's: a column widens to fit its heading and its widest cell,
@@ -15,5 +14,3 @@ class QTreeWidgetItem;
 void rkSetUpColumns(QTreeWidget* list, const QStringList& headings, std::span<const int> tableWidths);
 // Widens the columns to their contents after the rows have changed.
 void rkFitColumns(QTreeWidget* list, std::span<const int> tableWidths);
-// A cell with its full text as its tooltip, or with a tooltip that says more than the cell.
-void rkSetCell(QTreeWidgetItem* item, int column, const QString& text, const QString& toolTip = {});

@@ -4,24 +4,36 @@
 #include <memory>
 #include <utility>
 
+#include "dialogs/rkLogicDialog.h"
 #include "drives/rkWorkerChannel.h"
-#include "ui/rkDialogTemplate.h"
-#include "ui/rkGuiPoster.h"
-#include "ui/rkStaticTexts.h"
 
 // A dialog that runs one worker and shows its stages in static lines: it owns the worker and the
 // channel the worker reports through, starts the worker when first shown and ignores reports once
 // the modal run has ended. What a report means and what the button does stay with each dialog.
+// The view supplies the poster that brings each report to the thread that shows the dialog.
 template <typename Worker, typename Lines>
-class rkWorkerDialog : public rkTemplateDialog {
+class rkLogicWorkerDialog : public rkLogicDialog {
 public:
     // Stops a worker that still runs; it may take up to 5 s for a worker busy in a step.
-    ~rkWorkerDialog() override
+    ~rkLogicWorkerDialog() override
     {
         // Closing first releases a worker that waits on a report, so that the stop cannot deadlock.
         channel_->close();
         worker_.stopWorker();
     }
+
+    // The resource texts are never seen: every line starts blank until the first report.
+    void onInit() override { transferTexts(); }
+    void onShown() override
+    {
+        if (workerStarted_) return;
+        workerStarted_ = true;
+        // Its first report is handled once the view's modal loop runs.
+        worker_.start(channel_);
+    }
+    // Once the modal run has ended, reports change nothing: a late report can neither rewrite the
+    // lines nor turn the way the run ended into another.
+    void onEnded() override { channel_->close(); }
 
     // The worker has been started and has not ended yet.
     bool isWorkerRunning() const { return worker_.isRunning(); }
@@ -31,33 +43,22 @@ protected:
     using LineControls = std::array<int, Lines::count>;
 
     template <typename... WorkerArgs>
-    rkWorkerDialog(const rkDialogTemplate& dialogTemplate, const LineControls& lineControls, QWidget* parent,
-                   WorkerArgs&&... workerArgs)
-        : rkTemplateDialog(dialogTemplate, parent),
+    rkLogicWorkerDialog(rkDialogView& view, const LineControls& lineControls, rkWorkerChannel::Poster poster,
+                        WorkerArgs&&... workerArgs)
+        : rkLogicDialog(view),
           worker_(std::forward<WorkerArgs>(workerArgs)...),
-          channel_(rkWorkerChannel::create([this](int code) { onReport(code); }, rkGuiPoster())),
+          channel_(rkWorkerChannel::create([this](int code) { onReport(code); }, std::move(poster))),
           lineControls_(lineControls)
     {
-        // The resource texts are never seen: every line starts blank until the first report.
-        transferTexts();
-        // Once the modal run has ended, reports change nothing: a late report can neither rewrite
-        // the lines nor turn the way the run ended into another.
-        connect(this, &QDialog::finished, this, [this] { channel_->close(); });
     }
 
-    void showEvent(QShowEvent* event) override
-    {
-        rkTemplateDialog::showEvent(event);
-        if (workerStarted_) return;
-        workerStarted_ = true;
-        // Its first report is handled once the modal loop runs.
-        worker_.start(channel_);
-    }
-
-    // One report of the worker, on the GUI thread, while the modal run lasts.
+    // One report of the worker, on the view's thread, while the modal run lasts.
     virtual void onReport(int code) = 0;
 
-    void transferTexts() { rkTransferTexts(*this, lineControls_, lines_.text); }
+    void transferTexts()
+    {
+        for (std::size_t i = 0; i < lineControls_.size(); ++i) view().setText(lineControls_[i], lines_.text[i]);
+    }
 
     Worker worker_;
     Lines lines_;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class rkDriveConfig;
+class rkDriveLocks;
+
+// The dialogs the main window opens. A front end runs each modally around its own logic, with the
+// main window as its owner, and returns once it has closed.
+class rkDialogOpener {
+public:
+    virtual ~rkDialogOpener() = default;
+
+    // True when the drive configuration was accepted into the target slot.
+    virtual bool runDriveConfig(rkDriveConfig* targetConfig, bool editMode) = 0;
+    // True when the validation ended with OK; the drives stay locked in `locks`.
+    virtual bool runValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
+                               std::int32_t mode, std::shared_ptr<rkDriveLocks> locks) = 0;
+    virtual void runTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
+                               std::int32_t mode) = 0;
+    virtual void runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,
+                             std::uint32_t fileSizeMB) = 0;
+    virtual void runAbout() = 0;
+};

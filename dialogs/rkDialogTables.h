@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+// The product's dialog resources as tables: each control with its id, kind, text, place and size
+// in dialog units and the styles a native dialog template needs. Both front ends lay their dialogs
+// out from these, so a native dialog and a Qt one stand alike.
+enum class rkControlKind { staticText, pushButton, defaultPushButton, edit, dropDownList, checkBox, listView, groupBox, icon };
+
+// Styles beyond a control's kind, one bit each.
+enum rkControlStyle : unsigned {
+    rkStyleNone = 0,
+    // A static text whose text starts at its top rather than its middle.
+    rkStyleTopAligned = 1u << 0,
+    // An edit that takes digits only.
+    rkStyleNumber = 1u << 1,
+    // A list view in which one row at most is selected.
+    rkStyleSingleSelection = 1u << 2,
+    // A list view that shows its selection as clearly when another control has the focus.
+    rkStyleShowSelectionAlways = 1u << 3,
+};
+
+struct rkControlTemplate {
+    int id;
+    rkControlKind kind;
+    const char* text;
+    int x, y, width, height;
+    unsigned style = rkStyleNone;
+};
+
+struct rkDialogTemplate {
+    int resourceId;
+    const char* caption;
+    int width, height;
+    std::vector<rkControlTemplate> controls;
+};
+
+// The controls that no command, text or timer names carry this id.
+inline constexpr int rkIdStatic = -1;
+
+namespace rkDialogTables {
+
+const rkDialogTemplate& about();
+const rkDialogTemplate& mainWindow();
+const rkDialogTemplate& driveConfig();
+const rkDialogTemplate& validation();
+const rkDialogTemplate& testResult();
+const rkDialogTemplate& fileCopy();
+
+}  // namespace rkDialogTables

@@ -1,0 +1,18 @@
+#include "dialogs/rkLogicAbout.h"
+
+#include "dialogs/rkControlIds.h"
+#include "engine/rkUtilsFormat.h"
+
+void rkLogicAbout::onInit()
+{
+    view().setText(rkIds::about::kAttribution, std::string("Powered By: ") + kMakerAddress);
+    view().show(rkIds::about::kAttribution, true);
+    view().setText(rkIds::about::kVersion, "V" + versionText());
+}
+
+std::string rkLogicAbout::versionText()
+{
+    // Linux programs carry no version resource; the build stamps the project's version instead.
+    return rkFormat("%d.%d.%d.%d", KORVEL_VERSION_MAJOR, KORVEL_VERSION_MINOR, KORVEL_VERSION_PATCH,
+                    KORVEL_VERSION_TWEAK);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "dialogs/rkLogicDialog.h"
+
+// "About": the program's name, its version and who makes it; OK and Esc close it.
+class rkLogicAbout : public rkLogicDialog {
+public:
+    static constexpr const char* kMakerAddress = "https://korvel.example";
+
+    using rkLogicDialog::rkLogicDialog;
+
+    void onInit() override;
+
+    // The version this build carries, as four dot-separated numbers.
+    static std::string versionText();
+};

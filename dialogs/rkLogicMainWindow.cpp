@@ -1,0 +1,243 @@
+#include "dialogs/rkLogicMainWindow.h"
+
+#include <array>
+#include <memory>
+
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkDataExchange.h"
+#include "dialogs/rkDialogOpener.h"
+#include "dialogs/rkDriveChoices.h"
+#include "drives/rkDriveLocks.h"
+#include "drives/rkStorageSpace.h"
+#include "drives/rkTestMode.h"
+#include "engine/rkUtilsFormat.h"
+#include "runs/rkFileCopyWorker.h"
+
+namespace {
+
+namespace ids = rkIds::mainWindow;
+
+enum Column { columnSrNo, columnDrive, columnIgnored, columnExpectedWrite, columnExpectedRead, columnCount };
+
+constexpr std::array<const char*, columnCount> kColumnHeadings{"Sr No", "Drive", "Ignored", "Expected Write",
+                                                               "Expected Read"};
+// The table's widths in pixels, where each column starts.
+constexpr std::array<int, columnCount> kColumnWidths{45, 70, 70, 120, 120};
+
+constexpr const char* kWriteTest = "Data Write Test";
+constexpr const char* kReadTest = "Data Read Test";
+
+rkListCell cell(const std::string& text)
+{
+    return {text, text};
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::uint32_t>>& rkLogicMainWindow::durations()
+{
+    static const std::vector<std::pair<std::string, std::uint32_t>> list{
+        {"1 Minute", 1}, {"2 Minutes", 2}, {"5 Minutes", 5}, {"10 Minutes", 10}, {"30 Minutes", 30}, {"1 Hour", 60},
+    };
+    return list;
+}
+
+rkLogicMainWindow::rkLogicMainWindow(rkDialogView& view, rkDialogOpener& opener)
+    : rkLogicDialog(view),
+      opener_(opener),
+      plan_([this](const std::string& message, const std::string& caption) { this->view().ask({message, caption}); }),
+      fileSizeMB_(rkFileCopyWorker::kDefaultFileSizeMB),
+      durationList_(ids::kDurationList),
+      modeList_(ids::kModeList),
+      sourceList_(ids::kSourceList),
+      destinationList_(ids::kDestinationList)
+{
+}
+
+void rkLogicMainWindow::onInit()
+{
+    plan_.resizeConfigs(rkTestPlan::kGrowth);
+    // Its command does nothing; the button stays in the layout, out of sight.
+    view().show(ids::kDeleteAllTestData, false);
+    writeControls();
+
+    std::vector<rkListColumn> columns;
+    for (int column = 0; column < columnCount; ++column)
+        columns.push_back({kColumnHeadings[static_cast<std::size_t>(column)], kColumnWidths[static_cast<std::size_t>(column)]});
+    view().setColumns(ids::kConfigList, columns);
+
+    std::vector<std::string> durationTexts;
+    for (const auto& duration : durations()) durationTexts.push_back(duration.first);
+    durationList_.fill(view(), durationTexts);
+    modeList_.fill(view(), {kWriteTest, kReadTest});
+    sourceList_.fill(view(), rkOfferedDriveRoots());
+    destinationList_.fill(view(), rkOfferedDriveRoots());
+    // Source and destination differ by default whenever two drives exist.
+    if (destinationList_.items().size() > 1) destinationList_.select(view(), 1);
+}
+
+void rkLogicMainWindow::notice(const char* message, const char* caption)
+{
+    view().ask({message, caption});
+}
+
+bool rkLogicMainWindow::readControls()
+{
+    return rkDataExchange::get(view(), ids::kFileSize, fileSizeMB_, rkFileCopyWorker::kMinFileSizeMB,
+                               rkFileCopyWorker::kMaxFileSizeMB);
+}
+
+void rkLogicMainWindow::writeControls()
+{
+    rkDataExchange::put(view(), ids::kFileSize, fileSizeMB_);
+}
+
+void rkLogicMainWindow::refreshConfigList()
+{
+    // A refused file size has shown its warning; the field then shows the stored value again.
+    readControls();
+    std::vector<rkListRow> rows;
+    rowDrives_.clear();
+    for (std::uint32_t i = 0; i < plan_.configCount(); ++i) {
+        const rkDriveConfig& config = plan_.configs()[i];
+        if (!config.configured) continue;
+        rkListRow row(columnCount);
+        row[columnSrNo] = cell(rkFormat("%d", static_cast<int>(rows.size()) + 1));
+        row[columnDrive] = cell(config.driveNameText());
+        if (config.ignored == 1) {
+            row[columnIgnored] = cell("Yes");
+        } else {
+            const std::string expected = rkFormat("%.3f MB/s", rkStorageSpace::expectedThroughputMBps(config));
+            row[columnIgnored] = cell("No");
+            row[columnExpectedWrite] = cell(expected);
+            row[columnExpectedRead] = cell(expected);
+        }
+        rows.push_back(std::move(row));
+        rowDrives_.push_back(config.driveNameText());
+    }
+    view().setRows(ids::kConfigList, rows);
+    if (plan_.configCount() > 0 && !rows.empty()) view().selectRow(ids::kConfigList, 0);
+    writeControls();
+}
+
+// The plan slot of a row, found by the drive the row shows, as the list keeps no slot of its own.
+std::optional<std::uint32_t> rkLogicMainWindow::slotOfRow(int row) const
+{
+    return plan_.findSlotByDrive(rowDrives_.at(static_cast<std::size_t>(row)));
+}
+
+void rkLogicMainWindow::onCommand(int id)
+{
+    switch (id) {
+    case ids::kAddDrive: addDriveConfig(); break;
+    case ids::kRemoveDrive: removeDriveConfig(); break;
+    case ids::kEditDrive: editDriveConfig(); break;
+    case ids::kStartThroughputTest: startThroughputTest(); break;
+    case ids::kStartFileCopyTest: startFileCopyTest(); break;
+    case rkIds::kCancel: confirmClose(); break;
+    default: break;
+    }
+}
+
+void rkLogicMainWindow::onSystemCommand(int command)
+{
+    if ((command & ~0xF) == rkIds::resource::kAboutMenuCommand) opener_.runAbout();
+}
+
+void rkLogicMainWindow::addDriveConfig()
+{
+    std::uint32_t slot = plan_.findFreeSlot();
+    if (slot >= plan_.configCapacity()) {
+        if (!plan_.resizeConfigs(plan_.configCapacity() + rkTestPlan::kGrowth)) {
+            notice("Unable to add drive configuration(1). Please try again", "Error");
+            return;
+        }
+        slot = plan_.findFreeSlot();
+        if (slot >= plan_.configCapacity()) {
+            notice("Unable to add drive configuration(2). Please try again", "Error");
+            return;
+        }
+    }
+    rkDriveConfig& config = plan_.configs()[slot];
+    config.reset();
+    if (!opener_.runDriveConfig(&config, false)) return;
+    if (!plan_.countStoredSlot(slot)) {
+        notice("Unable to add drive configuration(3). Please try again", "Error");
+        return;
+    }
+    refreshConfigList();
+}
+
+void rkLogicMainWindow::removeDriveConfig()
+{
+    const int row = view().selectedRow(ids::kConfigList);
+    if (row < 0) {
+        notice("Please select drive configuration to delete", "Validation Error");
+        return;
+    }
+    if (view().ask({"Do you want to remove the selected drive configuration?", "Confirmation",
+                    rkQuestionButtons::yesNo}) != rkAnswer::yes)
+        return;
+    const auto slot = slotOfRow(row);
+    if (!slot) {
+        notice("Unable to delete the drive configuration. Please try again", "Error");
+        return;
+    }
+    plan_.removeSlot(*slot);
+    refreshConfigList();
+}
+
+void rkLogicMainWindow::editDriveConfig()
+{
+    const int row = view().selectedRow(ids::kConfigList);
+    if (row < 0) {
+        notice("Please select drive configuration to edit", "Validation Error");
+        return;
+    }
+    // Every row comes from a slot of the plan, so its drive is always found.
+    const auto slot = slotOfRow(row);
+    if (!slot) return;
+    if (opener_.runDriveConfig(&plan_.configs()[*slot], true)) refreshConfigList();
+}
+
+void rkLogicMainWindow::startThroughputTest()
+{
+    // A refused file size has shown its warning; it does not concern this test.
+    readControls();
+    if (plan_.configCount() == 0) {
+        notice("Please add at least 1 drive configuration to start the tests", "Validation Error");
+        return;
+    }
+    const std::string duration = durationList_.chosen(view()).value_or(std::string());
+    std::uint32_t minutes = 1;
+    for (const auto& [name, value] : durations())
+        if (duration == name) minutes = value;
+    const std::string modeText = modeList_.chosen(view()).value_or(std::string());
+    std::int32_t mode = rkTestModeWriteAndRead;
+    if (modeText == kWriteTest) mode = rkTestModeWrite;
+    if (modeText == kReadTest) mode = rkTestModeRead;
+
+    // The drives stay held from validation to the end of the test: no other test may touch them.
+    auto locks = std::make_shared<rkDriveLocks>();
+    if (!opener_.runValidation(plan_.configs(), plan_.configCount(), minutes, mode, locks)) return;
+    opener_.runTestResult(plan_.configs(), plan_.configCount(), minutes, mode);
+}
+
+void rkLogicMainWindow::startFileCopyTest()
+{
+    if (!readControls()) return;
+    const auto source = sourceList_.chosen(view());
+    const auto destination = destinationList_.chosen(view());
+    if (!source || !destination) {
+        view().ask(rkNoDriveNotice());
+        return;
+    }
+    opener_.runFileCopy(*source, *destination, fileSizeMB_);
+}
+
+void rkLogicMainWindow::confirmClose()
+{
+    if (view().ask({"Do you want to close the application?", "Confirmation", rkQuestionButtons::yesNo}) ==
+        rkAnswer::yes)
+        view().close(rkDialogResult::cancel);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialogs/rkChoiceList.h"
+#include "dialogs/rkLogicDialog.h"
+#include "drives/rkTestPlan.h"
+
+class rkDialogOpener;
+
+// The program's main window: the test plan with its list, and the two tests it starts.
+class rkLogicMainWindow : public rkLogicDialog {
+public:
+    rkLogicMainWindow(rkDialogView& view, rkDialogOpener& opener);
+
+    void onInit() override;
+    void onCommand(int id) override;
+    // A command of the window menu; its "&About..." entry opens the About box.
+    void onSystemCommand(int command);
+
+    const rkTestPlan& plan() const { return plan_; }
+
+    // The durations the test offers, by their list texts.
+    static const std::vector<std::pair<std::string, std::uint32_t>>& durations();
+
+private:
+    bool readControls();
+    void writeControls();
+    void refreshConfigList();
+    std::optional<std::uint32_t> slotOfRow(int row) const;
+    void notice(const char* message, const char* caption);
+
+    void addDriveConfig();
+    void removeDriveConfig();
+    void editDriveConfig();
+    void startThroughputTest();
+    void startFileCopyTest();
+    void confirmClose();
+
+    rkDialogOpener& opener_;
+    rkTestPlan plan_;
+    std::uint32_t fileSizeMB_;
+    rkChoiceList durationList_;
+    rkChoiceList modeList_;
+    rkChoiceList sourceList_;
+    rkChoiceList destinationList_;
+    // The drive each row of the list shows, in row order.
+    std::vector<std::string> rowDrives_;
+};

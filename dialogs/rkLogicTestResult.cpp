@@ -1,0 +1,144 @@
+#include "dialogs/rkLogicTestResult.h"
+
+#include "dialogs/rkControlIds.h"
+#include "engine/rkUtilsFormat.h"
+
+namespace {
+
+namespace ids = rkIds::testResult;
+
+constexpr int kAverageWriteColumn = 4;
+constexpr int kWriteResultColumn = 5;
+constexpr int kAverageReadColumn = 8;
+constexpr int kReadResultColumn = 9;
+
+const char* const kStopQuestion = "The test is not completed yet. This will end the test.\nDo you want to continue?";
+
+// What the table has no column for: the rate the drive kept up throughout, beside its average, and
+// why a direction failed, beside its verdict.
+void addDirectionDetails(rkListRow& cells, const rkThroughputRun::Direction& direction, int averageColumn,
+                         int resultColumn)
+{
+    if (!direction.measured) return;
+    rkListCell& average = cells[static_cast<std::size_t>(averageColumn)];
+    rkListCell& result = cells[static_cast<std::size_t>(resultColumn)];
+    if (direction.sustainedMBps > 0.0)
+        average.toolTip = average.text + "\nSustained: " + rkFormat("%.3f MB/s", direction.sustainedMBps);
+    if (!direction.reason.empty()) result.toolTip = result.text + ": " + direction.reason;
+}
+
+}  // namespace
+
+rkLogicTestResult::rkLogicTestResult(rkDialogView& view, rkDriveConfig* configs, std::uint32_t configCount,
+                                     std::uint32_t minutes, std::int32_t mode)
+    : rkLogicDialog(view), run_(configs, configCount, minutes, mode)
+{
+}
+
+void rkLogicTestResult::onInit()
+{
+    std::vector<rkListColumn> columns;
+    for (int column = 0; column < rkThroughputRun::kColumns; ++column) {
+        const auto index = static_cast<std::size_t>(column);
+        columns.push_back({rkThroughputRun::columnHeadings()[index], rkThroughputRun::columnWidths()[index]});
+    }
+    view().setColumns(ids::kRateList, columns);
+    // The three lines stay blank until the first tick.
+    transferTexts();
+}
+
+void rkLogicTestResult::onShown()
+{
+    if (started_) return;
+    started_ = true;
+    start();
+}
+
+void rkLogicTestResult::start()
+{
+    // Before the streams start, so the first table shows what their counters held; the first
+    // tick replaces it.
+    showRows(run_.sampleRows());
+    run_.start();
+    view().startTimer(ids::kEndTimer, static_cast<int>(run_.minutes() * 60000));
+    view().startTimer(ids::kTickTimer, static_cast<int>(rkThroughputRun::kTickMs));
+}
+
+rkListRow rkLogicTestResult::cellsOf(const rkThroughputRun::Row& row)
+{
+    rkListRow cells;
+    for (const std::string& text : row.columns) cells.push_back({text, text});
+    addDirectionDetails(cells, row.write, kAverageWriteColumn, kWriteResultColumn);
+    addDirectionDetails(cells, row.read, kAverageReadColumn, kReadResultColumn);
+    return cells;
+}
+
+void rkLogicTestResult::showRows(const std::vector<rkThroughputRun::Row>& rows)
+{
+    std::vector<rkListRow> shown;
+    for (const rkThroughputRun::Row& row : rows) shown.push_back(cellsOf(row));
+    view().setRows(ids::kRateList, shown);
+}
+
+void rkLogicTestResult::onTimer(int id)
+{
+    if (id == ids::kEndTimer) endOfTest();
+    if (id == ids::kTickTimer) tick();
+}
+
+void rkLogicTestResult::tick()
+{
+    view().killTimer(ids::kTickTimer);
+    showRows(run_.sampleRows());
+    run_.showProgress();
+    transferTexts();
+    // Re-armed only after the tick's own work, so ticks drift against the end timer.
+    if (run_.isRunning()) view().startTimer(ids::kTickTimer, static_cast<int>(rkThroughputRun::kTickMs));
+}
+
+void rkLogicTestResult::endOfTest()
+{
+    view().killTimer(ids::kEndTimer);
+    finishTest(false);
+    view().ask({"Test Complete", "Sucess"});
+}
+
+void rkLogicTestResult::finishTest(bool aborted)
+{
+    view().killTimer(ids::kEndTimer);
+    view().killTimer(ids::kTickTimer);
+    run_.finishTest(aborted);
+    view().setText(rkIds::kCancel, "Close");
+    // The rate list keeps the figures of the last tick.
+    transferTexts();
+}
+
+void rkLogicTestResult::onCommand(int id)
+{
+    if (id == rkIds::kCancel && run_.isRunning()) {
+        askToStop();
+        return;
+    }
+    // A finished test closes at once; an accept key that reaches a running test (the dialog has no
+    // OK button) stops its streams through onEnded.
+    view().close(rkDialogResult::cancel);
+}
+
+void rkLogicTestResult::onEnded()
+{
+    if (run_.isRunning()) finishTest(true);
+}
+
+void rkLogicTestResult::askToStop()
+{
+    const rkAnswer answer = view().ask({kStopQuestion, "Confirmation", rkQuestionButtons::yesNo});
+    // The end timer may have finished the test while the question was open.
+    if (answer == rkAnswer::yes && run_.isRunning()) finishTest(true);
+}
+
+void rkLogicTestResult::transferTexts()
+{
+    view().setText(ids::kStatus, run_.statusText());
+    view().setText(ids::kProgress, run_.progress());
+    view().setText(ids::kResult, run_.resultText());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dialogs/rkLogicDialog.h"
+#include "runs/rkThroughputRun.h"
+
+class rkDriveConfig;
+
+// "Test Result": the timed throughput test over the plan. The run logic lives in rkThroughputRun;
+// this owns the two timers, the rate list, the three status lines and the one button.
+class rkLogicTestResult : public rkLogicDialog {
+public:
+    rkLogicTestResult(rkDialogView& view, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
+                      std::int32_t mode);
+    // A test that still runs has its streams stopped by the run's own destructor.
+    ~rkLogicTestResult() override = default;
+
+    void onInit() override;
+    void onShown() override;
+    void onCommand(int id) override;
+    void onTimer(int id) override;
+    // However the modal run ends (Esc, close box and button all ask first), no stream outlives it.
+    void onEnded() override;
+
+    bool isRunning() const { return run_.isRunning(); }
+    const rkThroughputRun& run() const { return run_; }
+    // Rebuilds the rate list from sampled rows; each tick shows the run's own.
+    void showRows(const std::vector<rkThroughputRun::Row>& rows);
+    // The cells of one row: every cell shows its text as its tooltip, except where the tooltip says more.
+    static rkListRow cellsOf(const rkThroughputRun::Row& row);
+
+private:
+    void start();
+    void tick();
+    void endOfTest();
+    void finishTest(bool aborted);
+    void askToStop();
+    void transferTexts();
+
+    rkThroughputRun run_;
+    bool started_ = false;
+};

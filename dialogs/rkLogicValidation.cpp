@@ -1,0 +1,49 @@
+#include "dialogs/rkLogicValidation.h"
+
+#include "dialogs/rkControlIds.h"
+
+namespace {
+
+namespace ids = rkIds::validation;
+
+// The control of each line, in the order of rkValidationLines::Line.
+constexpr std::array<int, rkValidationLines::count> kLineControls = {
+    ids::kHeader, ids::kRemovalTitle,    ids::kRemovalDetail,  ids::kSpaceTitle, ids::kSpaceDetail,
+    ids::kInfo,   ids::kReadDataTitle,   ids::kReadDataDetail, ids::kFinish};
+
+const char* const kAbortQuestion = "This will stop the validation and will stop the test.\nDo you want to continue?";
+
+}  // namespace
+
+rkLogicValidation::rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, rkDriveConfig* configs,
+                                     std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+                                     rkValidationPauses pauses, std::shared_ptr<rkDriveLocks> locks)
+    : rkLogicWorkerDialog(view, kLineControls, std::move(poster), configs, configCount, minutes, mode, pauses,
+                          std::move(locks))
+{
+}
+
+void rkLogicValidation::onReport(int code)
+{
+    bool succeeded = false;
+    if (!lines_.apply(code, worker_.stage(), worker_.driveName(), worker_.spaceText(), succeeded)) return;
+    transferTexts();
+    if (!succeeded) return;
+    if (askingToAbort_)
+        finishedWhileAsking_ = true;
+    else
+        view().close(rkDialogResult::ok);
+}
+
+void rkLogicValidation::onCommand(int id)
+{
+    // Only the worker's finish ends the validation with OK; the one button is "Abort".
+    if (id != rkIds::kCancel) return;
+    askingToAbort_ = true;
+    const rkAnswer answer = view().ask({kAbortQuestion, "Confirmation", rkQuestionButtons::yesNo});
+    askingToAbort_ = false;
+    if (answer == rkAnswer::yes)
+        view().close(rkDialogResult::cancel);
+    else if (finishedWhileAsking_)
+        view().close(rkDialogResult::ok);
+}

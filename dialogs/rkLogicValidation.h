@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "dialogs/rkLogicWorkerDialog.h"
+#include "drives/rkValidationLines.h"
+#include "drives/rkValidationWorker.h"
+
+class rkDriveConfig;
+
+// "Validating Drives For Test": runs the validation worker and shows its stages. The modal run
+// ends with OK only after the worker's successful finish report.
+class rkLogicValidation : public rkLogicWorkerDialog<rkValidationWorker, rkValidationLines> {
+public:
+    // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
+    rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, rkDriveConfig* configs,
+                      std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+                      rkValidationPauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr);
+
+    void onCommand(int id) override;
+
+protected:
+    void onReport(int code) override;
+
+private:
+    // The abort question is open; a finish report then waits for its answer.
+    bool askingToAbort_ = false;
+    bool finishedWhileAsking_ = false;
+};

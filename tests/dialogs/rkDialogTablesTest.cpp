@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkDialogTables.h"
+
+namespace {
+
+struct Table {
+    const char* name;
+    const rkDialogTemplate& table;
+    int resourceId;
+};
+
+const std::vector<Table>& tables()
+{
+    static const std::vector<Table> all = {
+        {"about", rkDialogTables::about(), 100},
+        {"main window", rkDialogTables::mainWindow(), 102},
+        {"drive configuration", rkDialogTables::driveConfig(), 129},
+        {"validation", rkDialogTables::validation(), 130},
+        {"test result", rkDialogTables::testResult(), 131},
+        {"file copy", rkDialogTables::fileCopy(), 132},
+    };
+    return all;
+}
+
+const rkControlTemplate* find(const rkDialogTemplate& table, int id)
+{
+    for (const auto& control : table.controls)
+        if (control.id == id) return &control;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(rkDialogTables, EachDialogKeepsItsResourceIdAndHoldsItsControlsOnceAndInside)
+{
+    for (const Table& t : tables()) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(t.table.resourceId, t.resourceId);
+        std::set<int> ids;
+        for (const auto& control : t.table.controls) {
+            if (control.id != rkIdStatic) {
+                EXPECT_TRUE(ids.insert(control.id).second) << control.id;
+            }
+            EXPECT_GE(control.x, 0);
+            EXPECT_GE(control.y, 0);
+            EXPECT_LE(control.x + control.width, t.table.width) << control.id;
+            EXPECT_LE(control.y + control.height, t.table.height) << control.id;
+        }
+    }
+}
+
+// The logic names controls by id; each id it uses is a control of the kind it treats it as.
+TEST(rkDialogTables, EveryControlTheLogicNamesIsInItsTableWithItsKind)
+{
+    namespace main = rkIds::mainWindow;
+    namespace drive = rkIds::driveConfig;
+    namespace validation = rkIds::validation;
+    namespace copy = rkIds::fileCopy;
+    namespace result = rkIds::testResult;
+    using K = rkControlKind;
+    struct Case {
+        const rkDialogTemplate& table;
+        std::vector<int> ids;
+        K kind;
+    };
+    const Case cases[] = {
+        {rkDialogTables::about(), {rkIds::about::kVersion, rkIds::about::kAttribution}, K::staticText},
+        {rkDialogTables::about(), {rkIds::kOk}, K::defaultPushButton},
+        {rkDialogTables::mainWindow(),
+         {main::kAddDrive, main::kRemoveDrive, main::kEditDrive, main::kStartThroughputTest, main::kStartFileCopyTest,
+          main::kDeleteAllTestData},
+         K::pushButton},
+        {rkDialogTables::mainWindow(), {rkIds::kCancel}, K::defaultPushButton},
+        {rkDialogTables::mainWindow(), {main::kConfigList}, K::listView},
+        {rkDialogTables::mainWindow(), {main::kDurationList, main::kModeList, main::kSourceList, main::kDestinationList},
+         K::dropDownList},
+        {rkDialogTables::mainWindow(), {main::kFileSize}, K::edit},
+        {rkDialogTables::driveConfig(), {drive::kDrive}, K::dropDownList},
+        {rkDialogTables::driveConfig(), {drive::kCameraCount, drive::kBitrate}, K::edit},
+        {rkDialogTables::driveConfig(), {drive::kCameraRange, drive::kBitrateRange}, K::staticText},
+        {rkDialogTables::driveConfig(), {drive::kIgnore}, K::checkBox},
+        {rkDialogTables::driveConfig(), {rkIds::kOk}, K::defaultPushButton},
+        {rkDialogTables::driveConfig(), {rkIds::kCancel}, K::pushButton},
+        {rkDialogTables::validation(),
+         {validation::kHeader, validation::kRemovalTitle, validation::kRemovalDetail, validation::kSpaceTitle,
+          validation::kSpaceDetail, validation::kInfo, validation::kReadDataTitle, validation::kReadDataDetail,
+          validation::kFinish},
+         K::staticText},
+        {rkDialogTables::validation(), {rkIds::kCancel}, K::pushButton},
+        {rkDialogTables::fileCopy(),
+         {copy::kHeader, copy::kDiskSpace, copy::kDiskSpaceDetail, copy::kSourceFile, copy::kCopy, copy::kFinish,
+          copy::kResult, copy::kTime, copy::kRate},
+         K::staticText},
+        {rkDialogTables::fileCopy(), {rkIds::kCancel}, K::pushButton},
+        {rkDialogTables::testResult(), {result::kStatus, result::kProgress, result::kResult}, K::staticText},
+        {rkDialogTables::testResult(), {result::kRateList}, K::listView},
+        {rkDialogTables::testResult(), {rkIds::kCancel}, K::pushButton},
+    };
+    for (const Case& c : cases) {
+        for (const int id : c.ids) {
+            SCOPED_TRACE(std::string(c.table.caption) + " " + std::to_string(id));
+            const rkControlTemplate* control = find(c.table, id);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(control->kind, c.kind);
+            // Every edit of the product takes digits only.
+            EXPECT_EQ(control->kind == K::edit, (control->style & rkStyleNumber) != 0);
+        }
+    }
+}

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkDialogOpener.h"
+#include "dialogs/rkLogicDriveConfig.h"
+#include "dialogs/rkLogicMainWindow.h"
+#include "drives/rkDriveLocks.h"
+#include "drives/rkTestMode.h"
+#include "rkListedDrives.h"
+#include "rkRecordingView.h"
+
+namespace {
+
+namespace ids = rkIds::mainWindow;
+
+const std::string kRemoveQuestion = "Confirmation: Do you want to remove the selected drive configuration?";
+const std::string kCloseQuestion = "Confirmation: Do you want to close the application?";
+const std::string kNoDrive = "Error: No fixed or network drive is available. Connect or mount a drive and try again";
+
+// Opens each dialog the main window asks for as a line in `opened`; a drive configuration runs its
+// real logic over a view of its own, which `onDriveConfig` drives like a user.
+class RecordingOpener : public rkDialogOpener {
+public:
+    bool runDriveConfig(rkDriveConfig* targetConfig, bool editMode) override
+    {
+        opened.push_back(editMode ? "edit" : "add");
+        rkRecordingView view;
+        rkLogicDriveConfig logic(view, targetConfig, plan, editMode);
+        view.attach(logic);
+        logic.onInit();
+        if (onDriveConfig) onDriveConfig(view, logic);
+        if (view.isOpen()) {
+            // Nobody ended it: the dialog is cancelled, as a user answering Yes to the question would.
+            view.answer(rkAnswer::yes);
+            logic.onCommand(rkIds::kCancel);
+        }
+        return view.closed.back() == rkDialogResult::ok;
+    }
+    bool runValidation(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, std::int32_t mode,
+                       std::shared_ptr<rkDriveLocks> locks) override
+    {
+        opened.push_back("validation " + std::to_string(count) + " " + std::to_string(minutes) + " " +
+                         std::to_string(mode) + (locks ? " locked" : ""));
+        return validationAccepted;
+    }
+    void runTestResult(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, std::int32_t mode) override
+    {
+        opened.push_back("test " + std::to_string(count) + " " + std::to_string(minutes) + " " + std::to_string(mode));
+    }
+    void runFileCopy(const std::string& source, const std::string& destination, std::uint32_t fileSizeMB) override
+    {
+        opened.push_back("copy " + source + " " + destination + " " + std::to_string(fileSizeMB));
+    }
+    void runAbout() override { opened.push_back("about"); }
+
+    const rkTestPlan* plan = nullptr;
+    std::function<void(rkRecordingView&, rkLogicDriveConfig&)> onDriveConfig;
+    bool validationAccepted = true;
+    std::vector<std::string> opened;
+};
+
+struct Window {
+    explicit Window(int driveCount) : drives(driveCount), logic(view, opener)
+    {
+        opener.plan = &logic.plan();
+        view.attach(logic);
+        logic.onInit();
+    }
+    // "Add Drive", then the dialog filled in and "Add"; true when the entry was accepted.
+    bool add(const std::string& root, const char* cameras = "1", const char* bitrate = "1024", bool ignore = false)
+    {
+        const std::size_t rowsBefore = view.rowTexts(ids::kConfigList).size();
+        opener.onDriveConfig = [&](rkRecordingView& dialog, rkLogicDriveConfig& config) {
+            const auto& items = dialog.items.at(rkIds::driveConfig::kDrive);
+            dialog.select(rkIds::driveConfig::kDrive, static_cast<int>(std::find(items.begin(), items.end(), root) - items.begin()));
+            dialog.setText(rkIds::driveConfig::kCameraCount, cameras);
+            dialog.setText(rkIds::driveConfig::kBitrate, bitrate);
+            dialog.setChecked(rkIds::driveConfig::kIgnore, ignore);
+            config.onCommand(rkIds::kOk);
+        };
+        logic.onCommand(ids::kAddDrive);
+        opener.onDriveConfig = {};
+        return view.rowTexts(ids::kConfigList).size() == rowsBefore + 1;
+    }
+    void select(int row)
+    {
+        view.selectedRows[ids::kConfigList] = {row};
+    }
+    void remove(int row)
+    {
+        select(row);
+        view.answer(rkAnswer::yes);
+        logic.onCommand(ids::kRemoveDrive);
+    }
+
+    rkListedDrives drives;
+    rkRecordingView view;
+    RecordingOpener opener;
+    rkLogicMainWindow logic;
+};
+
+std::string row(int number, const std::string& drive, const char* rest)
+{
+    return std::to_string(number) + "|" + drive + "|" + rest;
+}
+
+}  // namespace
+
+TEST(rkLogicMainWindow, OpensWithTheDefaultChoices)
+{
+    struct Case {
+        int drives;
+        int destination;
+    };
+    for (const Case& c : {Case{2, 1}, Case{1, 0}}) {
+        Window w(c.drives);
+        rkRecordingView& view = w.view;
+        EXPECT_EQ(view.items[ids::kDurationList],
+                  (std::vector<std::string>{"1 Minute", "2 Minutes", "5 Minutes", "10 Minutes", "30 Minutes", "1 Hour"}));
+        EXPECT_EQ(view.selection(ids::kDurationList), 0);
+        EXPECT_EQ(view.items[ids::kModeList], (std::vector<std::string>{"Data Write Test", "Data Read Test"}));
+        EXPECT_EQ(view.selection(ids::kModeList), 0);
+        EXPECT_EQ(view.items[ids::kSourceList], w.drives.roots());
+        EXPECT_EQ(view.selection(ids::kSourceList), 0);
+        EXPECT_EQ(view.items[ids::kDestinationList], w.drives.roots());
+        EXPECT_EQ(view.selection(ids::kDestinationList), c.destination);
+        EXPECT_EQ(view.text(ids::kFileSize), "128");
+        EXPECT_FALSE(view.visible.at(ids::kDeleteAllTestData));
+        std::vector<std::string> headings;
+        std::vector<int> widths;
+        for (const auto& column : view.columns[ids::kConfigList]) {
+            headings.push_back(column.heading);
+            widths.push_back(column.width);
+        }
+        EXPECT_EQ(headings, (std::vector<std::string>{"Sr No", "Drive", "Ignored", "Expected Write", "Expected Read"}));
+        EXPECT_EQ(widths, (std::vector<int>{45, 70, 70, 120, 120}));
+        EXPECT_EQ(w.logic.plan().configCapacity(), 8u);
+        EXPECT_EQ(w.logic.plan().configCount(), 0u);
+        EXPECT_TRUE(view.asked.empty());
+    }
+}
+
+TEST(rkLogicMainWindow, RowsShowTheExpectedThroughputOrIgnoredWithTheFirstSelected)
+{
+    Window w(4);
+    ASSERT_TRUE(w.add(w.drives.root(0), "1", "32"));
+    ASSERT_TRUE(w.add(w.drives.root(1), "64", "2048"));
+    ASSERT_TRUE(w.add(w.drives.root(2), "10", "4096"));
+    ASSERT_TRUE(w.add(w.drives.root(3), "64", "2048", true));
+    EXPECT_EQ(w.view.rowTexts(ids::kConfigList), (std::vector<std::string>{
+                                                     row(1, w.drives.root(0), "No|0.004 MB/s|0.004 MB/s"),
+                                                     row(2, w.drives.root(1), "No|17.600 MB/s|17.600 MB/s"),
+                                                     row(3, w.drives.root(2), "No|5.500 MB/s|5.500 MB/s"),
+                                                     row(4, w.drives.root(3), "Yes||"),
+                                                 }));
+    EXPECT_EQ(w.view.selectedRow(ids::kConfigList), 0);
+    // Every cell shows its full text as its tooltip.
+    for (const auto& cells : w.view.rows[ids::kConfigList])
+        for (const auto& cell : cells) EXPECT_EQ(cell.toolTip, cell.text);
+    EXPECT_TRUE(w.view.asked.empty());
+}
+
+TEST(rkLogicMainWindow, ARemovedSlotIsReusedAndEditOpensTheDriveOfTheSelectedRow)
+{
+    Window w(3);
+    ASSERT_TRUE(w.add(w.drives.root(0)));
+    ASSERT_TRUE(w.add(w.drives.root(1), "4"));
+    w.remove(0);
+    EXPECT_EQ(w.view.shown(), std::vector<std::string>{kRemoveQuestion});
+    EXPECT_EQ(w.view.rowTexts(ids::kConfigList),
+              std::vector<std::string>{row(1, w.drives.root(1), "No|0.550 MB/s|0.550 MB/s")});
+    EXPECT_EQ(w.logic.plan().configCount(), 2u);
+
+    std::string edited;
+    w.opener.onDriveConfig = [&](rkRecordingView& dialog, rkLogicDriveConfig&) {
+        edited = dialog.items.at(rkIds::driveConfig::kDrive).at(static_cast<std::size_t>(dialog.selection(rkIds::driveConfig::kDrive)));
+    };
+    w.select(0);
+    w.logic.onCommand(ids::kEditDrive);
+    EXPECT_EQ(edited, w.drives.root(1));
+
+    ASSERT_TRUE(w.add(w.drives.root(2)));
+    EXPECT_EQ(w.logic.plan().configs()[0].driveNameText(), w.drives.root(2));
+    EXPECT_EQ(w.view.rowTexts(ids::kConfigList),
+              (std::vector<std::string>{row(1, w.drives.root(2), "No|0.138 MB/s|0.138 MB/s"),
+                                        row(2, w.drives.root(1), "No|0.550 MB/s|0.550 MB/s")}));
+    w.remove(0);
+    w.remove(0);
+    EXPECT_EQ(w.logic.plan().configCount(), 0u);
+    EXPECT_TRUE(w.view.rowTexts(ids::kConfigList).empty());
+    EXPECT_EQ(w.opener.opened, (std::vector<std::string>{"add", "add", "edit", "add"}));
+}
+
+// The buttons are never disabled: a command without what it needs says what is missing.
+TEST(rkLogicMainWindow, CommandsWithoutTheirPrerequisiteExplainThemselves)
+{
+    struct Case {
+        int command;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ids::kRemoveDrive, "Validation Error: Please select drive configuration to delete"},
+        {ids::kEditDrive, "Validation Error: Please select drive configuration to edit"},
+        {ids::kStartThroughputTest, "Validation Error: Please add at least 1 drive configuration to start the tests"},
+    };
+    for (const Case& c : cases) {
+        Window w(2);
+        w.logic.onCommand(c.command);
+        EXPECT_EQ(w.view.shown(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(w.opener.opened.empty());
+        EXPECT_TRUE(w.view.isOpen());
+    }
+}
+
+TEST(rkLogicMainWindow, RemoveAnsweredNoKeepsTheRow)
+{
+    Window w(1);
+    ASSERT_TRUE(w.add(w.drives.root(0)));
+    w.view.answer(rkAnswer::no);
+    w.logic.onCommand(ids::kRemoveDrive);
+    EXPECT_EQ(w.view.shown(), std::vector<std::string>{kRemoveQuestion});
+    EXPECT_EQ(w.view.rowTexts(ids::kConfigList).size(), 1u);
+    EXPECT_EQ(w.logic.plan().configCount(), 1u);
+}
+
+TEST(rkLogicMainWindow, ThroughputTestTakesTheChosenDurationAndModeAndFollowsOnlyAnAcceptedValidation)
+{
+    const std::string write = std::to_string(rkTestModeWrite);
+    const std::string read = std::to_string(rkTestModeRead);
+    struct Case {
+        int duration;
+        int mode;
+        bool accepted;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {0, 0, true, {"validation 1 1 " + write + " locked", "test 1 1 " + write}},
+        {5, 1, true, {"validation 1 60 " + read + " locked", "test 1 60 " + read}},
+        {3, 0, false, {"validation 1 10 " + write + " locked"}},
+        // Nothing selected reads as the first item, as a native list does.
+        {-1, -1, true, {"validation 1 1 " + write + " locked", "test 1 1 " + write}},
+    };
+    for (const Case& c : cases) {
+        Window w(1);
+        ASSERT_TRUE(w.add(w.drives.root(0)));
+        w.opener.opened.clear();
+        w.opener.validationAccepted = c.accepted;
+        w.view.select(ids::kDurationList, c.duration);
+        w.view.select(ids::kModeList, c.mode);
+        w.logic.onCommand(ids::kStartThroughputTest);
+        EXPECT_EQ(w.opener.opened, c.opened);
+        EXPECT_TRUE(w.view.asked.empty());
+    }
+}
+
+TEST(rkLogicMainWindow, ARefusedFileSizeStopsOnlyTheFileCopyTest)
+{
+    struct Case {
+        const char* size;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"0", "Enter an integer between 1 and 65000."},
+        {"65001", "Enter an integer between 1 and 65000."},
+        {"", "Enter a positive integer."},
+    };
+    for (const Case& c : cases) {
+        Window w(2);
+        ASSERT_TRUE(w.add(w.drives.root(0)));
+        w.opener.opened.clear();
+        w.view.setText(ids::kFileSize, c.size);
+        w.logic.onCommand(ids::kStartFileCopyTest);
+        EXPECT_TRUE(w.opener.opened.empty());
+        ASSERT_EQ(w.view.asked.size(), 1u);
+        EXPECT_EQ(w.view.asked[0].text, c.warning);
+        EXPECT_EQ(w.view.focused, ids::kFileSize);
+
+        w.view.asked.clear();
+        w.logic.onCommand(ids::kStartThroughputTest);
+        ASSERT_EQ(w.view.asked.size(), 1u);
+        EXPECT_EQ(w.view.asked[0].text, c.warning);
+        EXPECT_EQ(w.opener.opened.size(), 2u);
+        EXPECT_EQ(w.view.text(ids::kFileSize), c.size);
+    }
+}
+
+// A list refresh reads the file size and writes the stored value back, so a refused text gives way
+// to the number the next test would use.
+TEST(rkLogicMainWindow, AListRefreshWritesTheStoredFileSizeBack)
+{
+    struct Case {
+        const char* typed;
+        bool warned;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", true, "64"},
+        {"99999999999", true, "64"},
+        {"070000", true, "70000"},
+        {"0032", false, "32"},
+    };
+    for (const Case& c : cases) {
+        Window w(2);
+        w.view.setText(ids::kFileSize, "64");
+        ASSERT_TRUE(w.add(w.drives.root(0)));
+        w.view.setText(ids::kFileSize, c.typed);
+        ASSERT_TRUE(w.add(w.drives.root(1)));
+        EXPECT_EQ(w.view.asked.size(), c.warned ? 1u : 0u);
+        EXPECT_EQ(w.view.text(ids::kFileSize), c.shown);
+    }
+}
+
+TEST(rkLogicMainWindow, FileCopyTestOpensOnlyWithADrive)
+{
+    {
+        Window w(2);
+        w.view.setText(ids::kFileSize, "1");
+        w.logic.onCommand(ids::kStartFileCopyTest);
+        EXPECT_EQ(w.opener.opened, std::vector<std::string>{"copy " + w.drives.root(0) + " " + w.drives.root(1) + " 1"});
+        EXPECT_TRUE(w.view.asked.empty());
+    }
+    {
+        Window w(0);
+        w.logic.onCommand(ids::kStartFileCopyTest);
+        EXPECT_EQ(w.view.shown(), std::vector<std::string>{kNoDrive});
+        EXPECT_TRUE(w.opener.opened.empty());
+    }
+}
+
+TEST(rkLogicMainWindow, CloseAsksFirst)
+{
+    Window w(1);
+    w.view.answer(rkAnswer::no);
+    w.logic.onCommand(rkIds::kCancel);
+    EXPECT_TRUE(w.view.isOpen());
+    w.view.answer(rkAnswer::yes);
+    w.logic.onCommand(rkIds::kCancel);
+    EXPECT_EQ(w.view.closed, std::vector<rkDialogResult>{rkDialogResult::cancel});
+    EXPECT_EQ(w.view.shown(), (std::vector<std::string>{kCloseQuestion, kCloseQuestion}));
+}
+
+// The window menu passes its own low four bits along with a command.
+TEST(rkLogicMainWindow, TheAboutEntryOfTheWindowMenuOpensTheAboutBox)
+{
+    Window w(1);
+    for (const int command : {0x0010, 0x0013, 0x0020, 0xF060}) w.logic.onSystemCommand(command);
+    EXPECT_EQ(w.opener.opened, (std::vector<std::string>{"about", "about"}));
+}
+
+TEST(rkLogicMainWindow, ThePlanGrowsWhenItsSlotsAreFull)
+{
+    Window w(9);
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(w.add(w.drives.root(static_cast<std::size_t>(i))));
+    EXPECT_EQ(w.logic.plan().configCapacity(), 16u);
+    EXPECT_EQ(w.logic.plan().configCount(), 9u);
+    EXPECT_EQ(w.view.rowTexts(ids::kConfigList).back(), row(9, w.drives.root(8), "No|0.138 MB/s|0.138 MB/s"));
+}

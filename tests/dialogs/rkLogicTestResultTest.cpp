@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkLogicTestResult.h"
+#include "drives/rkTestMode.h"
+#include "rkListedDrives.h"
+#include "rkRecordingView.h"
+
+namespace {
+
+namespace ids = rkIds::testResult;
+
+const std::string kStopQuestion =
+    "Confirmation: The test is not completed yet. This will end the test.\nDo you want to continue?";
+const std::string kComplete = "Sucess: Test Complete";
+const std::string kStart = "start " + std::to_string(ids::kTickTimer) + " 1000";
+
+bool writerRuns(const std::vector<rkDriveConfig>& plan)
+{
+    for (const auto& config : plan)
+        if (config.writer(0)->isWriterRunning()) return true;
+    return false;
+}
+
+// A write test of one drive tested and one ignored, shown as its caller shows it.
+struct RunningTest {
+    RunningTest()
+        : plan{rkPlanSlot(a.root(), 1, 32), rkPlanSlot(b.root(), 1, 32, true)},
+          logic(std::make_unique<rkLogicTestResult>(view, plan.data(), 2u, 1u, rkTestModeWrite))
+    {
+        view.attach(*logic);
+        logic->onInit();
+        logic->onShown();
+    }
+    std::vector<std::string> lines() const
+    {
+        return {view.text(ids::kStatus), view.text(ids::kProgress), view.text(ids::kResult)};
+    }
+
+    rkTestFolder a, b;
+    std::vector<rkDriveConfig> plan;
+    rkRecordingView view;
+    std::unique_ptr<rkLogicTestResult> logic;
+};
+
+}  // namespace
+
+TEST(rkLogicTestResult, StartsTheStreamsAndBothTimersWithBlankLines)
+{
+    RunningTest test;
+    const auto& columns = test.view.columns[ids::kRateList];
+    ASSERT_EQ(columns.size(), std::size_t(rkThroughputRun::kColumns));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(columns[i].heading, rkThroughputRun::columnHeadings()[i]);
+        EXPECT_EQ(columns[i].width, rkThroughputRun::columnWidths()[i]);
+    }
+    EXPECT_EQ(test.lines(), std::vector<std::string>(3, ""));
+    EXPECT_EQ(test.view.timerLog,
+              (std::vector<std::string>{"start " + std::to_string(ids::kEndTimer) + " 60000", kStart}));
+    // The ignored drive has no row.
+    const auto rows = test.view.rowTexts(ids::kRateList);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].rfind("1|" + test.a.root() + "|0.004 MB/s|", 0), 0u) << rows[0];
+    EXPECT_TRUE(test.logic->isRunning());
+    EXPECT_TRUE(writerRuns(test.plan));
+
+    // Shown again, the test does not start again.
+    test.logic->onShown();
+    EXPECT_EQ(test.view.timerLog.size(), 2u);
+}
+
+TEST(rkLogicTestResult, EachTickRefreshesTheRowsAndLinesAndRearmsItself)
+{
+    RunningTest test;
+    test.view.rows.clear();
+    test.view.timerLog.clear();
+    test.logic->onTimer(ids::kTickTimer);
+    EXPECT_EQ(test.view.timerLog, (std::vector<std::string>{"kill " + std::to_string(ids::kTickTimer), kStart}));
+    EXPECT_EQ(test.view.rowTexts(ids::kRateList).size(), 1u);
+    EXPECT_EQ(test.view.text(ids::kStatus), "Processing...");
+    EXPECT_TRUE(std::regex_match(test.view.text(ids::kProgress),
+                                 std::regex(R"(\d+% complete\. \(0\d\d seconds remaining\))")))
+        << test.view.text(ids::kProgress);
+    EXPECT_EQ(test.view.text(ids::kResult), "");
+    EXPECT_EQ(test.view.text(rkIds::kCancel), "");
+}
+
+TEST(rkLogicTestResult, TheEndTimerFinishesTheTestAndTheButtonThenCloses)
+{
+    RunningTest test;
+    test.logic->onTimer(ids::kEndTimer);
+    EXPECT_FALSE(test.logic->isRunning());
+    EXPECT_FALSE(writerRuns(test.plan));
+    EXPECT_TRUE(test.view.timers.empty());
+    EXPECT_EQ(test.view.shown(), std::vector<std::string>{kComplete});
+    EXPECT_EQ(test.view.asked[0].buttons, rkQuestionButtons::ok);
+    // The verdict of a few milliseconds' writing is the run's to give; the line shows it.
+    EXPECT_EQ(test.lines(), (std::vector<std::string>{"Processing Complete", "100% complete.",
+                                                      test.logic->run().resultText()}));
+    EXPECT_FALSE(test.logic->run().resultText().empty());
+    EXPECT_EQ(test.view.text(rkIds::kCancel), "Close");
+    EXPECT_TRUE(test.view.isOpen());
+
+    test.logic->onCommand(rkIds::kCancel);
+    EXPECT_EQ(test.view.closed, std::vector<rkDialogResult>{rkDialogResult::cancel});
+    EXPECT_EQ(test.view.asked.size(), 1u);
+}
+
+TEST(rkLogicTestResult, StopTestAsksAndOnlyYesEndsTheTestWithoutClosing)
+{
+    RunningTest test;
+    test.logic->onTimer(ids::kTickTimer);
+    const std::string progress = test.view.text(ids::kProgress);
+    test.logic->onCommand(rkIds::kCancel);
+    EXPECT_TRUE(test.logic->isRunning());
+    EXPECT_TRUE(writerRuns(test.plan));
+    EXPECT_EQ(test.view.text(rkIds::kCancel), "");
+
+    test.view.answer(rkAnswer::yes);
+    test.logic->onCommand(rkIds::kCancel);
+    EXPECT_TRUE(test.view.isOpen());
+    EXPECT_FALSE(test.logic->isRunning());
+    EXPECT_FALSE(writerRuns(test.plan));
+    EXPECT_TRUE(test.view.timers.empty());
+    EXPECT_EQ(test.lines(),
+              (std::vector<std::string>{"Processing Aborted", progress, test.logic->run().resultText()}));
+    EXPECT_FALSE(test.logic->run().resultText().empty());
+    EXPECT_EQ(test.view.text(rkIds::kCancel), "Close");
+    EXPECT_EQ(test.view.shown(), (std::vector<std::string>{kStopQuestion, kStopQuestion}));
+
+    test.logic->onCommand(rkIds::kCancel);
+    EXPECT_EQ(test.view.closed, std::vector<rkDialogResult>{rkDialogResult::cancel});
+    EXPECT_EQ(test.view.asked.size(), 2u);
+}
+
+TEST(rkLogicTestResult, ATestThatEndsWhileTheStopQuestionIsOpenStaysComplete)
+{
+    RunningTest test;
+    // Like a real box, the question lets the end timer in before it is answered.
+    test.view.whileAsking = [&](const rkQuestion& question) {
+        if (question.buttons == rkQuestionButtons::yesNo) test.logic->onTimer(ids::kEndTimer);
+    };
+    test.view.answer(rkAnswer::yes);
+    test.logic->onCommand(rkIds::kCancel);
+    EXPECT_EQ(test.lines()[0], "Processing Complete");
+    EXPECT_EQ(test.lines()[1], "100% complete.");
+    EXPECT_EQ(test.view.shown(), (std::vector<std::string>{kStopQuestion, kComplete}));
+    EXPECT_TRUE(test.view.isOpen());
+}
+
+TEST(rkLogicTestResult, EveryWayOutOfARunningTestStopsTheStreams)
+{
+    enum class Way { acceptKey, endedFromOutside, destroyed };
+    for (const Way way : {Way::acceptKey, Way::endedFromOutside, Way::destroyed}) {
+        RunningTest test;
+        ASSERT_TRUE(writerRuns(test.plan));
+        if (way == Way::acceptKey) test.logic->onCommand(rkIds::kOk);
+        if (way == Way::endedFromOutside) test.logic->onEnded();
+        if (way == Way::destroyed) test.logic.reset();
+        EXPECT_FALSE(writerRuns(test.plan));
+        EXPECT_TRUE(test.view.asked.empty());
+        if (way == Way::acceptKey) {
+            EXPECT_EQ(test.view.closed, std::vector<rkDialogResult>{rkDialogResult::cancel});
+        }
+    }
+}
+
+TEST(rkLogicTestResult, CellsCarryTheirTextOrTheSustainedRateAndTheReasonAsTooltips)
+{
+    rkThroughputRun::Row failed;
+    failed.columns = {"1", "/mnt/a/", "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem", "--", "--", "--", "--"};
+    failed.write.measured = true;
+    failed.write.sustainedMBps = 12.5;
+    failed.write.reason = "writing failed: No space left on device";
+    rkThroughputRun::Row kept = failed;
+    kept.write.reason.clear();
+    kept.write.sustainedMBps = 0.0;
+
+    const rkListRow cells = rkLogicTestResult::cellsOf(failed);
+    ASSERT_EQ(cells.size(), std::size_t(rkThroughputRun::kColumns));
+    EXPECT_EQ(cells[4].toolTip, "1016.904 MB/s\nSustained: 12.500 MB/s");
+    EXPECT_EQ(cells[5].toolTip, "Problem: writing failed: No space left on device");
+    EXPECT_EQ(cells[9].toolTip, "--");
+    const rkListRow plain = rkLogicTestResult::cellsOf(kept);
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(plain[i].toolTip, failed.columns[i]);
+}

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkLogicValidation.h"
+#include "drives/rkTestMode.h"
+#include "rkListedDrives.h"
+#include "rkRecordingView.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace ids = rkIds::validation;
+
+const rkValidationPauses kShortPauses{10ms, 10ms, 10ms, 10ms};
+const std::vector<int> kLines = {ids::kHeader, ids::kRemovalTitle,  ids::kRemovalDetail,  ids::kSpaceTitle, ids::kSpaceDetail,
+                                 ids::kInfo,   ids::kReadDataTitle, ids::kReadDataDetail, ids::kFinish};
+
+const std::string kH1 = "Validating selected drives for the test. Please wait...";
+const std::string kH2 = "Validating selected drives for the test.";
+const std::string kR2 = "Deleting data from previous tests";
+const std::string kS1 = "Checking available storage space (Including 2GB buffer space)...";
+const std::string kS2 = "Checking available storage space (Including 2GB buffer space)";
+const std::string kD2 = "Creating dummy data for read test";
+const std::string kC = "Processing completed";
+const std::string kF = "Finishing...";
+const std::string kE = "Error. Unable to complete the validation. Please try again.";
+const std::string kAbort = "Confirmation: This will stop the validation and will stop the test.\nDo you want to continue?";
+
+fs::path oldFile(const rkTestFolder& drive)
+{
+    return drive.path() / "KorvelRecordingTest" / "old.vit";
+}
+
+bool hasReadData(const rkTestFolder& drive)
+{
+    const fs::path folder = drive.path() / "KorvelRecordingTest" / "VideoStreams2Read";
+    return fs::exists(folder) && !filesBelow(folder).empty();
+}
+
+// A validation of the plan over a recording view, opened and shown as its caller does.
+struct Validation {
+    Validation(std::vector<rkDriveConfig>& plan, std::int32_t mode, rkValidationPauses pauses = kShortPauses)
+        : logic(std::make_unique<rkLogicValidation>(view, view.poster(), plan.data(),
+                                                    static_cast<std::uint32_t>(plan.size()), 1, mode, pauses))
+    {
+        view.attach(*logic);
+        logic->onInit();
+    }
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> texts;
+        for (int id : kLines) texts.push_back(view.text(id));
+        return texts;
+    }
+
+    rkRecordingView view;
+    std::unique_ptr<rkLogicValidation> logic;
+};
+
+}  // namespace
+
+TEST(rkLogicValidation, ASuccessfulValidationShowsEachStageAndEndsWithOk)
+{
+    for (const std::int32_t mode : {rkTestModeWrite, rkTestModeRead}) {
+        SCOPED_TRACE(mode);
+        rkTestFolder a, b;
+        for (const rkTestFolder* drive : {&a, &b}) writeWholeFile(oldFile(*drive), "earlier test");
+        std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32), rkPlanSlot(b.root(), 1, 32)};
+        Validation validation(plan, mode);
+        EXPECT_EQ(validation.lines(), std::vector<std::string>(9, ""));
+        EXPECT_FALSE(validation.logic->isWorkerRunning());
+
+        validation.logic->onShown();
+        std::vector<std::string> headers;
+        ASSERT_TRUE(validation.view.deliverUntil([&] {
+            headers.push_back(validation.view.text(ids::kHeader));
+            return !validation.view.isOpen();
+        }));
+        EXPECT_EQ(validation.view.closed, std::vector<rkDialogResult>{rkDialogResult::ok});
+        // The read-data lines read done in a write test too.
+        EXPECT_EQ(validation.lines(), (std::vector<std::string>{kH2, kR2, kC, kS2, kC, "", kD2, kC, kF}));
+        EXPECT_NE(std::find(headers.begin(), headers.end(), kH1), headers.end());
+        EXPECT_TRUE(validation.view.asked.empty());
+        EXPECT_FALSE(fs::exists(oldFile(a)) || fs::exists(oldFile(b)));
+        EXPECT_EQ(hasReadData(a), mode == rkTestModeRead);
+    }
+}
+
+TEST(rkLogicValidation, AFailedDriveKeepsTheDialogOpenUntilAbortIsAnsweredYes)
+{
+    rkTestFolder a;
+    // A root that does not exist has no free space at all.
+    std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32), rkPlanSlot("/no/such/drive/", 1, 32)};
+    Validation validation(plan, rkTestModeRead);
+    validation.logic->onShown();
+    ASSERT_TRUE(validation.view.deliverUntil([&] { return validation.view.text(ids::kFinish) == kE; }));
+    ASSERT_TRUE(waitUntil([&] { return !validation.logic->isWorkerRunning(); }));
+    const std::vector<std::string> lines = validation.lines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+              (std::vector<std::string>{kH1, kR2, kC, kS1, "Error. Insufficient storage space on drive: /no/such/drive/"}));
+    EXPECT_EQ(lines[5].rfind("Available Space=0.000MB, Required Space=", 0), 0u) << lines[5];
+    EXPECT_TRUE(validation.view.isOpen());
+
+    validation.logic->onCommand(rkIds::kCancel);
+    EXPECT_TRUE(validation.view.isOpen());
+    validation.view.answer(rkAnswer::yes);
+    validation.logic->onCommand(rkIds::kCancel);
+    EXPECT_EQ(validation.view.closed, std::vector<rkDialogResult>{rkDialogResult::cancel});
+    EXPECT_EQ(validation.view.shown(), (std::vector<std::string>{kAbort, kAbort}));
+    EXPECT_EQ(validation.view.asked[0].buttons, rkQuestionButtons::yesNo);
+    EXPECT_FALSE(hasReadData(a));
+}
+
+// Esc, the close box and "Abort" all arrive as Cancel; no other command ends a validation.
+TEST(rkLogicValidation, OnlyAbortAnsweredYesEndsARunningValidation)
+{
+    struct Case {
+        int command;
+        rkAnswer answer;
+        std::vector<rkDialogResult> closed;
+    };
+    const Case cases[] = {
+        {rkIds::kOk, rkAnswer::yes, {}},
+        {rkIds::kCancel, rkAnswer::no, {}},
+        {rkIds::kCancel, rkAnswer::yes, {rkDialogResult::cancel}},
+    };
+    for (const Case& c : cases) {
+        rkTestFolder a;
+        std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+        // The product's own pauses: the command comes while the worker sleeps after its removal step.
+        Validation validation(plan, rkTestModeWrite, {});
+        validation.logic->onShown();
+        ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.text(ids::kRemovalTitle).empty(); }));
+        validation.view.answer(c.answer);
+        validation.logic->onCommand(c.command);
+        EXPECT_EQ(validation.view.closed, c.closed);
+        EXPECT_EQ(validation.view.asked.size(), c.command == rkIds::kCancel ? 1u : 0u);
+    }
+}
+
+// A finish report after the run has ended changes nothing: neither the lines nor the result.
+TEST(rkLogicValidation, ReportsAfterTheEndChangeNothing)
+{
+    rkTestFolder a;
+    std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+    Validation validation(plan, rkTestModeWrite);
+    validation.logic->onShown();
+    ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.text(ids::kHeader).empty(); }));
+    validation.view.answer(rkAnswer::yes);
+    validation.logic->onCommand(rkIds::kCancel);
+    const std::vector<std::string> linesAtTheEnd = validation.lines();
+
+    // The worker goes on to its finish, which it reports into a closed channel.
+    ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.logic->isWorkerRunning(); }));
+    validation.view.deliver();
+    EXPECT_EQ(validation.lines(), linesAtTheEnd);
+    EXPECT_NE(validation.lines()[8], kF);
+    EXPECT_EQ(validation.view.closed, std::vector<rkDialogResult>{rkDialogResult::cancel});
+}
+
+TEST(rkLogicValidation, AFinishDuringTheAbortQuestionWaitsForTheAnswer)
+{
+    struct Case {
+        rkAnswer answer;
+        rkDialogResult result;
+    };
+    for (const Case& c : {Case{rkAnswer::yes, rkDialogResult::cancel}, Case{rkAnswer::no, rkDialogResult::ok}}) {
+        rkTestFolder a;
+        std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+        Validation validation(plan, rkTestModeWrite);
+        bool finishShownWhileAsking = false;
+        bool openWhileAsking = false;
+        // Like a real box, the question lets reports in until it is answered.
+        validation.view.whileAsking = [&](const rkQuestion&) {
+            finishShownWhileAsking = validation.view.deliverUntil([&] { return validation.view.text(ids::kFinish) == kF; });
+            openWhileAsking = validation.view.isOpen();
+        };
+        validation.logic->onShown();
+        ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.text(ids::kHeader).empty(); }));
+        validation.view.answer(c.answer);
+        validation.logic->onCommand(rkIds::kCancel);
+        EXPECT_TRUE(finishShownWhileAsking);
+        EXPECT_TRUE(openWhileAsking);
+        EXPECT_EQ(validation.view.closed, std::vector<rkDialogResult>{c.result});
+    }
+}
+
+TEST(rkLogicValidation, DestroyingTheLogicStopsTheWorkerBeforeItsNextStage)
+{
+    rkTestFolder a;
+    std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+    // The product's own pauses; the end comes right after the space check of a read test.
+    Validation validation(plan, rkTestModeRead, {});
+    validation.logic->onShown();
+    ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.text(ids::kInfo).empty(); }));
+    validation.view.answer(rkAnswer::yes);
+    validation.logic->onCommand(rkIds::kCancel);
+    EXPECT_TRUE(validation.logic->isWorkerRunning());
+    validation.logic.reset();
+    EXPECT_FALSE(hasReadData(a));
+}
