@@ -149,8 +149,14 @@ TEST(rkLogicDriveConfig, EditShowsTheStoredRootItselfOrElseTheFirstDrive)
         std::vector<std::string> listed;
         int selected;
     };
+    // A root is matched byte for byte where names are case-sensitive; Windows ignores the case.
+#if defined(_WIN32)
+    constexpr int kOtherCase = 0;
+#else
+    constexpr int kOtherCase = 1;
+#endif
     const Case cases[] = {
-        {{"/mnt/Cams/", "/mnt/cams/", "/mnt/x/"}, 1},
+        {{"/mnt/Cams/", "/mnt/cams/", "/mnt/x/"}, kOtherCase},
         {{"/mnt/a/", "/mnt/cams/old/"}, 0},
     };
     for (const Case& c : cases) {
