@@ -3,9 +3,15 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <atomic>
+
 #include "platform/rkPlatformPath.h"
 
 namespace rkPlatformWin32 {
+
+namespace {
+std::atomic<IdentifyHook> identifyHook{nullptr};
+}
 
 std::wstring wide(std::string_view utf8)
 {
@@ -60,7 +66,13 @@ Identity identify(std::intptr_t handle)
     id.attributes = info.dwFileAttributes;
     id.volume = info.dwVolumeSerialNumber;
     id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    if (const IdentifyHook hook = identifyHook.load(std::memory_order_acquire)) hook(handle, id);
     return id;
+}
+
+void setIdentifyHook(IdentifyHook hook)
+{
+    identifyHook.store(hook, std::memory_order_release);
 }
 
 bool isReparsePoint(std::uint32_t attributes)

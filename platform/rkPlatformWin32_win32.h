@@ -27,6 +27,10 @@ struct Identity {
     std::uint64_t index = 0;   // the file index on that volume
 };
 Identity identify(std::intptr_t handle);
+// Lets tests play reparse points where the system cannot make them (Wine): the hook sees what
+// identify() found for an open handle and may change it. nullptr removes it.
+using IdentifyHook = void (*)(std::intptr_t handle, Identity& id);
+void setIdentifyHook(IdentifyHook hook);
 
 // A reparse point of any kind counts as a link: it is never entered or followed.
 bool isReparsePoint(std::uint32_t attributes);

@@ -7,6 +7,8 @@
 #if !defined(_WIN32)
 #include "support/rkFileSizeLimit.h"
 #endif
+#include "platform/rkPlatformFolder.h"
+#include "platform/rkPlatformPath.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestProcess.h"
 
@@ -156,4 +158,29 @@ TEST(rkCliThroughput, ProgressLinesAndSamplesFollowTheSecondsOfTheTimedPhase)
     EXPECT_TRUE(write["sustainedMBps"].is_number());
     EXPECT_FALSE(write.contains("reason")) << "a reason only where a direction failed";
     EXPECT_NE(result.err.find("Write on " + drive.root() + ": OK; sustained "), std::string::npos) << result.err;
+}
+
+// Paths are UTF-8 from the arguments to the files and the report, on Windows through the
+// program's UTF-8 code page. The folder is made and looked at through the platform layer, which
+// speaks UTF-8 on every system (the C++ library's own path conversions on Windows do not).
+TEST(rkCliThroughput, ADriveNamedBeyondAsciiIsTestedUnderItsOwnName)
+{
+    rkTestFolder parent;
+    const std::string name = "drv\xc3\xa9-\xd0\xba\xd0\xb0\xd0\xbc\xd0\xb5\xd1\x80\xd0\xb0";  // "drvé-камера"
+    rkPlatformFolder top, drive, data;
+    ASSERT_TRUE(top.openPath(parent.path().string()));
+    ASSERT_TRUE(drive.openChild(top, name, true));
+    const std::string root = rkPlatformPath::asDriveRoot(parent.root() + name);
+
+    const rkCliResult result = runCli({"throughput", "--drive", parent.root() + name, "--seconds", "1", "--json", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    ASSERT_EQ(report["drives"].size(), 1u);
+    EXPECT_EQ(report["drives"][0]["drive"], root);
+    EXPECT_NE(result.err.find("Processing drive: " + root + "\n"), std::string::npos) << result.err;
+    EXPECT_TRUE(data.openChild(drive, "KorvelRecordingTest", false)) << "the records lie in the folder of that name";
+    std::vector<rkPlatformFolder::Entry> entries;
+    ASSERT_TRUE(top.list(entries));
+    ASSERT_EQ(entries.size(), 1u) << "and nowhere else";
+    EXPECT_EQ(entries[0].name, name);
 }

@@ -50,3 +50,25 @@ TEST(rkPlatformFileSystem, FreeSpaceOfAnExistingAndAMissingFolder)
     EXPECT_GT(bytes, 0u);
     EXPECT_FALSE(pfs::freeBytesAvailable((folder.path() / "gone/").string(), bytes));
 }
+
+// Two spellings of one folder are one drive; two folders of one volume are two.
+TEST(rkPlatformFileSystem, AFolderIsKnownByItselfWhateverPathNamesIt)
+{
+    rkTestFolder folder;
+    fs::create_directories(folder.path() / "a" / "b");
+    fs::create_directory(folder.path() / "c");
+    const std::string a = (folder.path() / "a").string();
+    pfs::Identity plain, trailing, roundabout, b, c, missing;
+    ASSERT_TRUE(pfs::identity(a, plain));
+    ASSERT_TRUE(pfs::identity(a + rkPlatformPath::kSeparator, trailing));
+    ASSERT_TRUE(pfs::identity((folder.path() / "a" / "b" / "..").string(), roundabout));
+    ASSERT_TRUE(pfs::identity((folder.path() / "a" / "b").string(), b));
+    ASSERT_TRUE(pfs::identity((folder.path() / "c").string(), c));
+    EXPECT_EQ(plain, trailing);
+    EXPECT_EQ(plain, roundabout);
+    EXPECT_NE(plain, b);
+    EXPECT_NE(plain, c);
+    EXPECT_NE(b, c);
+    EXPECT_EQ(plain.volume, c.volume) << "one volume holds them all";
+    EXPECT_FALSE(pfs::identity((folder.path() / "nothing").string(), missing));
+}
