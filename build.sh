@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the product and runs it (./build.sh run) or builds and runs every test (./build.sh test).
+# Builds the product and runs it (./build.sh run), builds and runs every test (./build.sh test),
+# or cross-builds the Windows programs into build/windows-release/bin (./build.sh windows).
 # Installs the Debian packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -7,9 +8,12 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           libcli11-dev nlohmann-json3-dev)
 
+# The Windows build: mingw-w64 with posix threads, and Wine to run its tests.
+windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
+
 install_missing() {
     local missing=()
-    for package in "${packages[@]}"; do
+    for package in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
@@ -19,6 +23,22 @@ install_missing() {
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The Windows test programs run under Wine, in a prefix of their own inside the build tree, with
+# one wineserver kept for the whole suite and no display.
+run_windows_tests() {
+    local dir=$1
+    export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TMPDIR=$PWD/$dir/tmp
+    mkdir -p "$TMPDIR"
+    unset DISPLAY
+    wineboot -i >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    wineserver -p
+    local status=0
+    ctest --test-dir "$dir" -j2 --output-on-failure || status=$?
+    wineserver -k || true
+    return $status
 }
 
 configure_and_build() {
@@ -47,9 +67,21 @@ test)
     ctest --test-dir build/asan -j2 --output-on-failure
     configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE=thread
     ctest --test-dir build/tsan -j2 --output-on-failure
+    # The Windows programs, cross-built, and the same suite under Wine.
+    install_missing "${windows_packages[@]}"
+    configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_BUILD_TESTS=ON
+    run_windows_tests build/windows
+    ;;
+windows)
+    install_missing "${windows_packages[@]}"
+    configure_and_build build/windows-release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DKORVEL_BUILD_TESTS=OFF
+    echo "Windows programs in build/windows-release/bin:"
+    ls build/windows-release/bin
     ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|windows" >&2
     exit 2
     ;;
 esac
