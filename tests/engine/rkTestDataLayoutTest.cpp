@@ -45,6 +45,12 @@ TEST(rkTestDataLayout, WrittenFileNames)
         EXPECT_EQ(layout::writtenFilePath(stream, c.time, c.fileIndex), stream + native(c.expected));
 }
 
+TEST(rkTestDataLayout, ADriveLetterRootIsJoinedWithoutADoubledSeparator)
+{
+    EXPECT_EQ(layout::readTestFilePath("C:\\", "VC_Cam000_TestR"),
+              "C:\\" + native("KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit"));
+}
+
 TEST(rkTestDataLayout, BothFormsOfTheReadTestPathAgree)
 {
     const std::string drive = "/mnt/video1/";
