@@ -101,7 +101,7 @@ int main(int argc, char** argv)
             if (seconds->count() > 0) throughputOptions.seconds = rkCliParseUnsigned(secondsText, 1, kMaxSeconds, "--seconds");
             for (const auto& text : driveArguments) throughputOptions.drives.push_back(rkCliDriveArgument::parse(text));
             rkCliCheckDriveRoots(throughputOptions.drives);
-            if (json->count() > 0) rkCliReportFile::check(throughputOptions.json);
+            if (json->count() > 0) rkCliReportFile::check("--json", throughputOptions.json);
             throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
             rkCliConsole console(throughputOptions.json == "-" ? stderr : stdout);
             rkPlatformInterrupt::installStopRequests();
