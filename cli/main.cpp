@@ -13,6 +13,7 @@
 #include "drives/rkTestPlan.h"
 #include "engine/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
+#include "runs/rkProductVersion.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ constexpr std::uint32_t kMaxSeconds = 3600;
 
 std::string versionText()
 {
-    return rkFormat("%s %d.%d.%d.%d", kProgram, KORVEL_VERSION_MAJOR, KORVEL_VERSION_MINOR, KORVEL_VERSION_PATCH,
-                    KORVEL_VERSION_TWEAK);
+    return std::string(kProgram) + " " + rkProductVersion();
 }
 
 int usageError(const std::string& message)
