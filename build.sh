@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          libcli11-dev nlohmann-json3-dev libmount-dev)
+          libcli11-dev nlohmann-json3-dev libmount-dev libxml2-dev)
 
 install_missing() {
     local missing=()

@@ -165,10 +165,10 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     switch (validation) {
     case Validation::aborted:
         console.line("Processing Aborted");
-        record.finish({}, "Processing Aborted", "", "");
+        record.finishWithoutRun("Processing Aborted", "");
         return endWith(rkCliExitAborted);
     case Validation::failed:
-        record.finish({}, "Processing Aborted", "", "Error. Unable to complete the validation. Please try again.");
+        record.finishWithoutRun("Processing Aborted", "Error. Unable to complete the validation. Please try again.");
         return endWith(rkCliExitValidation);
     case Validation::succeeded: break;
     }

@@ -46,18 +46,27 @@ void rkRunRecord::addSamples(const std::vector<rkThroughputRun::Row>& rows)
 
 void rkRunRecord::finishRun(const rkThroughputRun& run)
 {
-    addSamples(run.judgedRows());
-    finish(run.judgedRows(), run.statusText(), run.progress(), run.resultText());
+    finishRun(run.judgedRows(), run.statusText(), run.progress(), run.resultText(), run.insufficient());
 }
 
-void rkRunRecord::finish(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
-                         const std::string& progress, const std::string& result)
+void rkRunRecord::finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
+                            const std::string& progress, const std::string& result, bool insufficient)
 {
+    addSamples(judged);
     judged_ = judged;
     status_ = status;
     progress_ = progress;
     result_ = result;
-    finished_ = true;
+    outcome_ = insufficient ? Outcome::insufficient : Outcome::sufficient;
+}
+
+void rkRunRecord::finishWithoutRun(const std::string& status, const std::string& result)
+{
+    judged_.clear();
+    status_ = status;
+    progress_.clear();
+    result_ = result;
+    outcome_ = result.empty() ? Outcome::aborted : Outcome::validationFailed;
 }
 
 const std::vector<rkRunRecord::Sample>& rkRunRecord::samplesOf(const std::string& drive) const

@@ -39,6 +39,8 @@ public:
         double availableMB = 0.0;
         double requiredMB = 0.0;
     };
+    // How the test ended, for the page's verdict.
+    enum class Outcome { running, sufficient, insufficient, validationFailed, aborted };
     struct Sample {
         std::uint32_t second = 0;
         rkThroughputRun::Direction write;
@@ -57,9 +59,12 @@ public:
     // The run as it was judged when it ended: each drive's judged row is its last sample, in the
     // second that was running, and the run's final texts close the record.
     void finishRun(const rkThroughputRun& run);
-    // The rows as judged at the end and the final texts, also for a test that never ran.
-    void finish(const std::vector<rkThroughputRun::Row>& judged, const std::string& status, const std::string& progress,
-                const std::string& result);
+    // The same from the judged rows, the final texts and whether any measured direction fell short.
+    void finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status, const std::string& progress,
+                   const std::string& result, bool insufficient);
+    // A test that ended before its timed phase: validation failed (the error as `result`) or was
+    // aborted (no result).
+    void finishWithoutRun(const std::string& status, const std::string& result);
 
     std::int32_t mode() const { return mode_; }
     std::uint32_t minutes() const { return minutes_; }
@@ -70,8 +75,7 @@ public:
     // The drive's per-second series; empty for a drive that was never sampled.
     const std::vector<Sample>& samplesOf(const std::string& drive) const;
     const std::vector<rkThroughputRun::Row>& judged() const { return judged_; }
-    // Whether the test (or its validation) has ended.
-    bool finished() const { return finished_; }
+    Outcome outcome() const { return outcome_; }
     const std::string& status() const { return status_; }
     const std::string& progress() const { return progress_; }
     const std::string& result() const { return result_; }
@@ -86,6 +90,6 @@ private:
     std::uint32_t ticks_ = 0;
     std::map<std::string, std::vector<Sample>> samples_;
     std::vector<rkThroughputRun::Row> judged_;
-    bool finished_ = false;
+    Outcome outcome_ = Outcome::running;
     std::string status_, progress_, result_;
 };
