@@ -5,11 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          libcli11-dev nlohmann-json3-dev libmount-dev libxml2-dev)
+          libcli11-dev nlohmann-json3-dev libmount-dev)
+# The tests read report pages back with libxml2 and render one in headless Chromium (about 15 s
+# to install here).
+test_packages=(libxml2-dev chromium)
 
 install_missing() {
     local missing=()
-    for package in "${packages[@]}"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
@@ -30,12 +33,12 @@ configure_and_build() {
 
 case "${1:-}" in
 run)
-    install_missing
+    install_missing "${packages[@]}"
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DKORVEL_BUILD_TESTS=OFF
     exec scripts/run-product.sh build/release
     ;;
 test)
-    install_missing
+    install_missing "${packages[@]}" "${test_packages[@]}"
     configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_BUILD_TESTS=ON
     ctest --test-dir build/test -j2 --output-on-failure
     # The same suite under the sanitizers; any report fails the run.

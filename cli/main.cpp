@@ -67,6 +67,8 @@ int main(int argc, char** argv)
     CLI::Option* seconds = throughput->add_option("--seconds", secondsText,
                                                   rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
     CLI::Option* json = throughput->add_option("--json", throughputOptions.json, "Write a JSON report to FILE, or to stdout with -");
+    CLI::Option* report = throughput->add_option("--report", throughputOptions.report,
+                                                 "Write the report page (self-contained HTML) to FILE, or to stdout with -");
 
     CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
     rkCliCopyOptions copyOptions;
@@ -102,8 +104,12 @@ int main(int argc, char** argv)
             for (const auto& text : driveArguments) throughputOptions.drives.push_back(rkCliDriveArgument::parse(text));
             rkCliCheckDriveRoots(throughputOptions.drives);
             if (json->count() > 0) rkCliReportFile::check("--json", throughputOptions.json);
+            if (report->count() > 0) rkCliReportFile::check("--report", throughputOptions.report);
+            if (throughputOptions.json == "-" && throughputOptions.report == "-")
+                throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
             throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
-            rkCliConsole console(throughputOptions.json == "-" ? stderr : stdout);
+            const bool reportOnStdout = throughputOptions.json == "-" || throughputOptions.report == "-";
+            rkCliConsole console(reportOnStdout ? stderr : stdout);
             rkPlatformInterrupt::installStopRequests();
             return rkCliRunThroughput(throughputOptions, console);
         }

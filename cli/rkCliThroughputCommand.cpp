@@ -16,6 +16,7 @@
 #include "drives/rkValidationLines.h"
 #include "drives/rkValidationWorker.h"
 #include "engine/rkUtilsFormat.h"
+#include "runs/rkReportHtml.h"
 #include "runs/rkReportJson.h"
 #include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
@@ -148,12 +149,18 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     rkTestPlan plan([](const std::string& text, const std::string&) { rkCliErrorLine::print(rkCliExitUsage, text); });
     if (!buildPlan(plan, options.drives)) return rkCliExitUsage;
     rkRunRecord record(options.mode, options.minutes, options.seconds ? options.seconds : options.minutes * 60);
-    // However the run ends, a report that was asked for is written, and one that cannot be
+    // However the run ends, every report that was asked for is written, and one that cannot be
     // written outweighs the test's own outcome.
     const auto endWith = [&](int exitCode) {
-        std::string error;
-        if (options.json.empty() || rkCliReportFile::write(options.json, rkReportJson::text(record), error)) return exitCode;
-        return rkCliErrorLine::print(rkCliExitReport, "unable to write the report to " + rkCliEscaped(options.json) + ": " + error);
+        const auto write = [&](const std::string& target, const std::string& text) {
+            std::string error;
+            if (target.empty() || rkCliReportFile::write(target, text, error)) return true;
+            rkCliErrorLine::print(rkCliExitReport, "unable to write the report to " + rkCliEscaped(target) + ": " + error);
+            return false;
+        };
+        const bool jsonWritten = write(options.json, options.json.empty() ? std::string() : rkReportJson::text(record));
+        const bool pageWritten = write(options.report, options.report.empty() ? std::string() : rkReportHtml::page(record));
+        return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
     };
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.

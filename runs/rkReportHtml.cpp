@@ -23,10 +23,12 @@ h1 { font-size: 16pt; margin: 0 0 6px; }
 h2 { font-size: 12.5pt; margin: 18px 0 6px; padding-bottom: 2px; border-bottom: 1px solid #999; overflow-wrap: anywhere; }
 h3 { font-size: 11pt; margin: 12px 0 4px; }
 table { border-collapse: collapse; width: 100%; margin: 4px 0 8px; }
-th, td { text-align: left; vertical-align: top; padding: 2px 6px; border: 1px solid #c8c8c8; overflow-wrap: anywhere; }
+th, td { text-align: left; vertical-align: top; padding: 2px 6px; border: 1px solid #c8c8c8; }
+td { overflow-wrap: anywhere; }
+table.plan th, td.number { white-space: nowrap; }
 th { background: #f0f0f0; font-weight: 600; }
 table.facts th, table.volume th, table.figures th { width: 34%; }
-td.number { text-align: right; white-space: nowrap; }
+td.number { text-align: right; }
 .bytes { display: block; font-family: "DejaVu Sans Mono", monospace; font-size: 8pt; color: #555; }
 .verdict { font-size: 13pt; font-weight: 700; padding: 8px 12px; border: 2px solid; border-radius: 4px; margin: 6px 0 10px; }
 .badge { font-weight: 700; padding: 0 6px; border: 1px solid; border-radius: 3px; }
@@ -36,6 +38,8 @@ td.number { text-align: right; white-space: nowrap; }
 .verdict, .badge, th { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 .note { color: #555; }
 figure { margin: 4px 0 10px; break-inside: avoid; page-break-inside: avoid; }
+h2, h3 { break-after: avoid; page-break-after: avoid; }
+table.facts, table.volume, table.figures { break-inside: avoid; page-break-inside: avoid; }
 section.direction { break-inside: avoid; page-break-inside: avoid; }
 svg.chart { display: block; width: 100%; height: auto; font-family: inherit; }
 svg.chart .plot { fill: #fff; stroke: none; }
@@ -206,7 +210,7 @@ std::string driveSection(const rkRunRecord& record, const rkRunRecord::PlannedDr
     html += row("Device", "device", orUnknown(drive.volume.device));
     html += row("Mount options", "mount-options", orUnknown(drive.volume.mountOptions));
     html += row("Mounted on", "mount-point", orUnknown(drive.volume.mountPoint));
-    html += row("Free space before the timed phase", "free", mb(drive.freeMB));
+    html += row("Free space after validation", "free", mb(drive.freeMB));
     if (const auto* v = validationOf(record, drive.drive)) {
         html += row("Validation: available space", "available", mb(v->availableMB));
         html += row("Validation: required space (test data + reserve)", "required", mb(v->requiredMB));

@@ -31,7 +31,7 @@ public:
         bool ignored = false;
         double expectedMBps = 0.0;
         rkPlatformVolume::Volume volume;
-        // Free MB on the drive when the plan was noted, just before the timed phase.
+        // Free MB on the drive when the plan was noted: after validation, before the timed phase.
         double freeMB = 0.0;
     };
     struct Validation {
