@@ -242,4 +242,16 @@ std::string page(const rkRunRecord& record)
     return html + "</body>\n</html>\n";
 }
 
+std::string fileName(const rkRunRecord& record)
+{
+    std::string host;
+    for (const char c : record.stamp().hostName) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (plain) host += c;
+    }
+    const rkPlatformClock::LocalTime& t = record.stamp().startedAt;
+    return "throughput-report-" + (host.empty() ? std::string("host") : host) +
+           rkFormat("-%04d%02d%02d-%02d%02d%02d.html", t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
 }  // namespace rkReportHtml

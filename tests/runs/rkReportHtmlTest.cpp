@@ -226,3 +226,14 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
         if (c.charts) rkExpectPageAgreesWithJson(page, report);
     }
 }
+
+TEST(rkReportHtml, TheOfferedFileNameTellsHostAndTimeInSafeCharacters)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"recorder-7.site", "throughput-report-recorder-7.site-20240501-140307.html"},
+        {"../<evil> host\xff/", "throughput-report-..evilhost-20240501-140307.html"},
+        {"", "throughput-report-host-20240501-140307.html"},
+    };
+    for (const auto& [host, expected] : cases)
+        EXPECT_EQ(rkReportHtml::fileName(rkRunRecord(rkTestModeWrite, 1, 60, stampOf(host))), expected) << host;
+}
