@@ -240,7 +240,7 @@ TEST(rkCliReport, ThePageAndTheJsonOfOneRunTellTheSameFigures)
         ASSERT_TRUE(report["drives"][0].contains("read")) << c.why;
 
         const rkHtmlPage page(pageText);
-        rkExpectPageAgreesWithJson(page, report);
+        EXPECT_EQ(rkPageDisagreements(page, report), std::vector<std::string>{});
         EXPECT_EQ(page.nodes("//h:script | //h:link | //h:img | //h:iframe | //h:object | //@src | //@href").size(), 0u) << c.why;
         std::string rest = pageText;
         for (const std::string ns : {"http://www.w3.org/1999/xhtml", "http://www.w3.org/2000/svg"})

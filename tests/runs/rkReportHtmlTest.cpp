@@ -82,7 +82,7 @@ TEST(rkReportHtml, EveryFigureOfARealRunIsTheOneItsJsonReportHolds)
 
     const nlohmann::json report = nlohmann::json::parse(rkReportJson::text(record));
     const rkHtmlPage page(rkReportHtml::page(record));
-    rkExpectPageAgreesWithJson(page, report);
+    EXPECT_EQ(rkPageDisagreements(page, report), std::vector<std::string>{});
 
     ASSERT_EQ(report["drives"].size(), 2u);
     EXPECT_EQ(report["drives"][0]["write"]["verdict"], "OK");
@@ -223,7 +223,9 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
         EXPECT_EQ(page.nodes("//h:section[contains(concat(' ', @class, ' '), ' drive ')]").size(), 2u) << c.why;
         EXPECT_EQ(page.nodes("//s:svg").size(), c.charts) << c.why;
         EXPECT_EQ(page.nodes("//s:circle[@class='dot']").size(), c.dots) << c.why;
-        if (c.charts) rkExpectPageAgreesWithJson(page, report);
+        if (c.charts) {
+            EXPECT_EQ(rkPageDisagreements(page, report), std::vector<std::string>{}) << c.why;
+        }
     }
 }
 
