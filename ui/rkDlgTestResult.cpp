@@ -1,10 +1,16 @@
 #include "ui/rkDlgTestResult.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <array>
 
 #include "engine/rkUtilsFormat.h"
+#include "platform/rkPlatformWholeFile.h"
+#include "runs/rkReportHtml.h"
+#include "ui/rkFileDialog.h"
 #include "ui/rkListColumns.h"
 #include "ui/rkMessageBox.h"
 #include "ui/rkStaticTexts.h"
@@ -43,8 +49,20 @@ const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
 
 rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
                                  std::int32_t mode, QWidget* parent)
-    : rkTemplateDialog(dialogTemplate(), parent), run_(configs, configCount, minutes, mode)
+    : rkTemplateDialog(dialogTemplate(), parent),
+      run_(configs, configCount, minutes, mode),
+      record_(mode, minutes, run_.durationMs() / 1000)
 {
+    // Validation has just left each drive as the timed phase finds it.
+    record_.notePlan(configs, configCount);
+    // The button table is the product's; the report is an extra, so it sits in the context menu
+    // (right click or the menu key), offered once there is a whole test to report.
+    saveReportAction_ = new QAction(QStringLiteral("Save Report..."), this);
+    saveReportAction_->setObjectName(QStringLiteral("saveReport"));
+    saveReportAction_->setEnabled(false);
+    connect(saveReportAction_, &QAction::triggered, this, &rkDlgTestResult::saveReport);
+    addAction(saveReportAction_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     setUpRateList();
     // The three lines stay blank until the first tick.
     transferTexts();
@@ -130,7 +148,9 @@ void rkDlgTestResult::onTimer(int id)
 void rkDlgTestResult::tick()
 {
     stopProductTimer(kTickTimer);
-    refreshRows();
+    const std::vector<rkThroughputRun::Row> rows = run_.sampleRows();
+    record_.addSamples(rows);
+    showRows(rows);
     run_.showProgress();
     transferTexts();
     // Re-armed only after the tick's own work, so ticks drift against the end timer.
@@ -149,6 +169,8 @@ void rkDlgTestResult::finishTest(bool aborted)
     stopProductTimer(kEndTimer);
     stopProductTimer(kTickTimer);
     run_.finishTest(aborted);
+    record_.finishRun(run_);
+    saveReportAction_->setEnabled(true);
     control<QPushButton>(kIdCancel)->setText(QStringLiteral("Close"));
     // The rate list keeps the figures of the last tick.
     transferTexts();
@@ -177,4 +199,15 @@ void rkDlgTestResult::transferTexts()
 {
     const std::array<std::string, 3> texts = {run_.statusText(), run_.progress(), run_.resultText()};
     rkTransferTexts(*this, kTextControls, texts);
+}
+
+void rkDlgTestResult::saveReport()
+{
+    const QString suggested = QDir::home().filePath(QString::fromStdString(rkReportHtml::fileName(record_)));
+    const QString path = rkSaveFileName(this, QStringLiteral("Save Report"), suggested, QStringLiteral("Report page (*.html *.htm)"));
+    if (path.isEmpty()) return;
+    std::string error;
+    if (!rkPlatformWholeFile::write(QFile::encodeName(path).toStdString(), rkReportHtml::page(record_), error))
+        rkMessageBox(this, QStringLiteral("Unable to save the report to %1: %2").arg(path, QString::fromStdString(error)),
+                     QStringLiteral("Save Report"), rkMessageButtons::ok, rkMessageIcon::warning);
 }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
 #include "ui/rkDialogTemplate.h"
 
 class rkDriveConfig;
+class QAction;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -25,6 +27,8 @@ public:
     static const rkDialogTemplate& dialogTemplate();
 
     bool isRunning() const { return run_.isRunning(); }
+    // What the test has measured so far, for its report page.
+    const rkRunRecord& record() const { return record_; }
     // Rebuilds the rate list from sampled rows; each tick shows the run's own.
     void showRows(const std::vector<rkThroughputRun::Row>& rows);
 
@@ -45,7 +49,10 @@ private:
     void askToStop();
     void transferTexts();
     QTreeWidget* rateList() const;
+    void saveReport();
 
     rkThroughputRun run_;
+    rkRunRecord record_;
+    QAction* saveReportAction_ = nullptr;
     bool started_ = false;
 };
