@@ -7,7 +7,7 @@ namespace rkReportMarkup {
 
 // Text from outside the program (a path, a host name, a failure's reason, mount options) made
 // safe for the page, in element content and in quoted attributes alike: markup characters
-// become references; every byte that is not part of valid UTF-8, and every character a strict
+// become references; every byte that does not belong to valid UTF-8, and every character a strict
 // XML reader refuses or a browser would hide (C1 controls, U+FFFE, U+FFFF), becomes U+FFFD; C0
 // controls and DEL become their visible symbols (U+2400 to U+2421), so that a tab or newline in
 // a folder name shows as one.

@@ -26,7 +26,7 @@ TEST(rkRunRecord, ThePlanHoldsEveryConfiguredDriveWithItsVolumeAndFreeSpace)
     EXPECT_GT(noted[0].expectedMBps, 0.0);
     EXPECT_NE(noted[0].volume.fileSystem, "unknown");
     EXPECT_GT(noted[0].freeMB, 0.0);
-    EXPECT_TRUE(noted[1].ignored) << "an ignored drive is part of the plan";
+    EXPECT_TRUE(noted[1].ignored) << "an ignored drive belongs to the plan";
     EXPECT_NE(noted[1].volume.fileSystem, "unknown");
     EXPECT_EQ(noted[2].drive, gone.root() + "missing/");
     EXPECT_EQ(noted[2].volume.fileSystem, "unknown") << "a drive that is not there tells nothing";

@@ -122,9 +122,9 @@ std::vector<std::string> rkPageDisagreements(const rkHtmlPage& page, const nlohm
     const std::string mode = report["mode"];
     c.same("mode", "//h:td[@class='mode']", nullptr, mode == "write" ? "Write test" : mode == "read" ? "Read test" : "Write and read test");
     const std::string duration = page.text("//h:td[@class='duration']");
-    for (const std::string& part : {std::to_string(report["seconds"].get<unsigned>()) + " s",
+    for (const std::string& piece : {std::to_string(report["seconds"].get<unsigned>()) + " s",
                                    std::to_string(report["minutes"].get<unsigned>()) + " minute"})
-        if (duration.find(part) == std::string::npos) c.lines.push_back("duration \"" + duration + "\" lacks \"" + part + "\"");
+        if (duration.find(piece) == std::string::npos) c.lines.push_back("duration \"" + duration + "\" lacks \"" + piece + "\"");
     const std::string status = page.text("//h:td[@class='status']");
     if (status.rfind(report["status"].get<std::string>(), 0) != 0)
         c.lines.push_back("status \"" + status + "\" is not \"" + report["status"].get<std::string>() + "\"");
