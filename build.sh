@@ -5,15 +5,18 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          libcli11-dev nlohmann-json3-dev)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
+          libcli11-dev nlohmann-json3-dev libmount-dev)
+# The tests read report pages back with libxml2 and render one in headless Chromium (about 15 s
+# to install here).
+test_packages=(libxml2-dev chromium)
 
 # The Windows build: mingw-w64 with posix threads, and Wine to run its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
 
 install_missing() {
     local missing=()
-    for package in "${packages[@]}" "$@"; do
+    for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$package")
     done
@@ -50,12 +53,12 @@ configure_and_build() {
 
 case "${1:-}" in
 run)
-    install_missing
+    install_missing "${packages[@]}"
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DKORVEL_BUILD_TESTS=OFF
     exec scripts/run-product.sh build/release
     ;;
 test)
-    install_missing
+    install_missing "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
     configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_BUILD_TESTS=ON
     ctest --test-dir build/test -j2 --output-on-failure
     # The same suite under the sanitizers; any report fails the run.
@@ -68,13 +71,12 @@ test)
     configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE=thread
     ctest --test-dir build/tsan -j2 --output-on-failure
     # The Windows programs, cross-built, and the same suite under Wine.
-    install_missing "${windows_packages[@]}"
     configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_BUILD_TESTS=ON
     run_windows_tests build/windows
     ;;
 windows)
-    install_missing "${windows_packages[@]}"
+    install_missing "${packages[@]}" "${windows_packages[@]}"
     configure_and_build build/windows-release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
         -DCMAKE_BUILD_TYPE=Release -DKORVEL_BUILD_TESTS=OFF
     echo "Windows programs in build/windows-release/bin:"

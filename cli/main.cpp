@@ -13,6 +13,7 @@
 #include "drives/rkTestPlan.h"
 #include "engine/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
+#include "runs/rkProductVersion.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ constexpr std::uint32_t kMaxSeconds = 3600;
 
 std::string versionText()
 {
-    return rkFormat("%s %d.%d.%d.%d", kProgram, KORVEL_VERSION_MAJOR, KORVEL_VERSION_MINOR, KORVEL_VERSION_PATCH,
-                    KORVEL_VERSION_TWEAK);
+    return std::string(kProgram) + " " + rkProductVersion();
 }
 
 int usageError(const std::string& message)
@@ -67,6 +67,8 @@ int main(int argc, char** argv)
     CLI::Option* seconds = throughput->add_option("--seconds", secondsText,
                                                   rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
     CLI::Option* json = throughput->add_option("--json", throughputOptions.json, "Write a JSON report to FILE, or to stdout with -");
+    CLI::Option* report = throughput->add_option("--report", throughputOptions.report,
+                                                 "Write the report page (self-contained HTML) to FILE, or to stdout with -");
 
     CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
     rkCliCopyOptions copyOptions;
@@ -101,9 +103,13 @@ int main(int argc, char** argv)
             if (seconds->count() > 0) throughputOptions.seconds = rkCliParseUnsigned(secondsText, 1, kMaxSeconds, "--seconds");
             for (const auto& text : driveArguments) throughputOptions.drives.push_back(rkCliDriveArgument::parse(text));
             rkCliCheckDriveRoots(throughputOptions.drives);
-            if (json->count() > 0) rkCliReportFile::check(throughputOptions.json);
+            if (json->count() > 0) rkCliReportFile::check("--json", throughputOptions.json);
+            if (report->count() > 0) rkCliReportFile::check("--report", throughputOptions.report);
+            if (throughputOptions.json == "-" && throughputOptions.report == "-")
+                throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
             throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
-            rkCliConsole console(throughputOptions.json == "-" ? stderr : stdout);
+            const bool reportOnStdout = throughputOptions.json == "-" || throughputOptions.report == "-";
+            rkCliConsole console(reportOnStdout ? stderr : stdout);
             rkPlatformInterrupt::installStopRequests();
             return rkCliRunThroughput(throughputOptions, console);
         }

@@ -14,7 +14,8 @@ struct rkCliThroughputOptions {
     std::uint32_t minutes = 1;
     std::int32_t mode = 0;
     std::uint32_t seconds = 0;  // 0: the timed phase lasts the minutes
-    std::string json;           // empty: no report
+    std::string json;           // empty: no JSON report
+    std::string report;         // empty: no report page
 };
 
 struct rkCliCopyOptions {

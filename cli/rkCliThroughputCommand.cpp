@@ -7,7 +7,6 @@
 #include "cli/rkCliErrorLine.h"
 #include "cli/rkCliEscape.h"
 #include "platform/rkPlatformInterrupt.h"
-#include "cli/rkCliJsonReport.h"
 #include "cli/rkCliLines.h"
 #include "cli/rkCliReportFile.h"
 #include "cli/rkCliRows.h"
@@ -17,6 +16,9 @@
 #include "drives/rkValidationLines.h"
 #include "drives/rkValidationWorker.h"
 #include "engine/rkUtilsFormat.h"
+#include "runs/rkReportHtml.h"
+#include "runs/rkReportJson.h"
+#include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
 
 namespace {
@@ -42,7 +44,7 @@ bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives)
     return true;
 }
 
-Validation validate(rkValidationWorker& worker, rkCliJsonReport& report, rkCliConsole& console)
+Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsole& console)
 {
     rkTaskQueue queue;
     rkValidationLines lines;
@@ -56,7 +58,7 @@ Validation validate(rkValidationWorker& worker, rkCliJsonReport& report, rkCliCo
             lines.apply(code, stage, rkCliEscaped(worker.driveName()), worker.spaceText(), finished);
             rkCliPrintChangedLines(console, before, lines.text);
             if (stage == rkValidationWorker::kStageCheckSpace && !worker.spaceText().empty())
-                report.addValidation(worker.driveName(), worker.availableMB(), worker.requiredMB());
+                record.addValidation(worker.driveName(), worker.availableMB(), worker.requiredMB());
             succeeded = succeeded || finished;
             failed = failed || code != rkValidationWorker::kProgress;
         },
@@ -97,7 +99,7 @@ void showTick(const rkThroughputRun& run, const std::vector<rkThroughputRun::Row
 }
 
 // Runs the timed test; true when every measured direction was sufficient.
-bool runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkCliJsonReport& report, rkCliConsole& console)
+bool runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkRunRecord& record, rkCliConsole& console)
 {
     if (seconds) run.setDurationSeconds(seconds);
     const std::uint32_t totalSeconds = run.durationMs() / rkThroughputRun::kTickMs;
@@ -126,19 +128,17 @@ bool runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkCliJsonReport& 
         ++tick;
         const std::vector<rkThroughputRun::Row> rows = run.sampleRows();
         run.showProgress();
-        report.addSamples(tick, rows);
+        record.addSamples(rows);
         showTick(run, rows, console);
     }
     if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
     run.finishTest(aborted);
-    // The last sample is each drive as judged when it was stopped, in the second that was running.
-    report.addSamples(tick + 1, run.judgedRows());
+    record.finishRun(run);
     if (!aborted) console.line("Test Complete");
     console.line(run.statusText());
     if (!run.progress().empty()) console.line(run.progress());
     console.line(run.resultText());
     for (const auto& line : rkCliRows::verdicts(run.judgedRows())) console.line(line);
-    report.finish(run.judgedRows(), run.statusText(), run.progress(), run.resultText());
     return !run.insufficient();
 }
 
@@ -148,30 +148,39 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
 {
     rkTestPlan plan([](const std::string& text, const std::string&) { rkCliErrorLine::print(rkCliExitUsage, text); });
     if (!buildPlan(plan, options.drives)) return rkCliExitUsage;
-    rkCliJsonReport report(options.mode, options.minutes, options.seconds ? options.seconds : options.minutes * 60);
-    // However the run ends, a report that was asked for is written, and one that cannot be
+    rkRunRecord record(options.mode, options.minutes, options.seconds ? options.seconds : options.minutes * 60);
+    // However the run ends, every report that was asked for is written, and one that cannot be
     // written outweighs the test's own outcome.
     const auto endWith = [&](int exitCode) {
-        std::string error;
-        if (options.json.empty() || rkCliReportFile::write(options.json, report.text(), error)) return exitCode;
-        return rkCliErrorLine::print(rkCliExitReport, "unable to write the report to " + rkCliEscaped(options.json) + ": " + error);
+        const auto write = [&](const std::string& target, const std::string& text) {
+            std::string error;
+            if (target.empty() || rkCliReportFile::write(target, text, error)) return true;
+            rkCliErrorLine::print(rkCliExitReport, "unable to write the report to " + rkCliEscaped(target) + ": " + error);
+            return false;
+        };
+        const bool jsonWritten = write(options.json, options.json.empty() ? std::string() : rkReportJson::text(record));
+        const bool pageWritten = write(options.report, options.report.empty() ? std::string() : rkReportHtml::page(record));
+        return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
     };
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     rkValidationWorker worker(plan.configs(), plan.configCount(), options.minutes, options.mode, {}, locks);
-    switch (validate(worker, report, console)) {
+    const Validation validation = validate(worker, record, console);
+    // After the old test data has gone and before the timed phase: the free space the test starts with.
+    record.notePlan(plan.configs(), plan.configCount());
+    switch (validation) {
     case Validation::aborted:
         console.line("Processing Aborted");
-        report.finish({}, "Processing Aborted", "", "");
+        record.finishWithoutRun("Processing Aborted", "");
         return endWith(rkCliExitAborted);
     case Validation::failed:
-        report.finish({}, "Processing Aborted", "", "Error. Unable to complete the validation. Please try again.");
+        record.finishWithoutRun("Processing Aborted", "Error. Unable to complete the validation. Please try again.");
         return endWith(rkCliExitValidation);
     case Validation::succeeded: break;
     }
 
     rkThroughputRun run(plan.configs(), plan.configCount(), options.minutes, options.mode);
-    const bool sufficient = runTimedTest(run, options.seconds, report, console);
+    const bool sufficient = runTimedTest(run, options.seconds, record, console);
     return endWith(sufficient ? rkCliExitOk : rkCliExitInsufficient);
 }

@@ -69,6 +69,9 @@ inline constexpr int kProgress = 1015;
 inline constexpr int kResult = 1016;
 inline constexpr int kEndTimer = 207;
 inline constexpr int kTickTimer = 208;
+// "Save Report...", a command of the dialog's menu rather than a control of its table.
+inline constexpr int kSaveReport = 0x0020;
+inline constexpr const char* kSaveReportText = "Save Report...";
 }  // namespace testResult
 
 namespace mainWindow {

@@ -31,8 +31,10 @@ void addDirectionDetails(rkListRow& cells, const rkThroughputRun::Direction& dir
 
 rkLogicTestResult::rkLogicTestResult(rkDialogView& view, rkDriveConfig* configs, std::uint32_t configCount,
                                      std::uint32_t minutes, std::int32_t mode)
-    : rkLogicDialog(view), run_(configs, configCount, minutes, mode)
+    : rkLogicDialog(view), run_(configs, configCount, minutes, mode), record_(mode, minutes, run_.durationMs() / 1000)
 {
+    // Validation has just left each drive as the timed phase finds it.
+    record_.notePlan(configs, configCount);
 }
 
 void rkLogicTestResult::onInit()
@@ -43,6 +45,7 @@ void rkLogicTestResult::onInit()
         columns.push_back({rkThroughputRun::columnHeadings()[index], rkThroughputRun::columnWidths()[index]});
     }
     view().setColumns(ids::kRateList, columns);
+    view().enable(ids::kSaveReport, false);
     // The three lines stay blank until the first tick.
     transferTexts();
 }
@@ -89,7 +92,9 @@ void rkLogicTestResult::onTimer(int id)
 void rkLogicTestResult::tick()
 {
     view().killTimer(ids::kTickTimer);
-    showRows(run_.sampleRows());
+    const std::vector<rkThroughputRun::Row> rows = run_.sampleRows();
+    record_.addSamples(rows);
+    showRows(rows);
     run_.showProgress();
     transferTexts();
     // Re-armed only after the tick's own work, so ticks drift against the end timer.
@@ -108,6 +113,8 @@ void rkLogicTestResult::finishTest(bool aborted)
     view().killTimer(ids::kEndTimer);
     view().killTimer(ids::kTickTimer);
     run_.finishTest(aborted);
+    record_.finishRun(run_);
+    view().enable(ids::kSaveReport, true);
     view().setText(rkIds::kCancel, "Close");
     // The rate list keeps the figures of the last tick.
     transferTexts();

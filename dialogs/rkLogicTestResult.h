@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/rkLogicDialog.h"
+#include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
 
 class rkDriveConfig;
@@ -26,6 +27,9 @@ public:
 
     bool isRunning() const { return run_.isRunning(); }
     const rkThroughputRun& run() const { return run_; }
+    // What the test has measured so far, for its report page; whole once the test has ended, which
+    // is when the view's "Save Report..." is enabled.
+    const rkRunRecord& record() const { return record_; }
     // Rebuilds the rate list from sampled rows; each tick shows the run's own.
     void showRows(const std::vector<rkThroughputRun::Row>& rows);
     // The cells of one row: every cell shows its text as its tooltip, except where the tooltip says more.
@@ -40,5 +44,6 @@ private:
     void transferTexts();
 
     rkThroughputRun run_;
+    rkRunRecord record_;
     bool started_ = false;
 };

@@ -12,6 +12,7 @@
 
 namespace fs = std::filesystem;
 
+namespace rkPlatformWholeFile {
 namespace {
 
 std::string systemError(int number)
@@ -19,13 +20,8 @@ std::string systemError(int number)
     return std::error_code(number, std::generic_category()).message();
 }
 
-std::string failure(const std::string& what)
-{
-    return what + ": " + systemError(errno);
-}
-
-// The regular file a text replaces: a link to one is followed, so the link stays and its target
-// gets the text.
+// The regular file a report replaces: a link to one is followed, so the link stays and its
+// target gets the report.
 std::string replacedPath(const std::string& target)
 {
     char resolved[PATH_MAX];
@@ -50,55 +46,9 @@ bool writeAll(int fd, const std::string& text)
     return true;
 }
 
-// A new entry beside the target; O_EXCL never reuses what is there, and the mode follows the
-// umask as for any new file.
-int createTemporary(const std::string& path, std::string& temporary)
+std::string failure(const std::string& what)
 {
-    const std::string stem = folderOf(path) + "/." + fs::path(path).filename().string() + "." + std::to_string(::getpid());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = stem + "." + std::to_string(attempt) + ".tmp";
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-}  // namespace
-
-namespace rkPlatformWholeFile {
-
-Kind kindOf(const std::string& path)
-{
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return Kind::none;
-    if (S_ISDIR(st.st_mode)) return Kind::folder;
-    return S_ISREG(st.st_mode) ? Kind::regular : Kind::other;
-}
-
-std::string folderFor(const std::string& target)
-{
-    return folderOf(replacedPath(target));
-}
-
-bool mayWrite(const std::string& path, std::string& reason)
-{
-    if (::access(path.c_str(), W_OK) == 0) return true;
-    reason = systemError(errno);
-    return false;
-}
-
-bool mayCreateIn(const std::string& folder, std::string& reason)
-{
-    if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
-    reason = systemError(errno);
-    return false;
-}
-
-bool writeStandardOutput(const std::string& text, std::string& error)
-{
-    if (writeAll(STDOUT_FILENO, text)) return true;
-    error = failure("cannot write to stdout");
-    return false;
+    return what + ": " + systemError(errno);
 }
 
 bool writeInPlace(const std::string& target, const std::string& text, std::string& error)
@@ -113,7 +63,20 @@ bool writeInPlace(const std::string& target, const std::string& text, std::strin
     return error.empty();
 }
 
-bool replace(const std::string& target, const std::string& text, std::string& error)
+// A new entry beside the target; O_EXCL never reuses what is there, and the mode follows the
+// umask as for any new file.
+int createTemporary(const std::string& path, std::string& temporary)
+{
+    const std::string stem = folderOf(path) + "/." + fs::path(path).filename().string() + "." + std::to_string(::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem + "." + std::to_string(attempt) + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool replaceWhole(const std::string& target, const std::string& text, std::string& error)
 {
     const std::string path = replacedPath(target);
     std::string temporary;
@@ -124,7 +87,7 @@ bool replace(const std::string& target, const std::string& text, std::string& er
     }
     struct stat old;
     if (::stat(path.c_str(), &old) == 0) {
-        // The replacement keeps the old file's owner and mode, as an edit in place would.
+        // The replacement keeps the old report's owner and mode, as an edit in place would.
         (void)::fchown(fd, old.st_uid, old.st_gid);
         (void)::fchmod(fd, old.st_mode & 07777);
     }
@@ -138,6 +101,31 @@ bool replace(const std::string& target, const std::string& text, std::string& er
     if (error.empty()) return true;
     ::unlink(temporary.c_str());
     return false;
+}
+
+}  // namespace
+
+std::string refusal(const std::string& target)
+{
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
+        if (!S_ISREG(st.st_mode)) return ::access(target.c_str(), W_OK) == 0 ? "" : "cannot be written: " + systemError(errno);
+    } else if (!target.empty() && target.back() == '/') {
+        return "names a folder, not a file";
+    }
+    const std::string folder = folderOf(replacedPath(target));
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "no such folder: " + folder;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return "the folder cannot be written: " + systemError(errno);
+    return {};
+}
+
+bool write(const std::string& target, const std::string& text, std::string& error)
+{
+    error.clear();
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return writeInPlace(target, text, error);
+    return replaceWhole(target, text, error);
 }
 
 }  // namespace rkPlatformWholeFile

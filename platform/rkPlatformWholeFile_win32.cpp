@@ -60,9 +60,8 @@ bool writeAll(HANDLE handle, const std::string& text)
     return true;
 }
 
-}  // namespace
+enum class Kind { none, regular, folder, other };
 
-namespace rkPlatformWholeFile {
 
 Kind kindOf(const std::string& path)
 {
@@ -78,36 +77,15 @@ Kind kindOf(const std::string& path)
     return type == FILE_TYPE_DISK ? Kind::regular : Kind::other;
 }
 
-std::string folderFor(const std::string& target)
-{
-    return folderOf(replacedPath(target));
-}
 
-// Access rights are the system's to judge at the open itself; the read-only flag is what the
-// file tells beforehand.
-bool mayWrite(const std::string& path, std::string& reason)
+// The read-only flag is what a file tells of its rights beforehand.
+bool mayWrite(const std::string& path)
 {
     const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        reason = "it is read-only";
-        return false;
-    }
-    return true;
+    return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-bool mayCreateIn(const std::string& folder, std::string& reason)
-{
-    if (kindOf(folder) == Kind::folder) return true;
-    reason = "no such folder";
-    return false;
-}
 
-bool writeStandardOutput(const std::string& text, std::string& error)
-{
-    if (writeAll(::GetStdHandle(STD_OUTPUT_HANDLE), text)) return true;
-    error = failure("cannot write to stdout");
-    return false;
-}
 
 bool writeInPlace(const std::string& target, const std::string& text, std::string& error)
 {
@@ -122,7 +100,7 @@ bool writeInPlace(const std::string& target, const std::string& text, std::strin
     return error.empty();
 }
 
-bool replace(const std::string& target, const std::string& text, std::string& error)
+bool replaceWhole(const std::string& target, const std::string& text, std::string& error)
 {
     const std::string path = replacedPath(target);
     const std::string stem = folderOf(path) + (rkPlatformPath::isSeparator(folderOf(path).back()) ? "" : "\\") + "." +
@@ -151,6 +129,38 @@ bool replace(const std::string& target, const std::string& text, std::string& er
     if (error.empty()) return true;
     ::DeleteFileW(wide(temporary).c_str());
     return false;
+}
+
+}  // namespace
+
+namespace rkPlatformWholeFile {
+
+std::string refusal(const std::string& target)
+{
+    switch (kindOf(target)) {
+    case Kind::folder:
+        return "is a folder, not a file";
+    case Kind::other:
+        return mayWrite(target) ? "" : "cannot be written: it is read-only";
+    case Kind::none:
+        if (!target.empty() && rkPlatformPath::isSeparator(target.back())) return "names a folder, not a file";
+        break;
+    case Kind::regular:
+        if (!mayWrite(target)) return "cannot be written: it is read-only";
+        break;
+    }
+    // Access rights are the system's to judge at the open itself; a missing folder is known now.
+    const std::string folder = folderOf(replacedPath(target));
+    if (kindOf(folder) != Kind::folder) return "no such folder: " + folder;
+    return {};
+}
+
+bool write(const std::string& target, const std::string& text, std::string& error)
+{
+    error.clear();
+    const Kind kind = kindOf(target);
+    if (kind != Kind::none && kind != Kind::regular) return writeInPlace(target, text, error);
+    return replaceWhole(target, text, error);
 }
 
 }  // namespace rkPlatformWholeFile

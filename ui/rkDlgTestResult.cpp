@@ -1,6 +1,14 @@
 #include "ui/rkDlgTestResult.h"
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
+
 #include "dialogs/rkLogicTestResult.h"
+#include "platform/rkPlatformWholeFile.h"
+#include "runs/rkReportHtml.h"
+#include "ui/rkFileDialog.h"
+#include "ui/rkMessageBox.h"
 
 const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
 {
@@ -11,6 +19,14 @@ rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCou
                                  std::int32_t mode, QWidget* parent)
     : rkTemplateDialog(dialogTemplate(), parent)
 {
+    // The button table is the product's; the report is an extra, so it sits in the context menu
+    // (right click or the menu key), offered once there is a whole test to report.
+    saveReportAction_ = new QAction(QString::fromUtf8(rkIds::testResult::kSaveReportText), this);
+    saveReportAction_->setObjectName(QStringLiteral("saveReport"));
+    saveReportAction_->setEnabled(false);
+    connect(saveReportAction_, &QAction::triggered, this, &rkDlgTestResult::saveReport);
+    addAction(saveReportAction_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     auto logic = std::make_unique<rkLogicTestResult>(*this, configs, configCount, minutes, mode);
     test_ = logic.get();
     setLogic(std::move(logic));
@@ -19,6 +35,31 @@ rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCou
 bool rkDlgTestResult::isRunning() const
 {
     return test_->isRunning();
+}
+
+const rkRunRecord& rkDlgTestResult::record() const
+{
+    return test_->record();
+}
+
+void rkDlgTestResult::enable(int id, bool enabled)
+{
+    if (id == rkIds::testResult::kSaveReport)
+        saveReportAction_->setEnabled(enabled);
+    else
+        rkTemplateDialog::enable(id, enabled);
+}
+
+void rkDlgTestResult::saveReport()
+{
+    const rkRunRecord& shown = test_->record();
+    const QString suggested = QDir::home().filePath(QString::fromStdString(rkReportHtml::fileName(shown)));
+    const QString path = rkSaveFileName(this, QStringLiteral("Save Report"), suggested, QStringLiteral("Report page (*.html *.htm)"));
+    if (path.isEmpty()) return;
+    std::string error;
+    if (!rkPlatformWholeFile::write(QFile::encodeName(path).toStdString(), rkReportHtml::page(shown), error))
+        rkMessageBox(this, QStringLiteral("Unable to save the report to %1: %2").arg(path, QString::fromStdString(error)),
+                     QStringLiteral("Save Report"), rkMessageButtons::ok, rkMessageIcon::warning);
 }
 
 void rkDlgTestResult::showRows(const std::vector<rkThroughputRun::Row>& rows)

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "dialogs/rkControlIds.h"
+#include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
 #include "ui/rkDialogTemplate.h"
 
 class rkDriveConfig;
 class rkLogicTestResult;
+class QAction;
 
 // "Test Result" in Qt: the view of rkLogicTestResult, the timed throughput test over the plan with
 // its two timers, the rate list, the three status lines and the one button.
@@ -25,9 +27,16 @@ public:
     static const rkDialogTemplate& dialogTemplate();
 
     bool isRunning() const;
+    // What the test has measured so far, for its report page.
+    const rkRunRecord& record() const;
+    // "Save Report..." lives in the context menu, not among the table's controls.
+    void enable(int id, bool enabled) override;
     // Rebuilds the rate list from sampled rows; each tick shows the run's own.
     void showRows(const std::vector<rkThroughputRun::Row>& rows);
 
 private:
+    void saveReport();
+
     rkLogicTestResult* test_;
+    QAction* saveReportAction_ = nullptr;
 };

@@ -198,3 +198,35 @@ TEST(rkCliArguments, AReportInAReadOnlyFolderIsRefusedBeforeTheTest)
     EXPECT_NE(result.err.find("the folder cannot be written"), std::string::npos) << result.err;
     EXPECT_TRUE(fs::is_empty(drive.path())) << "nothing is written to a drive";
 }
+
+// The page's target is checked like the JSON's, before any drive is touched, and a bad one leaves
+// the other report unwritten too.
+TEST(rkCliArguments, ABadReportPageTargetIsRefusedBeforeTheTest)
+{
+    rkTestFolder drive, reports;
+    const std::string d = drive.path().string();
+    const std::string json = (reports.path() / "report.json").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {{"--json", json, "--report", ""}, "--report: give a file name"},
+        {{"--json", json, "--report", d}, "--report " + d + ": is a folder"},
+        {{"--json", json, "--report", reports.path().string() + "/page/"}, "names a folder"},
+        {{"--json", json, "--report", reports.path().string() + "/missing/report.html"}, "no such folder"},
+        {{"--json", json, "--report", reports.path().string() + "/a\tb/report.html"}, "/a\\tb/report.html: no such folder: "},
+        {{"--json", "-", "--report", "-"}, "--report: stdout already takes the JSON report"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"throughput", "--drive", d};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const rkCliResult result = runCli(arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.mentions << "\n" << result.err;
+        EXPECT_EQ(lineCount(result.err), 1u) << result.err;
+        EXPECT_NE(result.err.find(c.mentions), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_TRUE(fs::is_empty(drive.path())) << c.mentions << ": nothing is written to a drive";
+        EXPECT_TRUE(fs::is_empty(reports.path())) << c.mentions << ": no report is written";
+    }
+}

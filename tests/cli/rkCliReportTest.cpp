@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "support/rkHtmlPage.h"
+#include "support/rkReportAgreement.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestMount.h"
 #include "support/rkTestProcess.h"
@@ -192,5 +194,59 @@ TEST(rkCliReport, OddBytesInPathsKeepTheReportValidAndTheLinesWhole)
     for (const std::string& expected : {"Processing drive: " + shownOddRoot, "Write on " + shownOddRoot + ": OK; sustained "}) {
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(expected, 0) == 0; }))
             << expected << "\n" << result.out;
+    }
+}
+
+// One run, both reports: the page tells every figure the JSON holds, whether it goes to a file or
+// to stdout, a folder name with markup and bytes that are not UTF-8 stays text, and the page needs
+// nothing from elsewhere.
+TEST(rkCliReport, ThePageAndTheJsonOfOneRunTellTheSameFigures)
+{
+    struct Case {
+        const char* why;
+        bool pageOnStdout;
+    };
+    const Case cases[] = {{"page in a file", false}, {"page on stdout", true}};
+    struct Run {
+        rkTestFolder drives, reports;
+        std::unique_ptr<rkTestProcess> process;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (const Case& c : cases) {
+        auto run = std::make_unique<Run>();
+        const fs::path odd = run->drives.path() / "cams <&> \xff";
+        const fs::path plain = run->drives.path() / "plain";
+        const fs::path ignored = run->drives.path() / "ignored";
+        for (const auto& folder : {odd, plain, ignored}) fs::create_directory(folder);
+        const std::string page = c.pageOnStdout ? "-" : (run->reports.path() / "report.html").string();
+        run->process = std::make_unique<rkTestProcess>(std::vector<std::string>{
+            KORVEL_STT_BINARY, "throughput", "--drive", odd.string() + ",cameras=2,bitrate=512", "--drive", ignored.string() + ",ignore",
+            "--drive", plain.string() + ",bitrate=32", "--mode", "both", "--seconds", "3", "--json",
+            (run->reports.path() / "report.json").string(), "--report", page});
+        runs.push_back(std::move(run));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        Run& run = *runs[i];
+        ASSERT_EQ(run.process->wait(), 0) << c.why << "\n" << run.process->out() << run.process->err();
+        const std::string pageText = c.pageOnStdout ? run.process->out() : readText(run.reports.path() / "report.html");
+        EXPECT_EQ(run.process->err().find("<html"), std::string::npos) << c.why << ": the page is never mixed with the text";
+        if (c.pageOnStdout) {
+            EXPECT_NE(run.process->err().find("Throughput OK"), std::string::npos) << "the human text goes to stderr";
+        }
+        const nlohmann::json report = nlohmann::json::parse(readText(run.reports.path() / "report.json"));
+        ASSERT_EQ(report["drives"].size(), 2u) << c.why;
+        ASSERT_TRUE(report["drives"][0].contains("driveHex")) << c.why;
+        ASSERT_TRUE(report["drives"][0].contains("read")) << c.why;
+
+        const rkHtmlPage page(pageText);
+        EXPECT_EQ(rkPageDisagreements(page, report), std::vector<std::string>{});
+        EXPECT_EQ(page.nodes("//h:script | //h:link | //h:img | //h:iframe | //h:object | //@src | //@href").size(), 0u) << c.why;
+        std::string rest = pageText;
+        for (const std::string ns : {"http://www.w3.org/1999/xhtml", "http://www.w3.org/2000/svg"})
+            for (auto at = rest.find(ns); at != std::string::npos; at = rest.find(ns)) rest.erase(at, ns.size());
+        for (const char* outside : {"http:", "https:", "url(", "@import", "@font-face"})
+            EXPECT_EQ(rest.find(outside), std::string::npos) << c.why << ": " << outside;
+        EXPECT_EQ(page.nodes("//s:svg").size(), 4u) << c.why << ": write and read of the two drives that took part";
     }
 }

@@ -1,4 +1,6 @@
+#include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTest>
@@ -7,7 +9,10 @@
 
 #include "drives/rkTestMode.h"
 #include "rkUiTestSupport.h"
+#include "runs/rkReportJson.h"
 #include "runs/rkThroughputRun.h"
+#include "support/rkHtmlPage.h"
+#include "support/rkReportAgreement.h"
 #include "support/rkTestFolder.h"
 #include "ui/rkDesktopLook.h"
 #include "ui/rkDlgTestResult.h"
@@ -215,6 +220,72 @@ private slots:
 
         QCOMPARE(answers.asked.size(), std::size_t(2));
         QCOMPARE(answers.asked[1].text, QStringLiteral("Test Complete"));
+    }
+
+    // The page is offered once the test has ended, and holds what the dialog measured; a page that
+    // cannot be written is said so, and leaves nothing behind.
+    void saveReportIsOfferedOnceTheTestHasStoppedAndSavesItsPage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("a new file") << QStringLiteral("report <&>.html") << true;
+        QTest::newRow("a folder that is not there") << QStringLiteral("missing/report.html") << false;
+    }
+    void saveReportIsOfferedOnceTheTestHasStoppedAndSavesItsPage()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, saved);
+        rkTestFolder a, reports;
+        const QString target = QString::fromStdString(reports.path().string()) + QLatin1Char('/') + name;
+        std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+        rkMessageBoxAnswers answers(rkAnswerYes);
+        rkSaveFileAnswer file(target);
+        // The product's own timers: a few real ticks, then the stop.
+        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        auto* save = dialog.findChild<QAction*>(QStringLiteral("saveReport"));
+        QVERIFY(save);
+
+        rkRunModal(dialog, [&] {
+            QCOMPARE(save->text(), QStringLiteral("Save Report..."));
+            QVERIFY(dialog.actions().contains(save));
+            QCOMPARE(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
+            QVERIFY(!save->isEnabled());
+            QVERIFY(rkWaitFor([&] { return dialog.record().samplesOf(a.root()).size() >= 2; }));
+            QVERIFY(dialog.isRunning());
+            QVERIFY2(!save->isEnabled(), "nothing to report while the test runs");
+
+            rkClickButton(dialog);
+            QVERIFY(!dialog.isRunning());
+            QVERIFY(save->isEnabled());
+            save->trigger();
+            QCOMPARE(file.asked.size(), std::size_t(1));
+            QCOMPARE(file.asked[0].first, QStringLiteral("Save Report"));
+            QVERIFY2(file.asked[0].second.endsWith(QStringLiteral(".html")), qPrintable(file.asked[0].second));
+            QVERIFY(dialog.isVisible());
+            rkClickButton(dialog);
+        });
+
+        QFile written(target);
+        if (!saved) {
+            QVERIFY(!written.exists());
+            QCOMPARE(answers.asked.size(), std::size_t(2));
+            QCOMPARE(answers.asked[1].caption, QStringLiteral("Save Report"));
+            QVERIFY2(answers.asked[1].text.startsWith(QStringLiteral("Unable to save the report to ") + target),
+                     qPrintable(answers.asked[1].text));
+            QVERIFY(answers.asked[1].icon == rkMessageIcon::warning);
+            return;
+        }
+        QCOMPARE(answers.asked.size(), std::size_t(1));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const rkHtmlPage page(written.readAll().toStdString());
+        QVERIFY2(page.wellFormed(), page.error().c_str());
+        const auto disagreements = rkPageDisagreements(page, nlohmann::json::parse(rkReportJson::text(dialog.record())));
+        QVERIFY2(disagreements.empty(), disagreements.empty() ? "" : disagreements.front().c_str());
+        QCOMPARE(QString::fromStdString(page.text("//h:td[@class='status']")), rkLabelText(dialog, kStatus) + QStringLiteral(", ") +
+                                                                                 rkLabelText(dialog, kProgress));
+        QCOMPARE(QString::fromStdString(page.text("//h:p[@id='verdict']")), rkLabelText(dialog, kResult));
+        QCOMPARE(page.nodes("//s:polyline[@class='average']").size(), std::size_t(1));
+        QVERIFY(dialog.record().samplesOf(a.root()).size() >= 3);
     }
 
     void everyWayOutOfARunningTestStopsTheStreams_data()

@@ -20,6 +20,7 @@
 #include "platform/rkPlatformDrives.h"
 #include "support/rkTestFolder.h"
 #include "ui/rkDialogTemplate.h"
+#include "ui/rkFileDialog.h"
 #include "ui/rkMessageBox.h"
 
 // Helpers for driving the program's dialogs from Qt tests.
@@ -93,6 +94,24 @@ private:
 
     Answer answer_;
     std::deque<int> armed_;
+};
+
+// Answers the program's save-file dialogs with one path while it lives (an empty one cancels) and
+// keeps the caption and suggested path of each.
+class rkSaveFileAnswer {
+public:
+    explicit rkSaveFileAnswer(const QString& path)
+    {
+        rkSetSaveFileFunction([this, path](QWidget*, const QString& caption, const QString& suggested, const QString&) {
+            asked.push_back({caption, suggested});
+            return path;
+        });
+    }
+    ~rkSaveFileAnswer() { rkSetSaveFileFunction({}); }
+    rkSaveFileAnswer(const rkSaveFileAnswer&) = delete;
+    rkSaveFileAnswer& operator=(const rkSaveFileAnswer&) = delete;
+
+    std::vector<std::pair<QString, QString>> asked;
 };
 
 // Temporary folders standing as the machine's fixed drives, in root order, for as long as it lives.

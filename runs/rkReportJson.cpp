@@ -1,8 +1,8 @@
-#include "cli/rkCliJsonReport.h"
+#include "runs/rkReportJson.h"
 
 #include <nlohmann/json.hpp>
 
-#include "drives/rkTestMode.h"
+#include "runs/rkRunRecord.h"
 
 using nlohmann::json;
 
@@ -41,57 +41,34 @@ json withPath(const std::string& path, json fields)
 
 }  // namespace
 
-rkCliJsonReport::rkCliJsonReport(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds)
-    : mode_(mode), minutes_(minutes), seconds_(seconds)
-{
-}
+namespace rkReportJson {
 
-void rkCliJsonReport::addValidation(const std::string& drive, double availableMB, double requiredMB)
-{
-    validation_.push_back({drive, availableMB, requiredMB});
-}
-
-void rkCliJsonReport::addSamples(std::uint32_t second, const std::vector<rkThroughputRun::Row>& rows)
-{
-    for (const auto& row : rows) samples_[row.drive].push_back({second, row.write, row.read});
-}
-
-void rkCliJsonReport::finish(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
-                             const std::string& progress, const std::string& result)
-{
-    judged_ = judged;
-    status_ = status;
-    progress_ = progress;
-    result_ = result;
-}
-
-std::string rkCliJsonReport::text() const
+std::string text(const rkRunRecord& record)
 {
     static const char* const modes[] = {"write", "read", "both"};
     json report;
-    report["mode"] = mode_ >= 0 && mode_ <= 2 ? modes[mode_] : "both";
-    report["minutes"] = minutes_;
-    report["seconds"] = seconds_;
+    report["mode"] = record.mode() >= 0 && record.mode() <= 2 ? modes[record.mode()] : "both";
+    report["minutes"] = record.minutes();
+    report["seconds"] = record.seconds();
     report["validation"] = json::array();
-    for (const auto& v : validation_)
+    for (const auto& v : record.validation())
         report["validation"].push_back(withPath(v.drive, {{"availableMB", v.availableMB}, {"requiredMB", v.requiredMB}}));
 
     report["drives"] = json::array();
-    for (const auto& row : judged_) {
+    for (const auto& row : record.judged()) {
         json drive = withPath(row.drive, {{"cameras", row.cameras},
                                           {"bitrateKbps", row.bitrateKbps},
                                           {"ignored", false},
                                           {"expectedMBps", row.expectedMBps}});
-        const auto found = samples_.find(row.drive);
+        const auto& samples = record.samplesOf(row.drive);
         const auto direction = [&](const char* name, auto pick) {
             const rkThroughputRun::Direction& final = pick(row);
             if (!final.measured) return;
             json series = json::array();
-            if (found != samples_.end())
-                for (const auto& sample : found->second) {
-                    const rkThroughputRun::Direction& d = pick(sample);
-                    series.push_back({{"second", sample.second}, {"currentMBps", d.currentMBps}, {"averageMBps", d.averageMBps}});
-                }
+            for (const auto& sample : samples) {
+                const rkThroughputRun::Direction& d = pick(sample);
+                series.push_back({{"second", sample.second}, {"currentMBps", d.currentMBps}, {"averageMBps", d.averageMBps}});
+            }
             drive[name] = {{"currentMBps", final.currentMBps},
                            {"averageMBps", final.averageMBps},
                            {"sustainedMBps", final.sustainedMBps},
@@ -103,10 +80,12 @@ std::string rkCliJsonReport::text() const
         direction("read", [](const auto& r) -> const rkThroughputRun::Direction& { return r.read; });
         report["drives"].push_back(drive);
     }
-    report["status"] = status_;
-    report["progress"] = progress_;
-    report["result"] = result_;
+    report["status"] = record.status();
+    report["progress"] = record.progress();
+    report["result"] = record.result();
     // Every other text (a reason, say) that holds bytes that are not UTF-8 gets U+FFFD for them
     // rather than ending the report.
     return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
+
+}  // namespace rkReportJson

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+class rkRunRecord;
+
+// The record of a throughput test as the page an installer hands over: one self-contained file
+// (no script, font or picture from elsewhere) that opens offline in any browser and prints on A4.
+// It is HTML5 written so that a strict XML reader takes it too, in UTF-8.
+namespace rkReportHtml {
+std::string page(const rkRunRecord& record);
+// A file name to offer for the page: "throughput-report-HOST-YYYYMMDD-HHMMSS.html", the host name
+// reduced to letters, digits, '-' and '.' so that the name is safe on every file system.
+std::string fileName(const rkRunRecord& record);
+}  // namespace rkReportHtml

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// The pieces of text the report page is made of.
+namespace rkReportMarkup {
+
+// Text from outside the program (a path, a host name, a failure's reason, mount options) made
+// safe for the page, in element content and in quoted attributes alike: markup characters
+// become references; every byte that does not belong to valid UTF-8, and every character a strict
+// XML reader refuses or a browser would hide (C1 controls, U+FFFE, U+FFFF), becomes U+FFFD; C0
+// controls and DEL become their visible symbols (U+2400 to U+2421), so that a tab or newline in
+// a folder name shows as one.
+std::string escaped(const std::string& text);
+// Whether the text is valid UTF-8 throughout.
+bool isUtf8(const std::string& text);
+// The bytes in lower-case hex, two digits each.
+std::string hex(const std::string& bytes);
+// The number with that many decimals and a point, whatever the process's locale; a number that
+// is not finite shows as 0.
+std::string fixed(double value, int decimals);
+
+}  // namespace rkReportMarkup

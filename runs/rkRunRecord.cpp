@@ -1,0 +1,77 @@
+#include "runs/rkRunRecord.h"
+
+#include "drives/rkDriveConfig.h"
+#include "drives/rkStorageSpace.h"
+#include "platform/rkPlatformHost.h"
+#include "runs/rkProductVersion.h"
+
+rkRunRecord::rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds)
+    : rkRunRecord(mode, minutes, seconds, {rkProductVersion(), rkPlatformHost::hostName(), rkPlatformClock::localNow()})
+{
+}
+
+rkRunRecord::rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp)
+    : mode_(mode), minutes_(minutes), seconds_(seconds), stamp_(std::move(stamp))
+{
+}
+
+void rkRunRecord::notePlan(const rkDriveConfig* configs, std::uint32_t count)
+{
+    plan_.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const rkDriveConfig& config = configs[i];
+        if (!config.configured) continue;
+        PlannedDrive drive;
+        drive.drive = config.driveNameText();
+        drive.cameras = config.cameraCount();
+        drive.bitrateKbps = config.bitrateKbps;
+        drive.ignored = config.ignored == 1;
+        drive.expectedMBps = rkStorageSpace::expectedThroughputMBps(config);
+        drive.volume = rkPlatformVolume::volumeOf(drive.drive);
+        drive.freeMB = rkStorageSpace::availableMB(drive.drive);
+        plan_.push_back(std::move(drive));
+    }
+}
+
+void rkRunRecord::addValidation(const std::string& drive, double availableMB, double requiredMB)
+{
+    validation_.push_back({drive, availableMB, requiredMB});
+}
+
+void rkRunRecord::addSamples(const std::vector<rkThroughputRun::Row>& rows)
+{
+    ++ticks_;
+    for (const auto& row : rows) samples_[row.drive].push_back({ticks_, row.write, row.read});
+}
+
+void rkRunRecord::finishRun(const rkThroughputRun& run)
+{
+    finishRun(run.judgedRows(), run.statusText(), run.progress(), run.resultText(), run.insufficient());
+}
+
+void rkRunRecord::finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
+                            const std::string& progress, const std::string& result, bool insufficient)
+{
+    addSamples(judged);
+    judged_ = judged;
+    status_ = status;
+    progress_ = progress;
+    result_ = result;
+    outcome_ = insufficient ? Outcome::insufficient : Outcome::sufficient;
+}
+
+void rkRunRecord::finishWithoutRun(const std::string& status, const std::string& result)
+{
+    judged_.clear();
+    status_ = status;
+    progress_.clear();
+    result_ = result;
+    outcome_ = result.empty() ? Outcome::aborted : Outcome::validationFailed;
+}
+
+const std::vector<rkRunRecord::Sample>& rkRunRecord::samplesOf(const std::string& drive) const
+{
+    static const std::vector<Sample> none;
+    const auto found = samples_.find(drive);
+    return found == samples_.end() ? none : found->second;
+}

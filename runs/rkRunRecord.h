@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/rkPlatformClock.h"
+#include "platform/rkPlatformVolume.h"
+#include "runs/rkThroughputRun.h"
+
+class rkDriveConfig;
+
+// Everything the reports tell of one throughput test, gathered while it runs: the machine, the
+// plan and its volumes, the validation figures, each drive's per-second samples and the verdicts
+// at the end. Each front end keeps one per test and makes every report format from it, so that
+// the JSON and the page cannot tell two stories.
+class rkRunRecord {
+public:
+    // Who measured and when; the platform's own unless given.
+    struct Stamp {
+        std::string version;
+        std::string hostName;
+        rkPlatformClock::LocalTime startedAt{};
+    };
+    // A configured drive of the plan, ignored ones too.
+    struct PlannedDrive {
+        std::string drive;
+        std::uint32_t cameras = 0;
+        std::uint32_t bitrateKbps = 0;
+        bool ignored = false;
+        double expectedMBps = 0.0;
+        rkPlatformVolume::Volume volume;
+        // Free MB on the drive when the plan was noted: after validation, before the timed phase.
+        double freeMB = 0.0;
+    };
+    struct Validation {
+        std::string drive;
+        double availableMB = 0.0;
+        double requiredMB = 0.0;
+    };
+    // How the test ended, for the page's verdict.
+    enum class Outcome { running, sufficient, insufficient, validationFailed, aborted };
+    struct Sample {
+        std::uint32_t second = 0;
+        rkThroughputRun::Direction write;
+        rkThroughputRun::Direction read;
+    };
+
+    // `seconds` is the length of the timed phase.
+    rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds);
+    rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp);
+
+    // Notes every configured drive of the plan with what the platform tells of its volume now.
+    void notePlan(const rkDriveConfig* configs, std::uint32_t count);
+    void addValidation(const std::string& drive, double availableMB, double requiredMB);
+    // One tick's rows: the next second of each drive's series.
+    void addSamples(const std::vector<rkThroughputRun::Row>& rows);
+    // The run as it was judged when it ended: each drive's judged row is its last sample, in the
+    // second that was running, and the run's final texts close the record.
+    void finishRun(const rkThroughputRun& run);
+    // The same from the judged rows, the final texts and whether any measured direction fell short.
+    void finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status, const std::string& progress,
+                   const std::string& result, bool insufficient);
+    // A test that ended before its timed phase: validation failed (the error as `result`) or was
+    // aborted (no result).
+    void finishWithoutRun(const std::string& status, const std::string& result);
+
+    std::int32_t mode() const { return mode_; }
+    std::uint32_t minutes() const { return minutes_; }
+    std::uint32_t seconds() const { return seconds_; }
+    const Stamp& stamp() const { return stamp_; }
+    const std::vector<PlannedDrive>& plan() const { return plan_; }
+    const std::vector<Validation>& validation() const { return validation_; }
+    // The drive's per-second series; empty for a drive that was never sampled.
+    const std::vector<Sample>& samplesOf(const std::string& drive) const;
+    const std::vector<rkThroughputRun::Row>& judged() const { return judged_; }
+    Outcome outcome() const { return outcome_; }
+    const std::string& status() const { return status_; }
+    const std::string& progress() const { return progress_; }
+    const std::string& result() const { return result_; }
+
+private:
+    std::int32_t mode_;
+    std::uint32_t minutes_;
+    std::uint32_t seconds_;
+    Stamp stamp_;
+    std::vector<PlannedDrive> plan_;
+    std::vector<Validation> validation_;
+    std::uint32_t ticks_ = 0;
+    std::map<std::string, std::vector<Sample>> samples_;
+    std::vector<rkThroughputRun::Row> judged_;
+    Outcome outcome_ = Outcome::running;
+    std::string status_, progress_, result_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+class rkHtmlPage;
+
+// Where the report page tells a figure otherwise than the JSON report of the same test does, one
+// line each; empty when they agree. Compared are the verdict, mode and length, each drive's
+// validation figures (where recorded), expectation, final rates, verdict and reason, and every
+// point of its charts, as the page shows figures: to three decimals. Usable from GoogleTest and
+// Qt Test alike.
+std::vector<std::string> rkPageDisagreements(const rkHtmlPage& page, const nlohmann::json& report);
+
+// A name as the page shows it: controls as their visible symbols (U+2400 to U+2421). The JSON
+// already carries U+FFFD for each byte that is not UTF-8.
+std::string rkVisibleName(const std::string& utf8Name);
