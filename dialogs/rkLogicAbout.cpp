@@ -1,13 +1,19 @@
 #include "dialogs/rkLogicAbout.h"
 
+#include <utility>
+
 #include "dialogs/rkControlIds.h"
 #include "engine/rkUtilsFormat.h"
+
+rkLogicAbout::rkLogicAbout(rkDialogView& view, std::string version) : rkLogicDialog(view), version_(std::move(version))
+{
+}
 
 void rkLogicAbout::onInit()
 {
     view().setText(rkIds::about::kAttribution, std::string("Powered By: ") + kMakerAddress);
     view().show(rkIds::about::kAttribution, true);
-    view().setText(rkIds::about::kVersion, "V" + versionText());
+    view().setText(rkIds::about::kVersion, "V" + version_);
 }
 
 std::string rkLogicAbout::versionText()

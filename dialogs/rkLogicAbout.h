@@ -9,10 +9,15 @@ class rkLogicAbout : public rkLogicDialog {
 public:
     static constexpr const char* kMakerAddress = "https://korvel.example";
 
-    using rkLogicDialog::rkLogicDialog;
+    // A front end whose program carries a version resource shows that one; the build's own
+    // version stands in elsewhere.
+    explicit rkLogicAbout(rkDialogView& view, std::string version = versionText());
 
     void onInit() override;
 
     // The version this build carries, as four dot-separated numbers.
     static std::string versionText();
+
+private:
+    std::string version_;
 };

@@ -139,9 +139,11 @@ void rkLogicMainWindow::onCommand(int id)
     }
 }
 
-void rkLogicMainWindow::onSystemCommand(int command)
+bool rkLogicMainWindow::onSystemCommand(int command)
 {
-    if ((command & ~0xF) == rkIds::resource::kAboutMenuCommand) opener_.runAbout();
+    if ((command & ~0xF) != rkIds::resource::kAboutMenuCommand) return false;
+    opener_.runAbout();
+    return true;
 }
 
 void rkLogicMainWindow::addDriveConfig()

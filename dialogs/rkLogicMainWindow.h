@@ -18,8 +18,9 @@ public:
 
     void onInit() override;
     void onCommand(int id) override;
-    // A command of the window menu; its "&About..." entry opens the About box.
-    void onSystemCommand(int command);
+    // A command of the window menu; its "&About..." entry opens the About box. True when the
+    // command was the program's own: the window system's own commands stay with the window.
+    bool onSystemCommand(int command);
 
     const rkTestPlan& plan() const { return plan_; }
 

@@ -29,3 +29,13 @@ TEST(rkLogicAbout, ShowsTheVersionAndTheMakerAndClosesOnOkOrEsc)
         EXPECT_TRUE(view.asked.empty());
     }
 }
+
+// A program with a version resource shows that version instead of the build's.
+TEST(rkLogicAbout, ShowsTheVersionItIsGiven)
+{
+    rkRecordingView view;
+    rkLogicAbout logic(view, "7.6.5.4");
+    view.attach(logic);
+    logic.onInit();
+    EXPECT_EQ(view.text(rkIds::about::kVersion), "V7.6.5.4");
+}

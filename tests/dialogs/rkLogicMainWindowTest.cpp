@@ -346,7 +346,12 @@ TEST(rkLogicMainWindow, CloseAsksFirst)
 TEST(rkLogicMainWindow, TheAboutEntryOfTheWindowMenuOpensTheAboutBox)
 {
     Window w(1);
-    for (const int command : {0x0010, 0x0013, 0x0020, 0xF060}) w.logic.onSystemCommand(command);
+    struct Case {
+        int command;
+        bool handled;
+    };
+    for (const Case& c : {Case{0x0010, true}, Case{0x0013, true}, Case{0x0020, false}, Case{0xF060, false}})
+        EXPECT_EQ(w.logic.onSystemCommand(c.command), c.handled) << c.command;
     EXPECT_EQ(w.opener.opened, (std::vector<std::string>{"about", "about"}));
 }
 

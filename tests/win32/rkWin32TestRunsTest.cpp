@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkListedDrives.h"
+#include "drives/rkTestMode.h"
+#include "platform/rkPlatformWin32_win32.h"
+#include "rkWin32TestSupport.h"
+#include "runs/rkThroughputRun.h"
+#include "win32/rkWin32MainWindow.h"
+
+namespace {
+
+namespace ids = rkIds::mainWindow;
+
+std::vector<std::string> rowOf(HWND list, int row)
+{
+    std::vector<std::string> cells;
+    for (int column = 0; column < rkThroughputRun::kColumns; ++column) cells.push_back(rkWin32CellText(list, row, column));
+    return cells;
+}
+
+}  // namespace
+
+// A write test of one drive: the validation runs its worker and ends by itself, the test ticks
+// once, and the end timer (fired by the test rather than after a minute) ends it.
+TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
+{
+    rkListedDrives drives(1);
+    rkWin32Answers answers;
+    rkWin32MainWindow window;
+    const HWND main = window.create(nullptr, true);
+    ASSERT_NE(main, nullptr);
+    rkWin32Script script;
+    script.then("Drive Configuration", [](HWND dialog) {
+        SetDlgItemTextW(dialog, rkIds::driveConfig::kBitrate, L"32");
+        rkWin32Click(dialog, rkIds::kOk);
+    });
+    rkWin32Click(main, ids::kAddDrive);
+    ASSERT_EQ(window.plan().configCount(), 1u);
+    ASSERT_EQ(SendDlgItemMessageW(main, ids::kModeList, CB_SETCURSEL, 0, 0), 0);
+
+    std::vector<std::string> row;
+    std::vector<int> columnWidths;
+    std::string status;
+    std::string result;
+    std::string button;
+    script.then(
+        "Test Result",
+        [&](HWND dialog) {
+            SendMessageW(dialog, WM_TIMER, rkIds::testResult::kEndTimer, 0);
+            const HWND list = GetDlgItem(dialog, rkIds::testResult::kRateList);
+            row = rowOf(list, 0);
+            for (int column = 0; column < rkThroughputRun::kColumns; ++column)
+                columnWidths.push_back(static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0)));
+            status = rkWin32ItemText(dialog, rkIds::testResult::kStatus);
+            result = rkWin32ItemText(dialog, rkIds::testResult::kResult);
+            button = rkWin32ItemText(dialog, rkIds::kCancel);
+            rkWin32Click(dialog, rkIds::kCancel);
+        },
+        [](HWND dialog) {
+            // After the first tick: the progress line is written and the rate list holds the drive.
+            return !rkWin32ItemText(dialog, rkIds::testResult::kProgress).empty() &&
+                   rkWin32RowCount(GetDlgItem(dialog, rkIds::testResult::kRateList)) == 1;
+        });
+    rkWin32Click(main, ids::kStartThroughputTest);
+    EXPECT_TRUE(script.finished());
+
+    ASSERT_EQ(row.size(), static_cast<std::size_t>(rkThroughputRun::kColumns));
+    EXPECT_EQ(row[0], "1");
+    EXPECT_EQ(row[1], drives.root(0));
+    EXPECT_EQ(row[5], "OK");
+    // A write test measures no reading.
+    for (int column = 7; column < rkThroughputRun::kColumns; ++column) EXPECT_EQ(row[static_cast<std::size_t>(column)], "--");
+    for (int column = 0; column < rkThroughputRun::kColumns; ++column)
+        EXPECT_GE(columnWidths[static_cast<std::size_t>(column)],
+                  rkThroughputRun::columnWidths()[static_cast<std::size_t>(column)]);
+    EXPECT_EQ(status, "Processing Complete");
+    EXPECT_EQ(result, "Throughput OK");
+    EXPECT_EQ(button, "Close");
+    EXPECT_EQ(answers.shown(), std::vector<std::string>{"Sucess: Test Complete"});
+    EXPECT_FALSE(window.result().has_value());
+}
+
+TEST(rkWin32TestRuns, AFileCopyRunsItsWorkerToTheEndAndShowsTheFigures)
+{
+    rkListedDrives drives(2);
+    rkWin32Answers answers;
+    rkWin32MainWindow window;
+    const HWND main = window.create(nullptr, true);
+    ASSERT_NE(main, nullptr);
+    SetDlgItemTextW(main, ids::kFileSize, L"1");
+
+    std::string finish;
+    std::string time;
+    std::string rate;
+    rkWin32Script script;
+    script.then(
+        "Test Result",
+        [&](HWND dialog) {
+            finish = rkWin32ItemText(dialog, rkIds::fileCopy::kFinish);
+            time = rkWin32ItemText(dialog, rkIds::fileCopy::kTime);
+            rate = rkWin32ItemText(dialog, rkIds::fileCopy::kRate);
+            rkWin32Click(dialog, rkIds::kCancel);
+        },
+        [](HWND dialog) { return rkWin32ItemText(dialog, rkIds::kCancel) == "Close"; });
+    rkWin32Click(main, ids::kStartFileCopyTest);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(finish, "Test finished");
+    EXPECT_EQ(time.rfind("File copy time = ", 0), 0u) << time;
+    EXPECT_EQ(rate.rfind("Data transfer rate = ", 0), 0u) << rate;
+    EXPECT_TRUE(answers.asked.empty());
+}

@@ -1,0 +1,227 @@
+#include "win32/rkWin32DialogView.h"
+
+#include <commctrl.h>
+
+#include "platform/rkPlatformWin32_win32.h"
+#include "win32/rkWin32DropDown.h"
+#include "win32/rkWin32ListView.h"
+#include "win32/rkWin32MessageBox.h"
+
+namespace {
+
+// Posted from WM_INITDIALOG: the dialog is on screen once its message loop takes this.
+constexpr UINT kShown = WM_APP + 1;
+
+using rkPlatformWin32::utf8;
+using rkPlatformWin32::wide;
+
+}  // namespace
+
+rkWin32DialogView::rkWin32DialogView(const rkDialogTemplate& table) : template_(table) {}
+
+rkWin32DialogView::~rkWin32DialogView()
+{
+    logic_.reset();
+    if (window_) DestroyWindow(window_);
+}
+
+void rkWin32DialogView::setLogic(std::unique_ptr<rkLogicDialog> logic)
+{
+    logic_ = std::move(logic);
+}
+
+rkDialogResult rkWin32DialogView::runModal(HWND owner)
+{
+    modal_ = true;
+    const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), template_.get(), owner, dialogProc,
+                                                   reinterpret_cast<LPARAM>(this));
+    if (!result_) result_ = answer == IDOK ? rkDialogResult::ok : rkDialogResult::cancel;
+    return *result_;
+}
+
+HWND rkWin32DialogView::create(HWND owner, bool visible)
+{
+    modal_ = false;
+    CreateDialogIndirectParamW(GetModuleHandleW(nullptr), template_.get(), owner, dialogProc,
+                               reinterpret_cast<LPARAM>(this));
+    if (window_ && visible) ShowWindow(window_, SW_SHOW);
+    return window_;
+}
+
+INT_PTR CALLBACK rkWin32DialogView::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        reinterpret_cast<rkWin32DialogView*>(lParam)->window_ = window;
+    }
+    auto* view = reinterpret_cast<rkWin32DialogView*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (!view) return FALSE;
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, DWLP_USER, 0);
+        view->window_ = nullptr;
+        return FALSE;
+    }
+    return view->handle(message, wParam, lParam);
+}
+
+INT_PTR rkWin32DialogView::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        if (logic_) logic_->onInit();
+        onCreated();
+        PostMessageW(window_, kShown, 0, 0);
+        return TRUE;
+    case kShown:
+        if (!shown_ && logic_) {
+            shown_ = true;
+            logic_->onShown();
+        }
+        return TRUE;
+    case WM_COMMAND:
+        // Buttons, Enter (as the default button) and Esc (as IDCANCEL) arrive as clicks.
+        if (HIWORD(wParam) == BN_CLICKED) onCommand(LOWORD(wParam));
+        return TRUE;
+    case WM_CLOSE:
+        // The close box is the cancel button, also in a dialog whose cancel button is disabled.
+        onCommand(IDCANCEL);
+        return TRUE;
+    case WM_TIMER:
+        if (logic_) logic_->onTimer(static_cast<int>(wParam));
+        return TRUE;
+    default: return onMessage(message, wParam, lParam) ? TRUE : FALSE;
+    }
+}
+
+void rkWin32DialogView::onCommand(int id)
+{
+    if (logic_) {
+        logic_->onCommand(id);
+        return;
+    }
+    if (id == IDOK) close(rkDialogResult::ok);
+    if (id == IDCANCEL) close(rkDialogResult::cancel);
+}
+
+void rkWin32DialogView::close(rkDialogResult result)
+{
+    if (result_) return;
+    result_ = result;
+    if (modal_)
+        EndDialog(window_, result == rkDialogResult::ok ? IDOK : IDCANCEL);
+    else
+        ShowWindow(window_, SW_HIDE);
+    // However the run ends, the logic hears of it: a worker's channel closes, a test stops its streams.
+    if (logic_) logic_->onEnded();
+}
+
+void rkWin32DialogView::setText(int id, const std::string& text)
+{
+    SetDlgItemTextW(window_, id, wide(text).c_str());
+}
+
+std::string rkWin32DialogView::text(int id) const
+{
+    const HWND control = item(id);
+    if (!control) return {};
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return utf8(text);
+}
+
+void rkWin32DialogView::enable(int id, bool enabled)
+{
+    if (const HWND control = item(id)) EnableWindow(control, enabled);
+}
+
+void rkWin32DialogView::show(int id, bool visible)
+{
+    if (const HWND control = item(id)) ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
+}
+
+void rkWin32DialogView::focus(int id)
+{
+    const HWND control = item(id);
+    if (!control) return;
+    // Through the dialog manager, so that the default button follows the focus.
+    SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    SetFocus(control);
+    if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(control, EM_SETSEL, 0, -1);
+}
+
+void rkWin32DialogView::setChecked(int id, bool checked)
+{
+    SendDlgItemMessageW(window_, id, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool rkWin32DialogView::isChecked(int id) const
+{
+    return SendDlgItemMessageW(window_, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void rkWin32DialogView::setItems(int id, const std::vector<std::string>& items)
+{
+    SendDlgItemMessageW(window_, id, CB_RESETCONTENT, 0, 0);
+    for (const std::string& text : items)
+        SendDlgItemMessageW(window_, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(text).c_str()));
+    rkWin32FitDropDown(item(id));
+}
+
+void rkWin32DialogView::select(int id, int index)
+{
+    SendDlgItemMessageW(window_, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+int rkWin32DialogView::selection(int id) const
+{
+    return static_cast<int>(SendDlgItemMessageW(window_, id, CB_GETCURSEL, 0, 0));
+}
+
+void rkWin32DialogView::setColumns(int id, const std::vector<rkListColumn>& columns)
+{
+    std::vector<int>& widths = columnWidths_[id];
+    widths.clear();
+    for (const rkListColumn& column : columns) widths.push_back(column.width);
+    rkWin32SetColumns(item(id), columns);
+}
+
+void rkWin32DialogView::setRows(int id, const std::vector<rkListRow>& rows)
+{
+    const HWND list = item(id);
+    rkWin32SetRows(list, rows);
+    rkWin32FitColumns(list, columnWidths_[id]);
+}
+
+void rkWin32DialogView::selectRow(int id, int row)
+{
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendDlgItemMessageW(window_, id, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+}
+
+int rkWin32DialogView::selectedRow(int id) const
+{
+    return static_cast<int>(SendDlgItemMessageW(window_, id, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+rkAnswer rkWin32DialogView::ask(const rkQuestion& question)
+{
+    UINT type = question.buttons == rkQuestionButtons::yesNo ? MB_YESNO : MB_OK;
+    if (question.icon == rkQuestionIcon::warning) type |= MB_ICONWARNING;
+    const int answer = rkWin32MessageBox(window_, wide(question.text), wide(question.caption), type);
+    if (answer == IDYES) return rkAnswer::yes;
+    if (answer == IDNO) return rkAnswer::no;
+    return question.buttons == rkQuestionButtons::yesNo ? rkAnswer::no : rkAnswer::ok;
+}
+
+void rkWin32DialogView::startTimer(int id, int milliseconds)
+{
+    // Setting a timer that runs already restarts it.
+    if (window_) SetTimer(window_, static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr);
+}
+
+void rkWin32DialogView::killTimer(int id)
+{
+    if (window_) KillTimer(window_, static_cast<UINT_PTR>(id));
+}

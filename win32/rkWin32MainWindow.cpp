@@ -1,0 +1,72 @@
+#include "win32/rkWin32MainWindow.h"
+
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkLogicMainWindow.h"
+#include "platform/rkPlatformWin32_win32.h"
+#include "win32/rkWin32Dialogs.h"
+
+rkWin32MainWindow::rkWin32MainWindow() : rkWin32DialogView(rkDialogTables::mainWindow())
+{
+    auto logic = std::make_unique<rkLogicMainWindow>(*this, static_cast<rkDialogOpener&>(*this));
+    main_ = logic.get();
+    setLogic(std::move(logic));
+}
+
+const rkTestPlan& rkWin32MainWindow::plan() const
+{
+    return main_->plan();
+}
+
+void rkWin32MainWindow::onCreated()
+{
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    const auto icon = [module](int size) {
+        return reinterpret_cast<LPARAM>(LoadImageW(module, MAKEINTRESOURCEW(rkIds::resource::kMainIcon), IMAGE_ICON,
+                                                   GetSystemMetrics(size), GetSystemMetrics(size), LR_SHARED));
+    };
+    SendMessageW(window(), WM_SETICON, ICON_BIG, icon(SM_CXICON));
+    SendMessageW(window(), WM_SETICON, ICON_SMALL, icon(SM_CXSMICON));
+
+    wchar_t entry[64] = {};
+    std::wstring text = LoadStringW(module, rkIds::resource::kAboutMenuString, entry, static_cast<int>(std::size(entry)))
+                            ? std::wstring(entry)
+                            : rkPlatformWin32::wide(rkIds::resource::kAboutMenuText);
+    if (const HMENU menu = GetSystemMenu(window(), FALSE)) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, rkIds::resource::kAboutMenuCommand, text.c_str());
+    }
+}
+
+bool rkWin32MainWindow::onMessage(UINT message, WPARAM wParam, LPARAM)
+{
+    // The window's own commands (move, close, ...) go on to the window.
+    return message == WM_SYSCOMMAND && main_->onSystemCommand(static_cast<int>(wParam));
+}
+
+bool rkWin32MainWindow::runDriveConfig(rkDriveConfig* targetConfig, bool editMode)
+{
+    return rkWin32RunDriveConfig(window(), targetConfig, &main_->plan(), editMode);
+}
+
+bool rkWin32MainWindow::runValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
+                                      std::int32_t mode, std::shared_ptr<rkDriveLocks> locks)
+{
+    return rkWin32RunValidation(window(), configs, configCount, minutes, mode, std::move(locks));
+}
+
+void rkWin32MainWindow::runTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
+                                      std::int32_t mode)
+{
+    rkWin32RunTestResult(window(), configs, configCount, minutes, mode);
+}
+
+void rkWin32MainWindow::runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,
+                                    std::uint32_t fileSizeMB)
+{
+    rkWin32RunFileCopy(window(), sourceDrive, destinationDrive, fileSizeMB);
+}
+
+void rkWin32MainWindow::runAbout()
+{
+    rkWin32RunAbout(window());
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dialogs/rkDialogOpener.h"
+#include "win32/rkWin32DialogView.h"
+
+class rkLogicMainWindow;
+class rkTestPlan;
+
+// The program's main window as a native dialog: the view of rkLogicMainWindow and the opener of
+// the dialogs it asks for, each run modally with this window as its owner. The About box is in
+// the window menu.
+class rkWin32MainWindow : public rkWin32DialogView, private rkDialogOpener {
+public:
+    rkWin32MainWindow();
+
+    const rkTestPlan& plan() const;
+
+protected:
+    void onCreated() override;
+    bool onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool runDriveConfig(rkDriveConfig* targetConfig, bool editMode) override;
+    bool runValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+                       std::shared_ptr<rkDriveLocks> locks) override;
+    void runTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
+                       std::int32_t mode) override;
+    void runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,
+                     std::uint32_t fileSizeMB) override;
+    void runAbout() override;
+
+    rkLogicMainWindow* main_;
+};
