@@ -122,6 +122,8 @@ void rkLogicTestResult::finishTest(bool aborted)
 
 void rkLogicTestResult::onCommand(int id)
 {
+    // Saving the report is the view's own business: it needs a file dialog.
+    if (id == ids::kSaveReport) return;
     if (id == rkIds::kCancel && run_.isRunning()) {
         askToStop();
         return;

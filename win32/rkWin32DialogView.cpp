@@ -66,6 +66,7 @@ INT_PTR CALLBACK rkWin32DialogView::dialogProc(HWND window, UINT message, WPARAM
 
 INT_PTR rkWin32DialogView::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message != WM_INITDIALOG && onMessage(message, wParam, lParam)) return TRUE;
     switch (message) {
     case WM_INITDIALOG:
         if (logic_) logic_->onInit();
@@ -89,7 +90,7 @@ INT_PTR rkWin32DialogView::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (logic_) logic_->onTimer(static_cast<int>(wParam));
         return TRUE;
-    default: return onMessage(message, wParam, lParam) ? TRUE : FALSE;
+    default: return FALSE;
     }
 }
 

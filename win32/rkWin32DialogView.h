@@ -59,7 +59,8 @@ public:
 protected:
     // The controls exist and the logic has set them up.
     virtual void onCreated() {}
-    // A message the view does not take itself; true when handled.
+    // Every message but WM_INITDIALOG comes here first; true when handled, and the view then
+    // leaves it alone.
     virtual bool onMessage(UINT, WPARAM, LPARAM) { return false; }
     rkLogicDialog* logic() const { return logic_.get(); }
 

@@ -7,6 +7,7 @@
 #include "dialogs/rkLogicValidation.h"
 #include "win32/rkWin32DialogView.h"
 #include "win32/rkWin32Poster.h"
+#include "win32/rkWin32TestResultView.h"
 #include "win32/rkWin32Version.h"
 
 bool rkWin32RunDriveConfig(HWND owner, rkDriveConfig* targetConfig, const rkTestPlan* plan, bool editMode)
@@ -28,7 +29,7 @@ bool rkWin32RunValidation(HWND owner, rkDriveConfig* configs, std::uint32_t conf
 void rkWin32RunTestResult(HWND owner, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
                           std::int32_t mode)
 {
-    rkWin32DialogView view(rkDialogTables::testResult());
+    rkWin32TestResultView view;
     view.setLogic(std::make_unique<rkLogicTestResult>(view, configs, configCount, minutes, mode));
     view.runModal(owner);
 }

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,11 @@
 #include "platform/rkPlatformWin32_win32.h"
 #include "rkWin32TestSupport.h"
 #include "runs/rkThroughputRun.h"
+#include "support/rkTestFolder.h"
+#include "win32/rkWin32FileDialog.h"
 #include "win32/rkWin32MainWindow.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -50,10 +55,18 @@ TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
     std::string status;
     std::string result;
     std::string button;
+    // "Save Report..." writes the page only once the test has ended.
+    rkTestFolder reports;
+    const fs::path page = reports.path() / "report.html";
+    rkWin32SetSaveFileFunction([&](HWND, const std::wstring&) { return page.wstring(); });
+    bool savedWhileRunning = true;
     script.then(
         "Test Result",
         [&](HWND dialog) {
+            SendMessageW(dialog, WM_COMMAND, rkIds::testResult::kSaveReport, 0);
+            savedWhileRunning = fs::exists(page);
             SendMessageW(dialog, WM_TIMER, rkIds::testResult::kEndTimer, 0);
+            SendMessageW(dialog, WM_COMMAND, rkIds::testResult::kSaveReport, 0);
             const HWND list = GetDlgItem(dialog, rkIds::testResult::kRateList);
             row = rowOf(list, 0);
             for (int column = 0; column < rkThroughputRun::kColumns; ++column)
@@ -70,6 +83,13 @@ TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
         });
     rkWin32Click(main, ids::kStartThroughputTest);
     EXPECT_TRUE(script.finished());
+    rkWin32SetSaveFileFunction({});
+    EXPECT_FALSE(savedWhileRunning);
+    ASSERT_TRUE(fs::exists(page)) << "the finished test's page is saved";
+    const std::vector<std::uint8_t> bytes = readWholeFile(page);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("Throughput OK"), std::string::npos);
+    EXPECT_NE(text.find("<svg"), std::string::npos) << "with the drive's chart";
 
     ASSERT_EQ(row.size(), static_cast<std::size_t>(rkThroughputRun::kColumns));
     EXPECT_EQ(row[0], "1");
