@@ -189,8 +189,13 @@ void rkWin32DialogView::setColumns(int id, const std::vector<rkListColumn>& colu
 void rkWin32DialogView::setRows(int id, const std::vector<rkListRow>& rows)
 {
     const HWND list = item(id);
+    // Rows are replaced and columns measured once a second: drawn once, when all is in place,
+    // so that no cell is painted at a width its column no longer has.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     rkWin32SetRows(list, rows);
     rkWin32FitColumns(list, columnWidths_[id]);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 void rkWin32DialogView::selectRow(int id, int row)
