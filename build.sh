@@ -35,9 +35,11 @@ run_windows_tests() {
     export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TMPDIR=$PWD/$dir/tmp
     mkdir -p "$TMPDIR"
     unset DISPLAY
+    # One server for the whole suite, started first so that the prefix set-up uses it too; it
+    # refuses to start (and the one running stays) where a server of this prefix runs already.
+    wineserver -p 2>/dev/null || true
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-    wineserver -p
     local status=0
     ctest --test-dir "$dir" -j2 --output-on-failure || status=$?
     wineserver -k || true

@@ -65,13 +65,6 @@ bool rkPlatformFile::open(const rkPlatformFolder& folder, const std::string& nam
     return true;
 }
 
-bool rkPlatformFile::open(const std::string& path, Mode mode)
-{
-    rkPlatformFolder folder;
-    std::string name;
-    return folder.openParent(path, name) && open(folder, name, mode);
-}
-
 void rkPlatformFile::write(const void* data, std::size_t size)
 {
     if (!isOpen()) throwError("write", ERROR_INVALID_HANDLE);

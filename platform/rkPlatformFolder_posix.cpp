@@ -116,20 +116,6 @@ bool rkPlatformFolder::openChild(const rkPlatformFolder& parent, const std::stri
     return adopt(handle);
 }
 
-bool rkPlatformFolder::openDescendant(const rkPlatformFolder& from, std::span<const std::string> names, bool create)
-{
-    if (names.empty()) return false;
-    rkPlatformFolder level;
-    const rkPlatformFolder* parent = &from;
-    for (const std::string& name : names.first(names.size() - 1)) {
-        rkPlatformFolder next;
-        if (!next.openChild(*parent, name, create)) return false;
-        level = std::move(next);
-        parent = &level;
-    }
-    return openChild(*parent, names.back(), create);
-}
-
 void rkPlatformFolder::close()
 {
     if (handle_ != kNoHandle) ::close(handle_);

@@ -112,15 +112,6 @@ bool rkTestProcess::pump(std::chrono::milliseconds timeout)
     return true;
 }
 
-bool rkTestProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (out_.find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline || !pump(std::chrono::milliseconds(50))) return false;
-    }
-    return true;
-}
-
 void rkTestProcess::signal(int)
 {
     throw std::logic_error("signals are POSIX only");
