@@ -3,9 +3,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "runs/rkRunRecord.h"
 
 class rkDriveConfig;
 class rkDriveLocks;
+
+// What validation found on each drive (free and needed space), for the test's report.
+using rkValidationFigures = std::vector<rkRunRecord::Validation>;
 
 // The dialogs the main window opens. A front end runs each modally around its own logic, with the
 // main window as its owner, and returns once it has closed.
@@ -15,11 +21,12 @@ public:
 
     // True when the drive configuration was accepted into the target slot.
     virtual bool runDriveConfig(rkDriveConfig* targetConfig, bool editMode) = 0;
-    // True when the validation ended with OK; the drives stay locked in `locks`.
+    // True when the validation ended with OK; the drives stay locked in `locks`, and `figures`
+    // receives what it found on each drive.
     virtual bool runValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                               std::int32_t mode, std::shared_ptr<rkDriveLocks> locks) = 0;
+                               std::int32_t mode, std::shared_ptr<rkDriveLocks> locks, rkValidationFigures& figures) = 0;
     virtual void runTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                               std::int32_t mode) = 0;
+                               std::int32_t mode, const rkValidationFigures& figures) = 0;
     virtual void runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,
                              std::uint32_t fileSizeMB) = 0;
     virtual void runAbout() = 0;

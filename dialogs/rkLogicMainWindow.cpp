@@ -221,8 +221,9 @@ void rkLogicMainWindow::startThroughputTest()
 
     // The drives stay held from validation to the end of the test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
-    if (!opener_.runValidation(plan_.configs(), plan_.configCount(), minutes, mode, locks)) return;
-    opener_.runTestResult(plan_.configs(), plan_.configCount(), minutes, mode);
+    rkValidationFigures figures;
+    if (!opener_.runValidation(plan_.configs(), plan_.configCount(), minutes, mode, locks, figures)) return;
+    opener_.runTestResult(plan_.configs(), plan_.configCount(), minutes, mode, figures);
 }
 
 void rkLogicMainWindow::startFileCopyTest()

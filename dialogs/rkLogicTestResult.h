@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dialogs/rkDialogOpener.h"
 #include "dialogs/rkLogicDialog.h"
 #include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
@@ -13,8 +14,9 @@ class rkDriveConfig;
 // this owns the two timers, the rate list, the three status lines and the one button.
 class rkLogicTestResult : public rkLogicDialog {
 public:
+    // `validation` is what the validation before it found, for the report.
     rkLogicTestResult(rkDialogView& view, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                      std::int32_t mode);
+                      std::int32_t mode, const rkValidationFigures& validation = {});
     // A test that still runs has its streams stopped by the run's own destructor.
     ~rkLogicTestResult() override = default;
 

@@ -17,9 +17,11 @@ const char* const kAbortQuestion = "This will stop the validation and will stop 
 
 rkLogicValidation::rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, rkDriveConfig* configs,
                                      std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
-                                     rkValidationPauses pauses, std::shared_ptr<rkDriveLocks> locks)
+                                     rkValidationPauses pauses, std::shared_ptr<rkDriveLocks> locks,
+                                     rkValidationFigures* figures)
     : rkLogicWorkerDialog(view, kLineControls, std::move(poster), configs, configCount, minutes, mode, pauses,
-                          std::move(locks))
+                          std::move(locks)),
+      figures_(figures)
 {
 }
 
@@ -27,6 +29,8 @@ void rkLogicValidation::onReport(int code)
 {
     bool succeeded = false;
     if (!lines_.apply(code, worker_.stage(), worker_.driveName(), worker_.spaceText(), succeeded)) return;
+    if (figures_ && worker_.stage() == rkValidationWorker::kStageCheckSpace && !worker_.spaceText().empty())
+        figures_->push_back({worker_.driveName(), worker_.availableMB(), worker_.requiredMB()});
     transferTexts();
     if (!succeeded) return;
     if (askingToAbort_)

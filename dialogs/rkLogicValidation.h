@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dialogs/rkDialogOpener.h"
 #include "dialogs/rkLogicWorkerDialog.h"
 #include "drives/rkValidationLines.h"
 #include "drives/rkValidationWorker.h"
@@ -14,9 +15,11 @@ class rkDriveConfig;
 class rkLogicValidation : public rkLogicWorkerDialog<rkValidationWorker, rkValidationLines> {
 public:
     // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
+    // `figures`, where given, receives each drive's free and needed space as the worker checks it.
     rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, rkDriveConfig* configs,
                       std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
-                      rkValidationPauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr);
+                      rkValidationPauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr,
+                      rkValidationFigures* figures = nullptr);
 
     void onCommand(int id) override;
 
@@ -25,6 +28,7 @@ protected:
 
 private:
     // The abort question is open; a finish report then waits for its answer.
+    rkValidationFigures* figures_;
     bool askingToAbort_ = false;
     bool finishedWhileAsking_ = false;
 };

@@ -63,16 +63,17 @@ bool CKorvelStorageThroughputTestDlg::runDriveConfig(rkDriveConfig* targetConfig
 
 bool CKorvelStorageThroughputTestDlg::runValidation(rkDriveConfig* configs, std::uint32_t configCount,
                                                     std::uint32_t minutes, std::int32_t mode,
-                                                    std::shared_ptr<rkDriveLocks> locks)
+                                                    std::shared_ptr<rkDriveLocks> locks, rkValidationFigures& figures)
 {
-    rkDlgTestValidation validation(configs, configCount, minutes, mode, this, {}, std::move(locks));
+    rkDlgTestValidation validation(configs, configCount, minutes, mode, this, {}, std::move(locks), &figures);
     return validation.exec() == QDialog::Accepted;
 }
 
 void CKorvelStorageThroughputTestDlg::runTestResult(rkDriveConfig* configs, std::uint32_t configCount,
-                                                    std::uint32_t minutes, std::int32_t mode)
+                                                    std::uint32_t minutes, std::int32_t mode,
+                                                    const rkValidationFigures& figures)
 {
-    rkDlgTestResult result(configs, configCount, minutes, mode, this);
+    rkDlgTestResult result(configs, configCount, minutes, mode, this, figures);
     result.exec();
 }
 

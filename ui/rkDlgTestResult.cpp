@@ -16,7 +16,7 @@ const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
 }
 
 rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                 std::int32_t mode, QWidget* parent)
+                                 std::int32_t mode, QWidget* parent, const rkValidationFigures& validation)
     : rkTemplateDialog(dialogTemplate(), parent)
 {
     // The button table is the product's; the report is an extra, so it sits in the context menu
@@ -27,7 +27,7 @@ rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCou
     connect(saveReportAction_, &QAction::triggered, this, &rkDlgTestResult::saveReport);
     addAction(saveReportAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto logic = std::make_unique<rkLogicTestResult>(*this, configs, configCount, minutes, mode);
+    auto logic = std::make_unique<rkLogicTestResult>(*this, configs, configCount, minutes, mode, validation);
     test_ = logic.get();
     setLogic(std::move(logic));
 }

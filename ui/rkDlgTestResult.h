@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/rkControlIds.h"
+#include "dialogs/rkDialogOpener.h"
 #include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
 #include "ui/rkDialogTemplate.h"
@@ -20,7 +21,7 @@ public:
     static constexpr int kTickTimer = rkIds::testResult::kTickTimer;
 
     rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, const rkValidationFigures& validation = {});
     // A test that still runs has its streams stopped by the run's own destructor.
     ~rkDlgTestResult() override = default;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dialogs/rkDialogOpener.h"
 #include "drives/rkValidationWorker.h"
 #include "ui/rkDialogTemplate.h"
 
@@ -16,7 +17,7 @@ public:
     // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
     rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
                         QWidget* parent = nullptr, rkValidationPauses pauses = {},
-                        std::shared_ptr<rkDriveLocks> locks = nullptr);
+                        std::shared_ptr<rkDriveLocks> locks = nullptr, rkValidationFigures* figures = nullptr);
 
     static const rkDialogTemplate& dialogTemplate();
 

@@ -40,14 +40,17 @@ public:
         return view.closed.back() == rkDialogResult::ok;
     }
     bool runValidation(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, std::int32_t mode,
-                       std::shared_ptr<rkDriveLocks> locks) override
+                       std::shared_ptr<rkDriveLocks> locks, rkValidationFigures& figures) override
     {
         opened.push_back("validation " + std::to_string(count) + " " + std::to_string(minutes) + " " +
                          std::to_string(mode) + (locks ? " locked" : ""));
+        figures = validationFigures;
         return validationAccepted;
     }
-    void runTestResult(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, std::int32_t mode) override
+    void runTestResult(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, std::int32_t mode,
+                       const rkValidationFigures& figures) override
     {
+        testFigures = figures;
         opened.push_back("test " + std::to_string(count) + " " + std::to_string(minutes) + " " + std::to_string(mode));
     }
     void runFileCopy(const std::string& source, const std::string& destination, std::uint32_t fileSizeMB) override
@@ -59,6 +62,8 @@ public:
     const rkTestPlan* plan = nullptr;
     std::function<void(rkRecordingView&, rkLogicDriveConfig&)> onDriveConfig;
     bool validationAccepted = true;
+    rkValidationFigures validationFigures;
+    rkValidationFigures testFigures;
     std::vector<std::string> opened;
 };
 
@@ -254,6 +259,19 @@ TEST(rkLogicMainWindow, ThroughputTestTakesTheChosenDurationAndModeAndFollowsOnl
         EXPECT_EQ(w.opener.opened, c.opened);
         EXPECT_TRUE(w.view.asked.empty());
     }
+}
+
+// The report of the test tells what the validation before it found on each drive.
+TEST(rkLogicMainWindow, TheValidationFiguresReachTheTest)
+{
+    Window w(1);
+    ASSERT_TRUE(w.add(w.drives.root(0)));
+    w.opener.validationFigures = {{w.drives.root(0), 81376.25, 2180.0}};
+    w.logic.onCommand(ids::kStartThroughputTest);
+    ASSERT_EQ(w.opener.testFigures.size(), 1u);
+    EXPECT_EQ(w.opener.testFigures[0].drive, w.drives.root(0));
+    EXPECT_EQ(w.opener.testFigures[0].availableMB, 81376.25);
+    EXPECT_EQ(w.opener.testFigures[0].requiredMB, 2180.0);
 }
 
 TEST(rkLogicMainWindow, ARefusedFileSizeStopsOnlyTheFileCopyTest)

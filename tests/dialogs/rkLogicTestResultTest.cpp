@@ -89,6 +89,27 @@ TEST(rkLogicTestResult, EachTickRefreshesTheRowsAndLinesAndRearmsItself)
     EXPECT_EQ(test.view.text(rkIds::kCancel), "");
 }
 
+// "Save Report..." is the view's; the logic offers it once the record of the test is whole, and
+// the record holds the validation figures it was given.
+TEST(rkLogicTestResult, TheReportIsOfferedOnceTheTestHasEndedWithTheValidationFigures)
+{
+    rkTestFolder drive;
+    std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32)};
+    rkRecordingView view;
+    rkLogicTestResult logic(view, plan.data(), 1u, 1u, rkTestModeWrite, {{drive.root(), 5000.0, 2100.0}});
+    view.attach(logic);
+    logic.onInit();
+    logic.onShown();
+    EXPECT_FALSE(view.enabled.at(ids::kSaveReport));
+    logic.onCommand(ids::kSaveReport);
+    EXPECT_TRUE(view.isOpen()) << "the command is the view's: it never closes the dialog";
+    logic.onTimer(ids::kEndTimer);
+    EXPECT_TRUE(view.enabled.at(ids::kSaveReport));
+    ASSERT_EQ(logic.record().validation().size(), 1u);
+    EXPECT_EQ(logic.record().validation()[0].availableMB, 5000.0);
+    EXPECT_NE(logic.record().outcome(), rkRunRecord::Outcome::running) << "the record is closed";
+}
+
 TEST(rkLogicTestResult, TheEndTimerFinishesTheTestAndTheButtonThenCloses)
 {
     RunningTest test;

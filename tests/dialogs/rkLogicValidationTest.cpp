@@ -44,9 +44,11 @@ bool hasReadData(const rkTestFolder& drive)
 
 // A validation of the plan over a recording view, opened and shown as its caller does.
 struct Validation {
-    Validation(std::vector<rkDriveConfig>& plan, std::int32_t mode, rkValidationPauses pauses = kShortPauses)
+    Validation(std::vector<rkDriveConfig>& plan, std::int32_t mode, rkValidationPauses pauses = kShortPauses,
+               rkValidationFigures* figures = nullptr)
         : logic(std::make_unique<rkLogicValidation>(view, view.poster(), plan.data(),
-                                                    static_cast<std::uint32_t>(plan.size()), 1, mode, pauses))
+                                                    static_cast<std::uint32_t>(plan.size()), 1, mode, pauses, nullptr,
+                                                    figures))
     {
         view.attach(*logic);
         logic->onInit();
@@ -89,6 +91,25 @@ TEST(rkLogicValidation, ASuccessfulValidationShowsEachStageAndEndsWithOk)
         EXPECT_FALSE(fs::exists(oldFile(a)) || fs::exists(oldFile(b)));
         EXPECT_EQ(hasReadData(a), mode == rkTestModeRead);
     }
+}
+
+// What the space check found on each drive is kept for the test's report, in the plan's order.
+TEST(rkLogicValidation, EachDrivesSpaceFiguresAreKeptForTheReport)
+{
+    rkTestFolder a, b;
+    std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32), rkPlanSlot(b.root(), 4, 2048)};
+    rkValidationFigures figures;
+    Validation validation(plan, rkTestModeWrite, kShortPauses, &figures);
+    validation.logic->onShown();
+    ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.isOpen(); }));
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(figures[0].drive, a.root());
+    EXPECT_EQ(figures[1].drive, b.root());
+    for (const auto& figure : figures) {
+        EXPECT_GT(figure.requiredMB, 2048.0) << figure.drive << ": the test's data and the reserve";
+        EXPECT_GT(figure.availableMB, figure.requiredMB) << figure.drive;
+    }
+    EXPECT_GT(figures[1].requiredMB, figures[0].requiredMB) << "more cameras at a higher rate need more room";
 }
 
 TEST(rkLogicValidation, AFailedDriveKeepsTheDialogOpenUntilAbortIsAnsweredYes)
