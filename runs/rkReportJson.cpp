@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runs/rkReportMarkup.h"
 #include "runs/rkRunRecord.h"
 
 using nlohmann::json;
@@ -18,23 +19,12 @@ bool isUtf8(const std::string& text)
     }
 }
 
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const unsigned char b : bytes) {
-        text += digits[b >> 4];
-        text += digits[b & 0xf];
-    }
-    return text;
-}
-
 // A path is text in JSON; one that is not UTF-8 (Linux allows any bytes but / and NUL) also
 // carries its exact bytes in hex, while "drive" shows it with U+FFFD for each byte that is not.
 json withPath(const std::string& path, json fields)
 {
     json object = {{"drive", path}};
-    if (!isUtf8(path)) object["driveHex"] = hex(path);
+    if (!isUtf8(path)) object["driveHex"] = rkReportMarkup::hex(path);
     object.update(fields);
     return object;
 }
