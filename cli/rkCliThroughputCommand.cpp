@@ -57,7 +57,7 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
             bool finished = false;
             lines.apply(code, stage, rkCliEscaped(worker.driveName()), worker.spaceText(), finished);
             rkCliPrintChangedLines(console, before, lines.text);
-            if (stage == rkValidationWorker::kStageCheckSpace && !worker.spaceText().empty())
+            if (worker.reportsSpaceCheck())
                 record.addValidation(worker.driveName(), worker.availableMB(), worker.requiredMB());
             succeeded = succeeded || finished;
             failed = failed || code != rkValidationWorker::kProgress;

@@ -29,7 +29,7 @@ void rkLogicValidation::onReport(int code)
 {
     bool succeeded = false;
     if (!lines_.apply(code, worker_.stage(), worker_.driveName(), worker_.spaceText(), succeeded)) return;
-    if (figures_ && worker_.stage() == rkValidationWorker::kStageCheckSpace && !worker_.spaceText().empty())
+    if (figures_ && worker_.reportsSpaceCheck())
         figures_->push_back({worker_.driveName(), worker_.availableMB(), worker_.requiredMB()});
     transferTexts();
     if (!succeeded) return;

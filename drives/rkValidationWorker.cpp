@@ -172,6 +172,11 @@ std::string rkValidationWorker::spaceText() const
     return context_->spaceText;
 }
 
+bool rkValidationWorker::reportsSpaceCheck() const
+{
+    return stage() == kStageCheckSpace && !spaceText().empty();
+}
+
 double rkValidationWorker::requiredMB() const
 {
     return context_->requiredMB;

@@ -56,6 +56,8 @@ public:
     // The figures behind the space text of the latest space check.
     double requiredMB() const;
     double availableMB() const;
+    // The latest report is a drive's finished space check, whose figures the two above hold.
+    bool reportsSpaceCheck() const;
 
     struct Context;
 

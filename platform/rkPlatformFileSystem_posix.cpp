@@ -33,14 +33,6 @@ bool freeBytesAvailable(const std::string& path, std::uint64_t& bytes)
     return true;
 }
 
-bool deviceId(const std::string& path, std::uint64_t& id)
-{
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
-    id = static_cast<std::uint64_t>(st.st_dev);
-    return true;
-}
-
 bool identity(const std::string& path, Identity& id)
 {
     struct stat st;

@@ -75,12 +75,4 @@ bool identity(const std::string& path, Identity& id)
     return true;
 }
 
-bool deviceId(const std::string& path, std::uint64_t& id)
-{
-    Identity found;
-    if (!identity(path, found)) return false;
-    id = found.volume;
-    return true;
-}
-
 }  // namespace rkPlatformFileSystem

@@ -50,29 +50,6 @@ bool isPlainName(const std::string& name)
 
 }  // namespace
 
-rkPlatformFolder::~rkPlatformFolder()
-{
-    close();
-}
-
-rkPlatformFolder::rkPlatformFolder(rkPlatformFolder&& other) noexcept
-    : handle_(other.handle_), device_(other.device_), mountId_(other.mountId_)
-{
-    other.handle_ = kNoHandle;
-}
-
-rkPlatformFolder& rkPlatformFolder::operator=(rkPlatformFolder&& other) noexcept
-{
-    if (&other != this) {
-        close();
-        handle_ = other.handle_;
-        device_ = other.device_;
-        mountId_ = other.mountId_;
-        other.handle_ = kNoHandle;
-    }
-    return *this;
-}
-
 bool rkPlatformFolder::adopt(std::intptr_t handle)
 {
     const Identity id = identify(handle, "");

@@ -56,32 +56,6 @@ bool deleteOpened(std::intptr_t handle)
 
 }  // namespace
 
-rkPlatformFolder::~rkPlatformFolder()
-{
-    close();
-}
-
-rkPlatformFolder::rkPlatformFolder(rkPlatformFolder&& other) noexcept
-    : handle_(other.handle_), lock_(other.lock_), device_(other.device_), mountId_(other.mountId_)
-{
-    other.handle_ = kNoHandle;
-    other.lock_ = kNoHandle;
-}
-
-rkPlatformFolder& rkPlatformFolder::operator=(rkPlatformFolder&& other) noexcept
-{
-    if (&other != this) {
-        close();
-        handle_ = other.handle_;
-        lock_ = other.lock_;
-        device_ = other.device_;
-        mountId_ = other.mountId_;
-        other.handle_ = kNoHandle;
-        other.lock_ = kNoHandle;
-    }
-    return *this;
-}
-
 bool rkPlatformFolder::adopt(std::intptr_t handle)
 {
     const Identity id = identify(handle);
@@ -92,7 +66,8 @@ bool rkPlatformFolder::adopt(std::intptr_t handle)
     close();
     handle_ = handle;
     device_ = id.volume;
-    mountId_ = id.volume;
+    // Another volume is reached only through a mount point, a reparse point never entered.
+    mountId_ = 0;
     return true;
 }
 

@@ -103,7 +103,8 @@ bool writeInPlace(const std::string& target, const std::string& text, std::strin
 bool replaceWhole(const std::string& target, const std::string& text, std::string& error)
 {
     const std::string path = replacedPath(target);
-    const std::string stem = folderOf(path) + (rkPlatformPath::isSeparator(folderOf(path).back()) ? "" : "\\") + "." +
+    const std::string folder = folderOf(path);
+    const std::string stem = folder + (rkPlatformPath::isSeparator(folder.back()) ? "" : "\\") + "." +
                              path.substr(lastSeparator(path) + 1) + "." + std::to_string(::GetCurrentProcessId());
     std::string temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
