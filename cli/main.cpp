@@ -41,6 +41,14 @@ std::uint32_t parseMinutes(const std::string& text)
     throw rkCliUsageError("--minutes: " + text + " is not one of 1, 2, 5, 10, 30 or 60");
 }
 
+// The human text is part of what the tool delivers: when it could not be written (stdout on a full
+// disk), the run says so, as for a report.
+int withConsole(int exitCode, const rkCliConsole& console)
+{
+    if (console.failure().empty()) return exitCode;
+    return rkCliErrorLine::print(rkCliExitReport, "unable to write the text to the console: " + console.failure());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,7 +101,7 @@ int main(int argc, char** argv)
     try {
         if (*drives) {
             rkCliConsole console(stdout);
-            return rkCliListDrives(console);
+            return withConsole(rkCliListDrives(console), console);
         }
         if (*throughput) {
             if (driveArguments.size() > kMaxDrives)
@@ -107,11 +115,14 @@ int main(int argc, char** argv)
             if (report->count() > 0) rkCliReportFile::check("--report", throughputOptions.report);
             if (throughputOptions.json == "-" && throughputOptions.report == "-")
                 throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
+            std::vector<std::string> roots;
+            for (const auto& drive : throughputOptions.drives) roots.push_back(drive.root);
+            rkCliReportFile::checkAgainstRun(throughputOptions.json, throughputOptions.report, roots);
             throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
             const bool reportOnStdout = throughputOptions.json == "-" || throughputOptions.report == "-";
             rkCliConsole console(reportOnStdout ? stderr : stdout);
             rkPlatformInterrupt::installStopRequests();
-            return rkCliRunThroughput(throughputOptions, console);
+            return withConsole(rkCliRunThroughput(throughputOptions, console), console);
         }
         copyOptions.source = rkCliExistingRoot(copyOptions.source, "--source");
         copyOptions.destination = rkCliExistingRoot(copyOptions.destination, "--destination");
@@ -119,7 +130,7 @@ int main(int argc, char** argv)
                                                 "--size-mb");
         rkCliConsole console(stdout);
         rkPlatformInterrupt::installStopRequests();
-        return rkCliRunCopy(copyOptions, console);
+        return withConsole(rkCliRunCopy(copyOptions, console), console);
     } catch (const rkCliUsageError& e) {
         return usageError(e.what());
     }

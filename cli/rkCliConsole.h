@@ -14,6 +14,9 @@ public:
 
     bool isTerminal() const { return terminal_; }
     bool isSilenced() const { return silenced_; }
+    // Why the text could not be written; empty when it all went out, or when only a reader that
+    // went away (a closed pipe) stopped it, which a script does on purpose.
+    const std::string& failure() const { return failure_; }
     void line(const std::string& text);
     // Replaces the block written by the previous call on a terminal; elsewhere appends it.
     void block(const std::vector<std::string>& lines);
@@ -21,9 +24,11 @@ public:
 private:
     void put(const std::string& text);
     void flush();
+    void fail();
 
     std::FILE* stream_;
     bool terminal_;
     bool silenced_ = false;
+    std::string failure_;
     std::size_t blockLines_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "cli/rkCliLines.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkTaskQueue.h"
+#include "engine/rkUtilsFormat.h"
 #include "runs/rkFileCopyLines.h"
 #include "runs/rkFileCopyWorker.h"
 
@@ -26,11 +27,26 @@ int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
         },
         [&](std::function<void()> task) { queue.post(std::move(task)); });
     worker.start(channel);
-    queue.runUntil([&] { return rkPlatformInterrupt::stopRequested() || !worker.isRunning(); },
-                   std::chrono::steady_clock::time_point::max());
+    // A copy whose data stops moving for this long never ends by itself: its drive hangs.
+    constexpr auto kStallTimeout = std::chrono::seconds(30);
+    bool stalled = false;
+    queue.runUntil(
+        [&] {
+            if (rkPlatformInterrupt::stopRequested() || !worker.isRunning()) return true;
+            stalled = worker.sinceProgress() >= kStallTimeout;
+            return stalled;
+        },
+        std::chrono::steady_clock::time_point::max());
     channel->close();
+    if (stalled) {
+        worker.stopWorker(std::chrono::milliseconds(0));
+        console.line(rkFormat("Unable to copy the file: a drive does not answer (no data moved for %d s)",
+                              static_cast<int>(kStallTimeout.count())));
+        return rkCliExitInsufficient;
+    }
     if (rkPlatformInterrupt::stopRequested() && worker.isRunning()) {
-        worker.stopWorker();
+        // Asked to stop now: a worker stuck in a drive is given up within the second.
+        worker.stopWorker(std::chrono::milliseconds(500));
         console.line("Processing Aborted");
         return rkCliExitAborted;
     }

@@ -1,5 +1,6 @@
 #include "cli/rkCliDriveArgument.h"
 
+#include <cerrno>
 #include <charconv>
 #include <set>
 #include <utility>
@@ -31,8 +32,16 @@ std::uint32_t rkCliParseUnsigned(const std::string& text, std::uint32_t low, std
 std::string rkCliExistingRoot(const std::string& path, const std::string& argument)
 {
     rkPlatformFolder folder;
-    if (!folder.openPath(path))
+    errno = 0;
+    if (!folder.openPath(path)) {
+        // There but closed to this user, or no folder: say so, rather than send them looking for a
+        // typing error.
+        const bool denied = errno == EACCES || errno == EPERM;
+        if (denied) throw rkCliUsageError(argument + ": permission denied: " + rkCliEscaped(path));
+        if (rkPlatformFileSystem::pathExists(path))
+            throw rkCliUsageError(argument + ": cannot be opened as a folder: " + rkCliEscaped(path));
         throw rkCliUsageError(argument + ": no such folder: " + rkCliEscaped(path));
+    }
     std::string root = rkPlatformPath::asDriveRoot(path);
     if (root.size() >= rkDriveConfig::kDriveNameSize) throw rkCliUsageError(argument + ": the folder's path is too long");
     return root;

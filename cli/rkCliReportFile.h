@@ -1,13 +1,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Where a report goes: "-" for stdout, else a file that is written whole or not at all (see
 // rkPlatformWholeFile).
 namespace rkCliReportFile {
 // Before a test touches any drive: throws rkCliUsageError, naming the option, when the target
-// cannot take a report (an empty name, a folder, a folder that is missing or cannot be written).
+// cannot take a report (an empty name, a name that looks like an option, a folder, a folder that
+// is missing or cannot be written, a disk or other device, a FIFO nobody reads).
 void check(const std::string& option, const std::string& target);
+// The same for what only the whole command line tells: a target inside a tested drive's test
+// folder (validation would delete it) and two reports aimed at one file (one would be lost).
+void checkAgainstRun(const std::string& jsonTarget, const std::string& reportTarget, const std::vector<std::string>& driveRoots);
 // False, with the reason in `error`, when the report did not arrive whole.
 bool write(const std::string& target, const std::string& text, std::string& error);
 }  // namespace rkCliReportFile

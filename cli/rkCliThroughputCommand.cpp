@@ -1,4 +1,6 @@
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -6,6 +8,7 @@
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliErrorLine.h"
 #include "cli/rkCliEscape.h"
+#include "platform/rkPlatformBoundedCall.h"
 #include "platform/rkPlatformInterrupt.h"
 #include "cli/rkCliLines.h"
 #include "cli/rkCliReportFile.h"
@@ -44,7 +47,18 @@ bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives)
     return true;
 }
 
-Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsole& console)
+// A drive step that has made no progress for this long is a drive that no longer answers: the
+// time a stream is given to stop.
+constexpr auto kStallTimeout = rkPlatformThread::kStopTimeout;
+// How long a worker or stream is given once the user has asked to stop at once.
+constexpr auto kInterruptWait = milliseconds(500);
+
+int wholeSeconds(milliseconds duration)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
+}
+
+Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsole& console, std::string& failure)
 {
     rkTaskQueue queue;
     rkValidationLines lines;
@@ -64,14 +78,86 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
         },
         [&](std::function<void()> task) { queue.post(std::move(task)); });
     worker.start(channel);
-    queue.runUntil([&] { return succeeded || failed || rkPlatformInterrupt::stopRequested() || !worker.isRunning(); },
-                   Clock::time_point::max());
+    // The worker beats on every chunk it writes and every entry it removes; a step that stays
+    // silent past the stall time is a drive that hangs, never a long step.
+    bool stalled = false;
+    queue.runUntil(
+        [&] {
+            if (succeeded || failed || rkPlatformInterrupt::stopRequested() || !worker.isRunning()) return true;
+            stalled = worker.sinceProgress() >= kStallTimeout;
+            return stalled;
+        },
+        Clock::time_point::max());
     // Like a dialog that has ended: later reports change nothing.
     channel->close();
     if (succeeded) return Validation::succeeded;
+    if (stalled) {
+        failure = rkValidationLines::stalled(worker.activeStage(), rkCliEscaped(worker.activeDrive()),
+                                             wholeSeconds(kStallTimeout));
+        console.line(failure);
+        worker.stopWorker(milliseconds(0));
+        return Validation::failed;
+    }
     if (failed || !rkPlatformInterrupt::stopRequested()) return Validation::failed;
-    worker.stopWorker();
+    worker.stopWorker(kInterruptWait);
     return Validation::aborted;
+}
+
+// Asks every configured drive for its volume's facts where a drive that hangs or Ctrl-C can end
+// the wait; the failure line names the drive that did not answer.
+Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
+                             std::string& failure)
+{
+    struct Asking {
+        std::vector<std::string> drives;
+        std::map<std::string, rkRunRecord::VolumeFacts> facts;
+        std::atomic<std::size_t> at{0};
+    };
+    auto asking = std::make_shared<Asking>();
+    for (std::uint32_t i = 0; i < plan.configCount(); ++i)
+        if (plan.configs()[i].configured) asking->drives.push_back(plan.configs()[i].driveNameText());
+    const auto result = rkPlatformBoundedCall::run(
+        [asking] {
+            for (const auto& drive : asking->drives) {
+                asking->facts[drive] = rkRunRecord::volumeFactsOf(drive);
+                asking->at.fetch_add(1);
+            }
+        },
+        kStallTimeout);
+    if (result == rkPlatformBoundedCall::Result::returned) {
+        facts = std::move(asking->facts);
+        return Validation::succeeded;
+    }
+    if (result == rkPlatformBoundedCall::Result::interrupted) return Validation::aborted;
+    const std::size_t at = asking->at.load();
+    failure = rkFormat("Error. The drive does not answer: %s (reading its volume's free space; no progress for %d s)",
+                       rkCliEscaped(at < asking->drives.size() ? asking->drives[at] : std::string()).c_str(),
+                       wholeSeconds(kStallTimeout));
+    return Validation::failed;
+}
+
+// The drives whose root no longer names the folder that was locked for the test (unmounted, or
+// another drive mounted there), or that did not answer the question in time.
+std::vector<std::string> changedDrives(const std::shared_ptr<rkDriveLocks>& locks, const rkTestPlan& plan)
+{
+    struct Asking {
+        std::vector<std::string> drives;
+        std::vector<bool> unchanged;
+    };
+    auto asking = std::make_shared<Asking>();
+    for (std::uint32_t i = 0; i < plan.configCount(); ++i)
+        if (rkThroughputRun::participates(plan.configs()[i])) asking->drives.push_back(plan.configs()[i].driveNameText());
+    asking->unchanged.assign(asking->drives.size(), false);
+    const auto result = rkPlatformBoundedCall::run(
+        [asking, locks] {
+            for (std::size_t i = 0; i < asking->drives.size(); ++i) asking->unchanged[i] = locks->unchanged(asking->drives[i]);
+        },
+        kStallTimeout);
+    std::vector<std::string> changed;
+    const bool answered = result == rkPlatformBoundedCall::Result::returned;
+    for (std::size_t i = 0; i < asking->drives.size(); ++i)
+        if (!answered || !asking->unchanged[i]) changed.push_back(asking->drives[i]);
+    return changed;
 }
 
 // Waits until the time has come or Ctrl-C was pressed; false for Ctrl-C.
@@ -98,8 +184,11 @@ void showTick(const rkThroughputRun& run, const std::vector<rkThroughputRun::Row
     }
 }
 
-// Runs the timed test; true when every measured direction was sufficient.
-bool runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkRunRecord& record, rkCliConsole& console)
+enum class Verdict { sufficient, insufficient, driveChanged };
+
+// Runs the timed test and judges it.
+Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::shared_ptr<rkDriveLocks>& locks,
+                     const rkTestPlan& plan, rkRunRecord& record, rkCliConsole& console)
 {
     if (seconds) run.setDurationSeconds(seconds);
     const std::uint32_t totalSeconds = run.durationMs() / rkThroughputRun::kTickMs;
@@ -132,14 +221,20 @@ bool runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkRunRecord& reco
         showTick(run, rows, console);
     }
     if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
+    // Asked to stop now: a stream that does not stop at once is given up sooner than at the end.
+    if (aborted) run.setStopTimeout(kInterruptWait);
     run.finishTest(aborted);
+    // Figures of a drive that was swapped under its mount point are not that drive's.
+    const std::vector<std::string> changed = changedDrives(locks, plan);
+    for (const auto& drive : changed) run.failDrive(drive, "the drive changed during the test");
     record.finishRun(run);
     if (!aborted) console.line("Test Complete");
     console.line(run.statusText());
     if (!run.progress().empty()) console.line(run.progress());
     console.line(run.resultText());
     for (const auto& line : rkCliRows::verdicts(run.judgedRows())) console.line(line);
-    return !run.insufficient();
+    if (!changed.empty()) return Verdict::driveChanged;
+    return run.insufficient() ? Verdict::insufficient : Verdict::sufficient;
 }
 
 }  // namespace
@@ -150,11 +245,17 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     if (!buildPlan(plan, options.drives)) return rkCliExitUsage;
     rkRunRecord record(options.mode, options.minutes, options.seconds ? options.seconds : options.minutes * 60);
     // However the run ends, every report that was asked for is written, and one that cannot be
-    // written outweighs the test's own outcome.
+    // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
+    // Ctrl-C.
     const auto endWith = [&](int exitCode) {
         const auto write = [&](const std::string& target, const std::string& text) {
-            std::string error;
-            if (target.empty() || rkCliReportFile::write(target, text, error)) return true;
+            if (target.empty()) return true;
+            auto writing = std::make_shared<std::pair<bool, std::string>>(false, std::string());
+            const auto result = rkPlatformBoundedCall::run(
+                [writing, target, text] { writing->first = rkCliReportFile::write(target, text, writing->second); },
+                milliseconds(0));
+            if (result == rkPlatformBoundedCall::Result::returned && writing->first) return true;
+            const std::string error = result == rkPlatformBoundedCall::Result::returned ? writing->second : "interrupted";
             rkCliErrorLine::print(rkCliExitReport, "unable to write the report to " + rkCliEscaped(target) + ": " + error);
             return false;
         };
@@ -162,25 +263,41 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
         const bool pageWritten = write(options.report, options.report.empty() ? std::string() : rkReportHtml::page(record));
         return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
     };
+    const auto endWithoutRun = [&](Validation validation, const std::string& failure) {
+        if (validation == Validation::aborted) {
+            console.line("Processing Aborted");
+            record.finishWithoutRun("Processing Aborted", "");
+            return endWith(rkCliExitAborted);
+        }
+        record.finishWithoutRun("Processing Aborted",
+                                failure.empty() ? "Error. Unable to complete the validation. Please try again." : failure);
+        return endWith(rkCliExitValidation);
+    };
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     rkValidationWorker worker(plan.configs(), plan.configCount(), options.minutes, options.mode, {}, locks);
-    const Validation validation = validate(worker, record, console);
-    // After the old test data has gone and before the timed phase: the free space the test starts with.
-    record.notePlan(plan.configs(), plan.configCount());
-    switch (validation) {
-    case Validation::aborted:
-        console.line("Processing Aborted");
-        record.finishWithoutRun("Processing Aborted", "");
-        return endWith(rkCliExitAborted);
-    case Validation::failed:
-        record.finishWithoutRun("Processing Aborted", "Error. Unable to complete the validation. Please try again.");
-        return endWith(rkCliExitValidation);
-    case Validation::succeeded: break;
+    std::string failure;
+    Validation validation = validate(worker, record, console, failure);
+    // After the old test data has gone and before the timed phase: the free space the test starts
+    // with. A validation that failed on its own still shows the volumes; one that found a drive
+    // hanging does not ask it again.
+    std::map<std::string, rkRunRecord::VolumeFacts> facts;
+    if (validation == Validation::succeeded) {
+        validation = gatherVolumeFacts(plan, facts, failure);
+        if (validation == Validation::failed) console.line(failure);
+    } else if (validation == Validation::failed && failure.empty()) {
+        std::string unanswered;
+        gatherVolumeFacts(plan, facts, unanswered);
     }
+    record.notePlan(plan.configs(), plan.configCount(), facts);
+    if (validation != Validation::succeeded) return endWithoutRun(validation, failure);
 
     rkThroughputRun run(plan.configs(), plan.configCount(), options.minutes, options.mode);
-    const bool sufficient = runTimedTest(run, options.seconds, record, console);
-    return endWith(sufficient ? rkCliExitOk : rkCliExitInsufficient);
+    switch (runTimedTest(run, options.seconds, locks, plan, record, console)) {
+    case Verdict::sufficient: return endWith(rkCliExitOk);
+    case Verdict::insufficient: return endWith(rkCliExitInsufficient);
+    case Verdict::driveChanged: break;
+    }
+    return endWith(rkCliExitValidation);
 }

@@ -62,9 +62,12 @@ int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, std::i
 double availableMB(const std::string& driveRoot)
 {
     std::uint64_t freeBytes = 0;
-    return rkPlatformFileSystem::freeBytesAvailable(driveRoot, freeBytes)
-               ? static_cast<double>(freeBytes) * 9.5367431640625e-07
-               : 0.0;
+    // Through the folder where it opens, so that a drive held for a test is asked, not whatever
+    // its mount point shows by now.
+    rkPlatformFolder drive;
+    const bool known = drive.openPath(driveRoot) ? drive.freeBytes(freeBytes)
+                                                 : rkPlatformFileSystem::freeBytesAvailable(driveRoot, freeBytes);
+    return known ? static_cast<double>(freeBytes) * 9.5367431640625e-07 : 0.0;
 }
 
 }  // namespace rkStorageSpace

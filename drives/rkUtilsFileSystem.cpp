@@ -8,6 +8,7 @@
 #include "platform/rkPlatformFileSystem.h"
 #include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformPath.h"
+#include "platform/rkPlatformProgress.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ void removeTree(const Folder& holder, bool holderInTree, const std::string& name
     std::vector<Folder::Entry> entries;
     folder.list(entries);
     for (const Folder::Entry& entry : entries) {
+        // A removal of many entries is long but moves; one that does not is a drive that hangs.
+        rkPlatformProgress::beat();
         const std::string full = path + RK_PATH_SEP + entry.name;
         if (full.size() > kMaxPathLength || entry.foreignMount) continue;
         if (entry.kind == Kind::directory) {

@@ -61,9 +61,27 @@ bool rkValidationLines::apply(int code, int stage, const std::string& driveName,
         set({kH2, kR1, rkFormat(rkDriveLocks::kInUseFormat, driveName.c_str()), "", "", "", "", "", kE});
         return true;
     }
-    if (code == rkValidationWorker::kFailed || code == rkValidationWorker::kError || code == rkValidationWorker::kDriveInUse) {
+    if (code == rkValidationWorker::kDriveChanged) {
+        const std::string changed = rkFormat(rkDriveLocks::kChangedFormat, driveName.c_str());
+        switch (stage) {
+        case 1: set({kH2, kR1, changed, "", "", "", "", "", kE}); return true;
+        case 2: set({kH1, kR2, kC, kS1, changed, "", "", "", kE}); return true;
+        case 3: set({kH1, kR2, kC, kS2, kC, "", kD1, changed, kE}); return true;
+        default: break;  // shown as an error report
+        }
+    }
+    if (code == rkValidationWorker::kFailed || code == rkValidationWorker::kError || code == rkValidationWorker::kDriveInUse ||
+        code == rkValidationWorker::kDriveChanged) {
         set({kH2, "", "", "", "", "", "", "", kE});
         return true;
     }
     return false;
+}
+
+std::string rkValidationLines::stalled(int stage, const std::string& driveName, int seconds)
+{
+    static const char* const steps[] = {"taking the drive for the test", "deleting data from previous tests",
+                                        "checking available storage space", "creating dummy data for read test"};
+    const char* step = stage >= 0 && stage < 4 ? steps[stage] : "finishing";
+    return rkFormat("Error. The drive does not answer: %s (%s; no progress for %d s)", driveName.c_str(), step, seconds);
 }

@@ -13,4 +13,8 @@ struct rkValidationLines {
     // Applies one report; false for a code that changes nothing. `succeeded` is set by the finish
     // report, after which the receiver ends with success.
     bool apply(int code, int stage, const std::string& driveName, const std::string& spaceText, bool& succeeded);
+
+    // The line that ends a validation whose worker made no progress for `seconds` on a drive, naming
+    // the drive and the stage it was in.
+    static std::string stalled(int stage, const std::string& driveName, int seconds);
 };

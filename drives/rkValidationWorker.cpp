@@ -14,6 +14,9 @@ struct rkValidationWorker::Context {
     std::shared_ptr<rkWorkerChannel> channel;
     std::shared_ptr<rkDriveLocks> locks;
     std::atomic<std::int32_t> stage{kStageStart};
+    rkPlatformProgress progress;
+    // Index into slots of the drive being worked on; -1 before the first.
+    std::atomic<std::int32_t> activeSlot{-1};
     // Written by the worker only between reports, read by the receiver only while handling one.
     std::string driveName;
     std::string spaceText;
@@ -31,6 +34,7 @@ public:
 
     void operator()()
     {
+        c_.progress.attachToThisThread();
         try {
             report(rkValidationWorker::kStageStart, "", rkValidationWorker::kProgress);
             if (!removeOldData() || !checkSpace() || !createReadData()) return;
@@ -45,13 +49,28 @@ public:
 
 private:
     bool aborted() const { return abort_.load(std::memory_order_relaxed); }
-    static void pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+    void pause(std::chrono::milliseconds duration) const
+    {
+        std::this_thread::sleep_for(duration);
+        c_.progress.beatNow();
+    }
 
     void report(std::int32_t stage, const std::string& drive, int code)
     {
         c_.stage.store(stage);
         c_.driveName = drive;
+        c_.progress.beatNow();
         c_.channel->send(code);
+        c_.progress.beatNow();
+    }
+
+    // The drive's root still names the folder that was locked; reports the change when not.
+    bool unchanged(const rkDriveConfig& slot, std::int32_t stage)
+    {
+        if (c_.locks->unchanged(slot.driveName)) return true;
+        c_.spaceText.clear();
+        report(stage, slot.driveName, rkValidationWorker::kDriveChanged);
+        return false;
     }
 
     // Walks the configured slots until the abort flag is seen; false when a step failed (the
@@ -61,6 +80,8 @@ private:
     {
         for (std::size_t i = 0; i < c_.slots.size() && !aborted(); ++i) {
             if (!c_.slots[i].configured) continue;
+            c_.activeSlot.store(static_cast<std::int32_t>(i));
+            c_.progress.beatNow();
             if (!step(c_.slots[i])) return false;
         }
         return true;
@@ -79,6 +100,7 @@ private:
         return eachConfigured([this](const rkDriveConfig& slot) {
             c_.spaceText.clear();
             report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kProgress);
+            if (!unchanged(slot, rkValidationWorker::kStageRemoveOldData)) return false;
             if (rkStorageSpace::removeTestData(slot) <= 0) {
                 c_.spaceText.clear();
                 report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kFailed);
@@ -94,6 +116,7 @@ private:
         return eachConfigured([this](const rkDriveConfig& slot) {
             c_.spaceText.clear();
             report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kProgress);
+            if (!unchanged(slot, rkValidationWorker::kStageCheckSpace)) return false;
             const int result = rkStorageSpace::checkStorageSpace(slot, c_.minutes, c_.mode, c_.requiredMB, c_.availableMB);
             c_.spaceText = rkFormat("Available Space=%.3fMB, Required Space=%.3fMB", c_.availableMB, c_.requiredMB);
             if (result <= 0) {
@@ -112,6 +135,7 @@ private:
         return eachConfigured([this](rkDriveConfig& slot) {
             c_.spaceText.clear();
             report(rkValidationWorker::kStageCreateReadData, slot.driveName, rkValidationWorker::kProgress);
+            if (!unchanged(slot, rkValidationWorker::kStageCreateReadData)) return false;
             if (slot.cameraCount() == 0 || slot.reader(0)->writeReadTestData(c_.minutes) <= 0) {
                 c_.spaceText.clear();
                 report(rkValidationWorker::kStageCreateReadData, slot.driveName, rkValidationWorker::kFailed);
@@ -155,6 +179,23 @@ void rkValidationWorker::start(std::shared_ptr<rkWorkerChannel> channel)
 rkPlatformThread::StopResult rkValidationWorker::stopWorker()
 {
     return thread_.stop();
+}
+
+rkPlatformThread::StopResult rkValidationWorker::stopWorker(std::chrono::milliseconds timeout)
+{
+    return thread_.stop(timeout);
+}
+
+std::chrono::milliseconds rkValidationWorker::sinceProgress() const
+{
+    return context_->progress.sinceLastBeat();
+}
+
+std::string rkValidationWorker::activeDrive() const
+{
+    // The slots never change after construction, so any thread may read the one named.
+    const std::int32_t slot = context_->activeSlot.load();
+    return slot < 0 ? std::string() : context_->slots[static_cast<std::size_t>(slot)].driveName;
 }
 
 std::int32_t rkValidationWorker::stage() const

@@ -10,6 +10,7 @@
 #include "drives/rkDriveConfig.h"
 #include "drives/rkDriveLocks.h"
 #include "drives/rkWorkerChannel.h"
+#include "platform/rkPlatformProgress.h"
 #include "platform/rkPlatformThread.h"
 
 // The validation worker's pauses after each step; tests shorten them.
@@ -26,8 +27,9 @@ struct rkValidationPauses {
 class rkValidationWorker {
 public:
     // kDriveInUse: another test holds the drive named; reported in the removal stage, before
-    // anything is removed, and the worker ends.
-    enum Code { kProgress = 100, kFailed = 101, kError = 102, kDriveInUse = 103 };
+    // anything is removed, and the worker ends. kDriveChanged: the drive's root no longer names
+    // the folder that was locked (unmounted, another drive mounted there); the worker ends.
+    enum Code { kProgress = 100, kFailed = 101, kError = 102, kDriveInUse = 103, kDriveChanged = 104 };
     enum Stage { kStageStart = 0, kStageRemoveOldData = 1, kStageCheckSpace = 2, kStageCreateReadData = 3, kStageFinish = 4 };
 
     using Pauses = rkValidationPauses;
@@ -47,7 +49,16 @@ public:
     // Asks the worker to end, waits up to 5000 ms and then abandons it. Close the channel first:
     // a worker waiting on a report from a receiver that is itself waiting here cannot end.
     rkPlatformThread::StopResult stopWorker();
+    // The same with a shorter wait, for a user who asked to stop now.
+    rkPlatformThread::StopResult stopWorker(std::chrono::milliseconds timeout);
     bool isRunning() const { return thread_.isRunning(); }
+
+    // Safe to ask at any time from any thread, for a watcher that tells a drive that no longer
+    // answers from a long step: how long ago the worker last made progress, and the drive and
+    // stage it works on now (empty before the first drive).
+    std::chrono::milliseconds sinceProgress() const;
+    std::string activeDrive() const;
+    std::int32_t activeStage() const { return stage(); }
 
     // What the latest report is about; read while handling it.
     std::int32_t stage() const;

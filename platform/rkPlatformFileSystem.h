@@ -30,6 +30,8 @@ struct Identity {
 };
 // The identity of what path names, links along it and at its end resolved.
 bool identity(const std::string& path, Identity& id);
+// The identity of an open folder, whatever its path names by now.
+bool identity(const rkPlatformFolder& folder, Identity& id);
 // Copies the file `sourceName` of one folder to `destinationName` of another, replacing whatever
 // entry stands there; neither name is followed if it is a link. The copy runs in chunks with
 // write-behind, reads what is on the source drive, and returns once the copy is on the

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/rkPlatformFolder.h"
+
 namespace rkPlatformFileSystem {
 
 bool pathExists(const std::string& path)
@@ -37,6 +39,14 @@ bool identity(const std::string& path, Identity& id)
 {
     struct stat st;
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return false;
+    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
+bool identity(const rkPlatformFolder& folder, Identity& id)
+{
+    struct stat st;
+    if (!folder.isOpen() || ::fstat(static_cast<int>(folder.handle()), &st) != 0) return false;
     id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return true;
 }

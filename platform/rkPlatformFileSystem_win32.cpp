@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformWin32_win32.h"
 
 using namespace rkPlatformWin32;
@@ -70,6 +71,15 @@ bool identity(const std::string& path, Identity& id)
     if (handle == INVALID_HANDLE_VALUE) return false;
     const rkPlatformWin32::Identity found = identify(reinterpret_cast<std::intptr_t>(handle));
     ::CloseHandle(handle);
+    if (!found.found) return false;
+    id = {found.volume, found.index};
+    return true;
+}
+
+bool identity(const rkPlatformFolder& folder, Identity& id)
+{
+    if (!folder.isOpen()) return false;
+    const rkPlatformWin32::Identity found = identify(folder.handle());
     if (!found.found) return false;
     id = {found.volume, found.index};
     return true;

@@ -27,8 +27,11 @@ public:
     rkPlatformFolder& operator=(const rkPlatformFolder&) = delete;
 
     // Opens a folder by its whole path, links along it resolved: the drive root as the user chose
-    // it. Nothing below it is ever reached that way.
+    // it. Nothing below it is ever reached that way. The root of a drive held for a test opens as
+    // the folder that was held (rkPlatformHeldRoots).
     bool openPath(const std::string& path);
+    // A second open of the folder another object holds open, whatever its path names by now.
+    bool reopen(const rkPlatformFolder& other);
     // Opens the folder holding the last entry of path as openPath does and gives that entry's
     // name, which is left for the caller to treat without following it.
     bool openParent(const std::string& path, std::string& name);

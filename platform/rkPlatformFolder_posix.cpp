@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/rkPlatformHeldRoots.h"
+
 namespace {
 
 // Mount identity of an entry, without following it. The mount id tells a bind mount of the same
@@ -67,7 +69,16 @@ bool rkPlatformFolder::adopt(std::intptr_t handle)
 bool rkPlatformFolder::openPath(const std::string& path)
 {
     if (path.empty()) return false;
+    if (const auto held = rkPlatformHeldRoots::find(path)) return reopen(*held);
     const int handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return handle >= 0 && adopt(handle);
+}
+
+bool rkPlatformFolder::reopen(const rkPlatformFolder& other)
+{
+    if (!other.isOpen()) return false;
+    // A new open file description, not a dup: a lock held on the other is not shared with this one.
+    const int handle = ::openat(static_cast<int>(other.handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return handle >= 0 && adopt(handle);
 }
 

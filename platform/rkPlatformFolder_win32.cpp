@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/rkPlatformHeldRoots.h"
 #include "platform/rkPlatformPath.h"
 #include "platform/rkPlatformWin32_win32.h"
 
@@ -74,9 +75,20 @@ bool rkPlatformFolder::adopt(std::intptr_t handle)
 bool rkPlatformFolder::openPath(const std::string& path)
 {
     if (path.empty()) return false;
+    if (const auto held = rkPlatformHeldRoots::find(path)) return reopen(*held);
     const HANDLE handle = ::CreateFileW(wide(path).c_str(), kFolderAccess | SYNCHRONIZE, kShareAll, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return handle != INVALID_HANDLE_VALUE && adopt(reinterpret_cast<std::intptr_t>(handle));
+}
+
+bool rkPlatformFolder::reopen(const rkPlatformFolder& other)
+{
+    if (!other.isOpen()) return false;
+    HANDLE copy = nullptr;
+    const HANDLE process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(process, reinterpret_cast<HANDLE>(other.handle_), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return false;
+    return adopt(reinterpret_cast<std::intptr_t>(copy));
 }
 
 bool rkPlatformFolder::openParent(const std::string& path, std::string& name)

@@ -10,5 +10,8 @@ namespace rkPlatformInterrupt {
 void ignoreBrokenPipes();
 void installStopRequests();
 bool stopRequested();
+// How many stop requests have come so far: a wait that began after the first one (the final write
+// of a report) ends on the next.
+int stopRequestCount();
 
 }  // namespace rkPlatformInterrupt

@@ -6,12 +6,12 @@
 
 namespace {
 
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void onInterrupt(int)
 {
-    interrupted.store(true);
+    interrupted.fetch_add(1);
 }
 
 }  // namespace
@@ -36,6 +36,11 @@ void installStopRequests()
 }
 
 bool stopRequested()
+{
+    return interrupted.load() > 0;
+}
+
+int stopRequestCount()
 {
     return interrupted.load();
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<bool> interrupted{false};
+std::atomic<int> interrupted{0};
 
 // Runs on a thread of its own that the system starts for the event.
 BOOL WINAPI onConsoleEvent(DWORD event)
@@ -14,14 +14,14 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-        interrupted.store(true);
+        interrupted.fetch_add(1);
         return TRUE;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
         // The process ends as soon as this returns; the wait gives the test the few seconds the
         // system allows to stop its drives and write its report, and ends with the process.
-        interrupted.store(true);
+        interrupted.fetch_add(1);
         ::Sleep(4500);
         return TRUE;
     default:
@@ -42,6 +42,11 @@ void installStopRequests()
 }
 
 bool stopRequested()
+{
+    return interrupted.load() > 0;
+}
+
+int stopRequestCount()
 {
     return interrupted.load();
 }

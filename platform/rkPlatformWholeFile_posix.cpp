@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -51,11 +52,30 @@ std::string failure(const std::string& what)
     return what + ": " + systemError(errno);
 }
 
+// Whether st is the file standard output or standard error writes to (a terminal, /dev/stdout).
+bool isStandardStream(const struct stat& st)
+{
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat stream;
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == st.st_dev && stream.st_ino == st.st_ino) return true;
+    }
+    return false;
+}
+
+// A FIFO is opened without waiting for a reader: with none, the open fails at once (ENXIO) instead
+// of holding the tool; once open, writes wait for the reader as usual.
+int openInPlace(const std::string& target)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool writeInPlace(const std::string& target, const std::string& text, std::string& error)
 {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = openInPlace(target);
     if (fd < 0) {
-        error = failure("cannot open it");
+        error = failure(errno == ENXIO ? "nobody reads it" : "cannot open it");
         return false;
     }
     if (!writeAll(fd, text)) error = failure("cannot write it");
@@ -110,6 +130,18 @@ std::string refusal(const std::string& target)
     struct stat st;
     if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
+        // A disk or any device but the terminal the tool writes to would be written over.
+        if (S_ISBLK(st.st_mode)) return "is a block device, not a file";
+        if (S_ISCHR(st.st_mode) && !isStandardStream(st)) return "is a device, not a file";
+        if (S_ISFIFO(st.st_mode)) {
+            const int fd = openInPlace(target);
+            if (fd < 0) return errno == ENXIO ? "is a FIFO that nobody reads" : "cannot be written: " + systemError(errno);
+            // Kept open until the process ends: a reader (a `cat` of the FIFO) would take a close
+            // now for the end of the report and be gone before the report comes.
+            static std::vector<int> keptOpen;
+            keptOpen.push_back(fd);
+            return {};
+        }
         if (!S_ISREG(st.st_mode)) return ::access(target.c_str(), W_OK) == 0 ? "" : "cannot be written: " + systemError(errno);
     } else if (!target.empty() && target.back() == '/') {
         return "names a folder, not a file";

@@ -9,6 +9,7 @@
 #include "platform/rkPlatformFile.h"
 #include "platform/rkPlatformFileSystem.h"
 #include "platform/rkPlatformFolder.h"
+#include "platform/rkPlatformProgress.h"
 
 struct rkFileCopyWorker::Context {
     std::string sourceDrive;
@@ -18,6 +19,7 @@ struct rkFileCopyWorker::Context {
     std::shared_ptr<rkWorkerChannel> channel;
     Results results;
     rkDriveLocks locks;
+    rkPlatformProgress progress;
 };
 
 namespace {
@@ -30,6 +32,7 @@ public:
 
     void operator()()
     {
+        c_.progress.attachToThisThread();
         try {
             body();
         } catch (...) {
@@ -39,12 +42,18 @@ public:
 
 private:
     bool stopRequested() const { return stop_.load(std::memory_order_relaxed); }
-    void pause() const { std::this_thread::sleep_for(c_.pauses.afterStage); }
+    void pause() const
+    {
+        std::this_thread::sleep_for(c_.pauses.afterStage);
+        c_.progress.beatNow();
+    }
 
     void report(std::int32_t stage, int code)
     {
         r_.stage.store(stage);
+        c_.progress.beatNow();
         c_.channel->send(code);
+        c_.progress.beatNow();
     }
 
     static bool hasRoom(double freeMB, double needMB) { return needMB + rkStorageSpace::kReserveMB <= freeMB; }
@@ -200,6 +209,16 @@ void rkFileCopyWorker::start(std::shared_ptr<rkWorkerChannel> channel)
 rkPlatformThread::StopResult rkFileCopyWorker::stopWorker()
 {
     return thread_.stop();
+}
+
+rkPlatformThread::StopResult rkFileCopyWorker::stopWorker(std::chrono::milliseconds timeout)
+{
+    return thread_.stop(timeout);
+}
+
+std::chrono::milliseconds rkFileCopyWorker::sinceProgress() const
+{
+    return context_->progress.sinceLastBeat();
 }
 
 const rkFileCopyWorker::Results& rkFileCopyWorker::results() const

@@ -72,7 +72,12 @@ public:
     // Asks the worker to stop at its next polling point (the copy polls too), waits up to 5000 ms
     // and then abandons it. Close the channel first, as for the validation worker.
     rkPlatformThread::StopResult stopWorker();
+    // The same with a shorter wait, for a user who asked to stop now.
+    rkPlatformThread::StopResult stopWorker(std::chrono::milliseconds timeout);
     bool isRunning() const { return thread_.isRunning(); }
+    // How long ago the worker last made progress (a chunk on a drive, a report); safe to ask from
+    // any thread at any time.
+    std::chrono::milliseconds sinceProgress() const;
 
     const Results& results() const;
     std::uint32_t fileSizeMB() const { return fileSizeMB_; }

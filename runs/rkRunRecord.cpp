@@ -15,7 +15,20 @@ rkRunRecord::rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t
 {
 }
 
+rkRunRecord::VolumeFacts rkRunRecord::volumeFactsOf(const std::string& drive)
+{
+    return {rkPlatformVolume::volumeOf(drive), rkStorageSpace::availableMB(drive)};
+}
+
 void rkRunRecord::notePlan(const rkDriveConfig* configs, std::uint32_t count)
+{
+    std::map<std::string, VolumeFacts> facts;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (configs[i].configured) facts[configs[i].driveNameText()] = volumeFactsOf(configs[i].driveNameText());
+    notePlan(configs, count, facts);
+}
+
+void rkRunRecord::notePlan(const rkDriveConfig* configs, std::uint32_t count, const std::map<std::string, VolumeFacts>& facts)
 {
     plan_.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -27,8 +40,10 @@ void rkRunRecord::notePlan(const rkDriveConfig* configs, std::uint32_t count)
         drive.bitrateKbps = config.bitrateKbps;
         drive.ignored = config.ignored == 1;
         drive.expectedMBps = rkStorageSpace::expectedThroughputMBps(config);
-        drive.volume = rkPlatformVolume::volumeOf(drive.drive);
-        drive.freeMB = rkStorageSpace::availableMB(drive.drive);
+        if (const auto found = facts.find(drive.drive); found != facts.end()) {
+            drive.volume = found->second.volume;
+            drive.freeMB = found->second.freeMB;
+        }
         plan_.push_back(std::move(drive));
     }
 }

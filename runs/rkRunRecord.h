@@ -51,8 +51,18 @@ public:
     rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds);
     rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp);
 
+    // What the platform tells of a drive's volume now. Asking may block as long as the drive does.
+    struct VolumeFacts {
+        rkPlatformVolume::Volume volume;
+        double freeMB = 0.0;
+    };
+    static VolumeFacts volumeFactsOf(const std::string& drive);
+
     // Notes every configured drive of the plan with what the platform tells of its volume now.
     void notePlan(const rkDriveConfig* configs, std::uint32_t count);
+    // The same with facts gathered beforehand (where a deadline could reach the asking); a drive
+    // missing from them is noted with none.
+    void notePlan(const rkDriveConfig* configs, std::uint32_t count, const std::map<std::string, VolumeFacts>& facts);
     void addValidation(const std::string& drive, double availableMB, double requiredMB);
     // One tick's rows: the next second of each drive's series.
     void addSamples(const std::vector<rkThroughputRun::Row>& rows);

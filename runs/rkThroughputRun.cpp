@@ -7,6 +7,7 @@
 namespace {
 
 const char* const kNotMeasured = "--";
+const char* const kInsufficient = "Insufficient throughput detected for one or more drives";
 
 std::string mbps(double value)
 {
@@ -163,7 +164,7 @@ void rkThroughputRun::finishTest(bool aborted)
         config.writer(0)->requestStopWriter();
         config.reader(0)->requestStopReader();
     });
-    const auto deadline = std::chrono::steady_clock::now() + rkPlatformThread::kStopTimeout;
+    const auto deadline = std::chrono::steady_clock::now() + stopTimeout_;
     forEachParticipant([&](rkDriveConfig& config) {
         config.writer(0)->stopWriterBy(deadline);
         config.reader(0)->stopReaderBy(deadline);
@@ -180,5 +181,20 @@ void rkThroughputRun::finishTest(bool aborted)
         statusText_ = "Processing Complete";
         progressText_ = "100% complete.";
     }
-    resultText_ = insufficient_ ? "Insufficient throughput detected for one or more drives" : "Throughput OK";
+    resultText_ = insufficient_ ? kInsufficient : "Throughput OK";
+}
+
+void rkThroughputRun::failDrive(const std::string& drive, const std::string& reason)
+{
+    for (Row& row : judged_) {
+        if (row.drive != drive) continue;
+        for (auto [direction, resultColumn] : {std::pair{&row.write, 5}, std::pair{&row.read, 9}}) {
+            if (!direction->measured) continue;
+            direction->ok = false;
+            direction->reason = reason;
+            row.columns[resultColumn] = "Problem";
+        }
+        insufficient_ = true;
+    }
+    if (insufficient_) resultText_ = kInsufficient;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drives/rkDriveConfig.h"
+#include "platform/rkPlatformThread.h"
 
 // One timed throughput test over the plan: starts the streams of every participating drive (in
 // use and not ignored), samples their rates into rows, and ends with one verdict. The receiver
@@ -61,6 +62,12 @@ public:
     // stalled drives costs one stop timeout; each drive is judged right after its own streams have
     // ended. Sets the final texts.
     void finishTest(bool aborted);
+    // How long finishTest waits for streams that do not stop: shorter when the user asked to stop
+    // at once.
+    void setStopTimeout(std::chrono::milliseconds timeout) { stopTimeout_ = timeout; }
+    // After finishTest: every measured direction of the drive is "Problem" with the reason,
+    // whatever its figures (a drive found changed when the test ended).
+    void failDrive(const std::string& drive, const std::string& reason);
     // The span the sustained rate is the lowest rate over.
     static constexpr std::int64_t kSustainedSpanMs = 10000;
     // The lowest rate over any span of at least spanMs between two points of a series of
@@ -120,4 +127,5 @@ private:
     std::string progressText_;
     std::string resultText_;
     std::vector<Row> judged_;
+    std::chrono::milliseconds stopTimeout_ = rkPlatformThread::kStopTimeout;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -26,8 +27,9 @@ std::size_t lineCount(const std::string& text)
 // Every mistake gives one line naming what is wrong, exit code 2, and touches no drive.
 TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
 {
-    rkTestFolder drive;
+    rkTestFolder drive, reports;
     const std::string d = drive.path().string();
+    const std::string r = reports.path().string();
     struct Case {
         std::vector<std::string> arguments;
         const char* mentions;
@@ -80,7 +82,13 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         {{"throughput", "--drive", d, "--json", d}, "is a folder"},
         {{"throughput", "--drive", d, "--json", d + "/report/"}, "names a folder"},
         {{"throughput", "--drive", d, "--json", d + "/missing/report.json"}, "no such folder"},
+        // An option taken for the file name would become a file of that name.
+        {{"throughput", "--drive", d, "--json", "--mode=both"}, "looks like an option"},
+        {{"throughput", "--drive", d, "--report", "-x.html"}, "looks like an option"},
+        // Two reports in one file: one of them would be lost.
+        {{"throughput", "--drive", d, "--json", r + "/run.json", "--report", r + "/./run.json"}, "names the same file as --json"},
         // Paths are escaped, so that the error stays one line.
+        {{"throughput", "--drive", d, "--mode", "write\nread"}, "--mode"},
         {{"throughput", "--drive", d + "/a\tb\nc\\d"},
          rkPlatformPath::isSeparator('\\') ? "/a\\tb\\nc\\d: no such folder" : "/a\\tb\\nc\\\\d: no such folder"},
         {{"throughput", "--drive", d + "/new\nline"}, "/new\\nline"},
@@ -95,7 +103,27 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         EXPECT_NE(result.err.find(c.mentions), std::string::npos) << shown << "\n" << result.err;
         EXPECT_TRUE(result.out.empty()) << shown << "\n" << result.out;
         EXPECT_TRUE(fs::is_empty(drive.path())) << shown << ": nothing is written";
+        EXPECT_TRUE(fs::is_empty(reports.path())) << shown << ": no report is written";
     }
+}
+
+// Validation empties a drive's test folder: a report aimed inside it would be deleted with the old
+// test data, so it is refused before anything is touched.
+TEST(rkCliArguments, AReportInsideATestedDrivesTestFolderIsRefused)
+{
+    rkTestFolder drive;
+    const fs::path testData = drive.path() / "KorvelRecordingTest";
+    fs::create_directories(testData / "old");
+    const std::string oldReport = (testData / "old" / "run.json").string();
+    std::ofstream(oldReport) << "old";
+    for (const auto& target : {oldReport, (testData / "new.html").string(), testData.string() + "/../KorvelRecordingTest/x.json"}) {
+        const rkCliResult result = runCli({"throughput", "--drive", drive.path().string(), "--report", target, "--seconds", "1"});
+        EXPECT_EQ(result.exitCode, 2) << target << "\n" << result.err;
+        EXPECT_NE(result.err.find("lies in the test folder of --drive"), std::string::npos) << target << "\n" << result.err;
+        EXPECT_EQ(lineCount(result.err), 1u) << result.err;
+    }
+    EXPECT_TRUE(fs::exists(oldReport)) << "nothing was removed";
+    EXPECT_FALSE(fs::exists(testData / "new.html"));
 }
 
 // A drive inside another's test folder would lose its files when that folder is emptied: refused

@@ -89,3 +89,17 @@ TEST(rkCliCopy, ACopyWithinOneFileSystemNeedsRoomForBothFiles)
         for (const auto& folder : {a, b, other}) fs::remove_all(folder + "/KorvelRecordingTest");
     }
 }
+
+// One folder under two spellings is one drive: the copy holds it once, never refuses itself as
+// "in use by another test".
+TEST(rkCliCopy, OneFolderUnderTwoSpellingsIsOneDrive)
+{
+    rkTestFolder drive;
+    const std::string root = drive.path().string();
+    for (const std::string& destination : {root, root + "/./"}) {
+        const rkCliResult result = runCli({"copy", "--source", root, "--destination", destination, "--size-mb", "1"});
+        EXPECT_EQ(result.exitCode, 0) << destination << "\n" << result.out << result.err;
+        EXPECT_EQ(result.out.find("in use"), std::string::npos) << destination << "\n" << result.out;
+        EXPECT_EQ(fs::file_size(drive.path() / "KorvelRecordingTest/destFile.vft"), 1u << 20) << destination;
+    }
+}

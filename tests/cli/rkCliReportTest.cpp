@@ -95,7 +95,8 @@ TEST(rkCliReport, EachKindOfTargetGetsTheWholeReportOrExitFour)
         {"a new file", quickTest(drives[0], fresh.string()), 0},
         {"an old report", quickTest(drives[1], old.string()), 0},
         {"a FIFO", quickTest(drives[2], fifo.string()), 0},
-        {"a full character device", quickTest(drives[3], "/dev/full"), 4},
+        // A device is never a report's target: refused before the test, as a disk would be.
+        {"a character device", quickTest(drives[3], "/dev/full"), 2},
         {"stdout on a full character device", toStdoutOnFull, 4},
     };
     std::vector<std::unique_ptr<rkTestProcess>> processes;
@@ -248,5 +249,31 @@ TEST(rkCliReport, ThePageAndTheJsonOfOneRunTellTheSameFigures)
         for (const char* outside : {"http:", "https:", "url(", "@import", "@font-face"})
             EXPECT_EQ(rest.find(outside), std::string::npos) << c.why << ": " << outside;
         EXPECT_EQ(page.nodes("//s:svg").size(), 4u) << c.why << ": write and read of the two drives that took part";
+    }
+}
+
+// Targets that would hurt or hang are refused before any drive is touched: a disk would be
+// written over, any other device is no file, and a FIFO nobody reads would hold the tool forever.
+TEST(rkCliReport, DevicesAndUnreadFifosAreRefusedBeforeTheTest)
+{
+    rkTestFolder drive, reports;
+    const fs::path fifo = reports.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::pair<std::string, std::string>> targets = {
+        {"/dev/zero", "is a device, not a file"},
+        {fifo.string(), "is a FIFO that nobody reads"},
+    };
+    for (const char* disk : {"/dev/loop0", "/dev/sda", "/dev/vda", "/dev/nvme0n1"}) {
+        struct stat st;
+        if (::stat(disk, &st) == 0 && S_ISBLK(st.st_mode)) {
+            targets.emplace_back(disk, "is a block device, not a file");
+            break;
+        }
+    }
+    for (const auto& [target, reason] : targets) {
+        rkTestProcess process(quickTest(drive, target));
+        EXPECT_EQ(process.wait(), 2) << target << "\n" << process.err();
+        EXPECT_NE(process.err().find(reason), std::string::npos) << target << "\n" << process.err();
+        EXPECT_TRUE(fs::is_empty(drive.path())) << target << ": the drive was not touched";
     }
 }

@@ -67,7 +67,7 @@ TEST(rkValidationLines, UnknownReportsChangeNothing)
     bool succeeded = false;
     lines.apply(100, 1, "/d/", "", succeeded);
     const auto before = lines.text;
-    EXPECT_FALSE(lines.apply(104, 1, "/x/", "", succeeded));
+    EXPECT_FALSE(lines.apply(199, 1, "/x/", "", succeeded));
     EXPECT_FALSE(lines.apply(100, 9, "/x/", "", succeeded));
     EXPECT_EQ(lines.text, before);
 }

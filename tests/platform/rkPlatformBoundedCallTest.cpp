@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <thread>
+
+#include "platform/rkPlatformBoundedCall.h"
+#include "platform/rkPlatformInterrupt.h"
+#include "platform/rkPlatformProgress.h"
+
+using namespace std::chrono_literals;
+using Result = rkPlatformBoundedCall::Result;
+
+namespace {
+
+// A call that blocks until the test lets it go, like a stat of a drive that hangs.
+struct Gate {
+    std::atomic<bool> open{false};
+    std::atomic<bool> passed{false};
+    void wait()
+    {
+        while (!open.load()) std::this_thread::sleep_for(1ms);
+        passed.store(true);
+    }
+};
+
+}  // namespace
+
+TEST(rkPlatformBoundedCall, ACallThatReturnsHasRunToItsEnd)
+{
+    auto value = std::make_shared<int>(0);
+    EXPECT_EQ(rkPlatformBoundedCall::run([value] { *value = 42; }, 5000ms), Result::returned);
+    EXPECT_EQ(*value, 42);
+}
+
+TEST(rkPlatformBoundedCall, ACallThatHangsIsGivenUpAtTheDeadlineAndFinishesOnItsOwnLater)
+{
+    auto gate = std::make_shared<Gate>();
+    EXPECT_EQ(rkPlatformBoundedCall::run([gate] { gate->wait(); }, 50ms), Result::timedOut);
+    EXPECT_FALSE(gate->passed.load()) << "the caller did not wait for the call";
+    gate->open.store(true);
+    while (!gate->passed.load()) std::this_thread::sleep_for(1ms);
+}
+
+#if !defined(_WIN32)
+// Ctrl-C that comes while it waits ends the wait, however long the deadline; one that came before
+// the wait began does not (the test was stopped, its report is still written).
+TEST(rkPlatformBoundedCall, OnlyAStopRequestDuringTheWaitEndsIt)
+{
+    rkPlatformInterrupt::installStopRequests();
+    std::raise(SIGINT);
+    ASSERT_TRUE(rkPlatformInterrupt::stopRequested());
+    EXPECT_EQ(rkPlatformBoundedCall::run([] {}, 0ms), Result::returned);
+
+    auto gate = std::make_shared<Gate>();
+    std::thread interrupter([] {
+        std::this_thread::sleep_for(100ms);
+        std::raise(SIGINT);
+    });
+    EXPECT_EQ(rkPlatformBoundedCall::run([gate] { gate->wait(); }, 0ms), Result::interrupted);
+    interrupter.join();
+    gate->open.store(true);
+    while (!gate->passed.load()) std::this_thread::sleep_for(1ms);
+}
+#endif
+
+// Beats reach the heartbeat of the thread they run on, and only that one.
+TEST(rkPlatformProgress, BeatsReachOnlyTheHeartbeatOfTheirThread)
+{
+    rkPlatformProgress watched, other;
+    std::atomic<bool> attached{false}, done{false};
+    std::thread worker([&] {
+        watched.attachToThisThread();
+        attached.store(true);
+        while (!done.load()) {
+            rkPlatformProgress::beat();
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    while (!attached.load()) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(watched.sinceLastBeat(), other.sinceLastBeat()) << "the working thread's heartbeat is the fresher";
+    EXPECT_GE(other.sinceLastBeat(), 300ms) << "nothing beat the heartbeat nobody attached";
+    done.store(true);
+    worker.join();
+    rkPlatformProgress::beat();  // no heartbeat on this thread: nothing happens
+}
