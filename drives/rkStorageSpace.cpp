@@ -4,6 +4,7 @@
 #include "drives/rkTestMode.h"
 #include "drives/rkUtilsFileSystem.h"
 #include "engine/rkTestDataLayout.h"
+#include "engine/rkUtilsFormat.h"
 #include "platform/rkPlatformFileSystem.h"
 #include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformPath.h"
@@ -40,6 +41,17 @@ bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot
         return false;
     const std::string testData = rkTestDataLayout::testDataRoot(rkPlatformPath::asDriveRoot(other));
     return root == testData || root.rfind(testData + RK_PATH_SEP, 0) == 0;
+}
+
+std::size_t longestUsableRoot()
+{
+    const std::string stream = rkFormat(rkDriveConfig::kWriterNameFormat, static_cast<int>(rkDriveConfig::kMaxCameras - 1));
+    const rkPlatformClock::LocalTime lastMinute{9999, 12, 5, 31, 23, 59, 59, 999};
+    const std::string deepest = rkTestDataLayout::writtenFilePath(
+        rkTestDataLayout::streamFolder(rkTestDataLayout::roleFolder(rkTestDataLayout::testDataRoot(""), rkTestDataLayout::kWriteFolder),
+                                       stream),
+        lastMinute, 999);
+    return rkUtilsFileSystem::kMaxPathLength - deepest.size();
 }
 
 int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, std::int32_t mode,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,11 @@ int removeTestData(const rkDriveConfig& config);
 // that removing otherRoot's old test data would reach into driveRoot. Compared as the folders they
 // are, links resolved; false when either does not exist.
 bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot);
+
+// The longest root under which every file a test makes can still be removed by the next one: the
+// deepest path of the test data (the last camera's stream, a file of the last minute of a year)
+// stays within rkUtilsFileSystem::kMaxPathLength.
+std::size_t longestUsableRoot();
 
 // Compares the free space of the drive with what a test of that length and mode writes plus the
 // reserve (nothing for an ignored drive). Both outputs are always written; -1 when the space does

@@ -15,9 +15,8 @@ namespace {
 using Folder = rkPlatformFolder;
 using Kind = rkPlatformFolder::EntryKind;
 
-// Paths of the tree are limited to 2047 characters; an entry whose path does not fit is left where
-// it is, and so is every folder above it.
-constexpr std::size_t kMaxPathLength = 2047;
+// An entry whose path does not fit the limit is left where it is, and so is every folder above it.
+constexpr std::size_t kMaxPathLength = rkUtilsFileSystem::kMaxPathLength;
 // Shorter paths are refused so that a drive root (C:\ or /) is never taken for a tree.
 constexpr std::size_t kMinPathLength = 7;
 

@@ -5,6 +5,9 @@
 // Stateless file-system operations shared by the workers and the streams; safe on any thread.
 class rkUtilsFileSystem {
 public:
+    // The longest path of an entry the removal reaches; deeper entries stay where they are.
+    static constexpr std::size_t kMaxPathLength = 2047;
+
     // True if a file or folder of that name exists; one trailing separator is ignored.
     static bool pathExists(const std::string& path);
     // Removes the folder tree at path as far as it can. False only when the arguments are refused

@@ -258,3 +258,20 @@ TEST(rkCliArguments, ABadReportPageTargetIsRefusedBeforeTheTest)
         EXPECT_TRUE(fs::is_empty(reports.path())) << c.mentions << ": no report is written";
     }
 }
+
+#if !defined(_WIN32)
+// A root so deep that the test's own files below it would pass the length the removal reaches is
+// refused up front: such a run would work once and leave data no later run could delete.
+TEST(rkCliArguments, ARootTooDeepForTheTestsOwnFoldersIsRefused)
+{
+    rkTestFolder top;
+    fs::path deep = top.path();
+    while (deep.string().size() < 2000) deep /= std::string(200, 'd');
+    fs::create_directories(deep);
+    const rkCliResult result = runCli({"throughput", "--drive", deep.string(), "--seconds", "1"});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("too long for the test's folders below it"), std::string::npos) << result.err;
+    EXPECT_EQ(lineCount(result.err), 1u);
+    EXPECT_TRUE(fs::is_empty(deep)) << "nothing was written";
+}
+#endif
