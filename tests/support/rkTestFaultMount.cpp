@@ -1,5 +1,6 @@
 #include "support/rkTestFaultMount.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -24,9 +25,9 @@ bool readState(const std::string& controlPath, std::string* mode, int* held)
 }
 
 // Waits at most the time-out for the child to end; true when it has (and is reaped).
-bool reapWithin(pid_t process, std::chrono::milliseconds timeout)
+bool reapWithin(pid_t process, int* status, std::chrono::milliseconds timeout)
 {
-    return waitUntil([process] { return ::waitpid(process, nullptr, WNOHANG) == process; }, timeout);
+    return waitUntil([process, status] { return ::waitpid(process, status, WNOHANG) == process; }, timeout);
 }
 
 }  // namespace
@@ -112,9 +113,15 @@ void rkTestFaultMount::stop()
         // no longer answers at all.
         writeWholeFile(controlPath(), "normal\n");
         ::kill(process_, SIGTERM);
-        if (!reapWithin(process_, std::chrono::seconds(10))) {
+        int status = 0;
+        if (!reapWithin(process_, &status, std::chrono::seconds(10))) {
+            ADD_FAILURE() << "korvel_fault_fs did not end within 10 s of SIGTERM";
             ::kill(process_, SIGKILL);
             ::waitpid(process_, nullptr, 0);
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            // A crash or a sanitizer's report in the file system is a failure of the test that
+            // used it, which would otherwise see only a mount that went away.
+            ADD_FAILURE() << "korvel_fault_fs ended with status " << status << " (see its message above)";
         }
         process_ = -1;
     }
