@@ -51,6 +51,9 @@ rkTestFaultMount::rkTestFaultMount()
         return;
     }
     writeWholeFile(controlPath(), "normal\n");
+    // The kernel's table names the folder with every link resolved. Resolved now: once mounted,
+    // the folder's own name leads into the file system.
+    mountPoint_ = fs::canonical(mount_.path()).string();
 
     // Everything the child needs is made before the fork: between fork and exec a child of a
     // threaded process may only make plain system calls.
@@ -75,8 +78,6 @@ rkTestFaultMount::rkTestFaultMount()
         ::_exit(127);
     }
 
-    // The kernel's table names the folder with every link resolved.
-    mountPoint_ = fs::canonical(mount_.path()).string();
     bool ended = false;
     mounted_ = waitUntil([&] {
         if (::waitpid(process_, nullptr, WNOHANG) == process_) ended = true;

@@ -25,8 +25,9 @@
 // itself, so a test can change it, ask how many calls are held and end the mount while calls
 // hang. The object ends with the file system back in normal mode (releasing every held call),
 // the mount taken away and its process gone, also when the test fails in between; should the
-// test process die outright, the file system unmounts itself. A thread that may be held in the
-// mount must therefore be joined after the object is gone (declare it before the object).
+// test process die outright, the file system unmounts itself (it is told when the thread that
+// made the object ends, so make it on the test's own thread). A thread that may be held in the
+// mount must be joined after the object is gone (declare it before the object).
 //
 // Needs root, /dev/fuse and a build with libfuse3; available() tells, and unavailableReason()
 // says why not, for GTEST_SKIP. Only the user who mounts (root) may enter the mount.
