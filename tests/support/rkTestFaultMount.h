@@ -18,7 +18,8 @@
 //   hang    every call waits in the file system until the mode changes, then meets the new
 //           mode. The caller sleeps in the kernel: a signal the caller handles (SIGINT with a
 //           handler) does not end the call, a fatal one (SIGKILL) does, as with a network drive
-//           that stopped answering.
+//           that stopped answering. A held call whose caller was killed still reaches the
+//           backing folder once the mode is normal again (a file it was creating appears).
 //
 // Nothing of the mount is cached by the kernel, so a change of mode meets the very next call.
 // The mode is changed through files outside the mount and the object never touches the mount
