@@ -8,8 +8,8 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
           libcli11-dev nlohmann-json3-dev libmount-dev)
 # The tests read report pages back with libxml2 and render one in headless Chromium (about 15 s
-# to install here).
-test_packages=(libxml2-dev chromium)
+# to install here); the fault tests mount a FUSE file system of their own (libfuse3, fusermount3).
+test_packages=(libxml2-dev chromium libfuse3-dev fuse3)
 
 # The Windows build: mingw-w64 with posix threads, and Wine to run its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
