@@ -7,6 +7,7 @@
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliDriveArgument.h"
 #include "cli/rkCliErrorLine.h"
+#include "platform/rkPlatformExitRelay.h"
 #include "platform/rkPlatformInterrupt.h"
 #include "cli/rkCliReportFile.h"
 #include "cli/rkCliUsageError.h"
@@ -51,7 +52,7 @@ int withConsole(int exitCode, const rkCliConsole& console)
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int run(int argc, char** argv)
 {
     rkPlatformInterrupt::ignoreBrokenPipes();
     CLI::App app{"Korvel Storage Throughput Test: proves that each drive can carry its cameras' recording load.",
@@ -134,4 +135,10 @@ int main(int argc, char** argv)
     } catch (const rkCliUsageError& e) {
         return usageError(e.what());
     }
+}
+
+int main(int argc, char** argv)
+{
+    rkPlatformExitRelay::start();
+    return rkPlatformExitRelay::finish(run(argc, argv));
 }

@@ -137,16 +137,18 @@ Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRun
 }
 
 // The drives whose root no longer names the folder that was locked for the test (unmounted, or
-// another drive mounted there), or that did not answer the question in time.
-std::vector<std::string> changedDrives(const std::shared_ptr<rkDriveLocks>& locks, const rkTestPlan& plan)
+// another drive mounted there). A drive that does not answer in time is not called changed: its
+// streams have told already that it stopped answering.
+std::vector<std::string> changedDrives(const std::shared_ptr<rkDriveLocks>& locks, const std::vector<rkThroughputRun::Row>& judged)
 {
     struct Asking {
         std::vector<std::string> drives;
         std::vector<bool> unchanged;
     };
     auto asking = std::make_shared<Asking>();
-    for (std::uint32_t i = 0; i < plan.configCount(); ++i)
-        if (rkThroughputRun::participates(plan.configs()[i])) asking->drives.push_back(plan.configs()[i].driveNameText());
+    // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
+    for (const auto& row : judged)
+        if (row.write.reason.empty() && row.read.reason.empty()) asking->drives.push_back(row.drive);
     asking->unchanged.assign(asking->drives.size(), false);
     const auto result = rkPlatformBoundedCall::run(
         [asking, locks] {
@@ -154,9 +156,9 @@ std::vector<std::string> changedDrives(const std::shared_ptr<rkDriveLocks>& lock
         },
         kStallTimeout);
     std::vector<std::string> changed;
-    const bool answered = result == rkPlatformBoundedCall::Result::returned;
+    if (result != rkPlatformBoundedCall::Result::returned) return changed;
     for (std::size_t i = 0; i < asking->drives.size(); ++i)
-        if (!answered || !asking->unchanged[i]) changed.push_back(asking->drives[i]);
+        if (!asking->unchanged[i]) changed.push_back(asking->drives[i]);
     return changed;
 }
 
@@ -188,7 +190,7 @@ enum class Verdict { sufficient, insufficient, driveChanged };
 
 // Runs the timed test and judges it.
 Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::shared_ptr<rkDriveLocks>& locks,
-                     const rkTestPlan& plan, rkRunRecord& record, rkCliConsole& console)
+                     rkRunRecord& record, rkCliConsole& console)
 {
     if (seconds) run.setDurationSeconds(seconds);
     const std::uint32_t totalSeconds = run.durationMs() / rkThroughputRun::kTickMs;
@@ -225,7 +227,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::sha
     if (aborted) run.setStopTimeout(kInterruptWait);
     run.finishTest(aborted);
     // Figures of a drive that was swapped under its mount point are not that drive's.
-    const std::vector<std::string> changed = changedDrives(locks, plan);
+    const std::vector<std::string> changed = changedDrives(locks, run.judgedRows());
     for (const auto& drive : changed) run.failDrive(drive, "the drive changed during the test");
     record.finishRun(run);
     if (!aborted) console.line("Test Complete");
@@ -294,7 +296,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     if (validation != Validation::succeeded) return endWithoutRun(validation, failure);
 
     rkThroughputRun run(plan.configs(), plan.configCount(), options.minutes, options.mode);
-    switch (runTimedTest(run, options.seconds, locks, plan, record, console)) {
+    switch (runTimedTest(run, options.seconds, locks, record, console)) {
     case Verdict::sufficient: return endWith(rkCliExitOk);
     case Verdict::insufficient: return endWith(rkCliExitInsufficient);
     case Verdict::driveChanged: break;

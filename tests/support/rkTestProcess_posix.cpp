@@ -19,8 +19,10 @@ rkTestProcess::rkTestProcess(const std::vector<std::string>& arguments)
     if (process_ == 0) {
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
-        ::close(out[0]);
-        ::close(err[0]);
+        // Only the standard streams reach the program, as from a shell: a copy at another number
+        // would keep the pipe open after the program has closed its output.
+        for (const int fd : {out[0], out[1], err[0], err[1]})
+            if (fd > 2) ::close(fd);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "support/rkTestFaultMount.h"
+#include "support/rkTestFolder.h"
+#include "support/rkTestFrozenDrive.h"
+#include "support/rkTestProcess.h"
+
+namespace fs = std::filesystem;
+using Mode = rkTestFaultMount::Mode;
+
+// Drives that stop answering in each phase of a run: the tool ends on its own, or on Ctrl-C, with
+// an honest verdict and exit code, whatever the drive does.
+
+namespace {
+
+// A frozen file system takes reads but holds every change; old test data makes the removal the
+// first step that waits on it.
+bool frozenWithOldData(rkTestFrozenDrive& drive)
+{
+    fs::create_directories(drive.path() / "KorvelRecordingTest" / "VideoStreams2Write");
+    std::ofstream(drive.path() / "KorvelRecordingTest" / "VideoStreams2Write" / "old.vit") << "old";
+    return drive.freeze();
+}
+
+}  // namespace
+
+TEST(rkCliStalledDrive, ADriveThatStopsAnsweringInValidationEndsItNamingTheDriveAndTheStep)
+{
+    rkTestFrozenDrive drive;
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    ASSERT_TRUE(frozenWithOldData(drive));
+    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds", "1"});
+    ASSERT_TRUE(process.waitForOutput("does not answer")) << process.out() << process.err();
+    // A thread blocked on a frozen file system leaves only when it thaws; the tool has said its
+    // last line before that.
+    drive.thaw();
+    EXPECT_EQ(process.wait(), 3) << process.out() << process.err();
+    EXPECT_NE(process.out().find("Error. The drive does not answer: " + drive.root() + " (deleting data from previous tests"),
+              std::string::npos)
+        << process.out();
+    EXPECT_EQ(process.out().find("Processing..."), std::string::npos) << "no timed phase after a failed validation";
+}
+
+TEST(rkCliStalledDrive, CtrlCEndsAValidationStalledOnADrive)
+{
+    rkTestFrozenDrive drive;
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    ASSERT_TRUE(frozenWithOldData(drive));
+    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds", "1"});
+    ASSERT_TRUE(process.waitForOutput("Deleting data from previous tests...")) << process.out();
+    process.signal(SIGINT);
+    ASSERT_TRUE(process.waitForOutput("Processing Aborted")) << process.out() << process.err();
+    drive.thaw();
+    EXPECT_EQ(process.wait(), 130) << process.out() << process.err();
+    EXPECT_EQ(process.out().find("does not answer"), std::string::npos) << "Ctrl-C came before the stall time";
+}
+
+TEST(rkCliStalledDrive, ADriveThatHangsInTheTimedPhaseIsProblemAndTheRunEnds)
+{
+    rkTestFaultMount drive;
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    rkTestFolder reports;
+    const fs::path json = reports.path() / "run.json";
+    rkTestProcess process(
+        {KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds", "3", "--json", json.string()});
+    ASSERT_TRUE(process.waitForOutput("Processing...\n")) << process.out();
+    ASSERT_TRUE(drive.setMode(Mode::hang));
+    EXPECT_EQ(process.wait(), 1) << process.out() << process.err();
+    const auto report = nlohmann::json::parse(std::ifstream(json));
+    EXPECT_EQ(report["result"], "Insufficient throughput detected for one or more drives");
+    EXPECT_EQ(report["drives"][0]["write"]["verdict"], "Problem");
+    EXPECT_FALSE(report["drives"][0]["write"]["reason"].get<std::string>().empty()) << report.dump(2);
+}
+
+TEST(rkCliStalledDrive, CtrlCEndsAReportWriteThatHangs)
+{
+    rkTestFaultMount reports;
+    if (!reports.available()) GTEST_SKIP() << reports.unavailableReason();
+    rkTestFolder drive;
+    const std::string json = (reports.path() / "run.json").string();
+    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds", "1", "--json", json});
+    // The target was checked before validation began; from now on it hangs.
+    ASSERT_TRUE(process.waitForOutput("Validating selected drives")) << process.out();
+    ASSERT_TRUE(reports.setMode(Mode::hang));
+    ASSERT_TRUE(reports.waitForHeldCalls(1, std::chrono::seconds(60))) << process.out();
+    process.signal(SIGINT);
+    EXPECT_EQ(process.wait(), 4) << process.out() << process.err();
+    EXPECT_NE(process.err().find("unable to write the report to " + json + ": interrupted"), std::string::npos) << process.err();
+    EXPECT_NE(process.out().find("Throughput OK"), std::string::npos) << "the test itself ran to its end";
+}
+
+TEST(rkCliStalledDrive, ACopyWhoseDataStopsMovingEndsAsFailed)
+{
+    rkTestFaultMount source;
+    if (!source.available()) GTEST_SKIP() << source.unavailableReason();
+    rkTestFolder destination;
+    rkTestProcess process({KORVEL_STT_BINARY, "copy", "--source", source.root(), "--destination", destination.root(), "--size-mb", "1024"});
+    ASSERT_TRUE(process.waitForOutput("Creating source file")) << process.out();
+    ASSERT_TRUE(source.setMode(Mode::hang));
+    EXPECT_EQ(process.wait(), 1) << process.out() << process.err();
+    EXPECT_NE(process.out().find("Unable to copy the file: a drive does not answer (no data moved for 30 s)"), std::string::npos)
+        << process.out();
+}
