@@ -103,36 +103,19 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
     return Validation::aborted;
 }
 
-// Asks every configured drive for its volume's facts where a drive that hangs or Ctrl-C can end
-// the wait; the failure line names the drive that did not answer.
+// The volumes' facts for the reports, asked where a drive that hangs or Ctrl-C ends the wait; the
+// failure line names the drive that did not answer.
 Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
                              std::string& failure)
 {
-    struct Asking {
-        std::vector<std::string> drives;
-        std::map<std::string, rkRunRecord::VolumeFacts> facts;
-        std::atomic<std::size_t> at{0};
-    };
-    auto asking = std::make_shared<Asking>();
-    for (std::uint32_t i = 0; i < plan.configCount(); ++i)
-        if (plan.configs()[i].configured) asking->drives.push_back(plan.configs()[i].driveNameText());
-    const auto result = rkPlatformBoundedCall::run(
-        [asking] {
-            for (const auto& drive : asking->drives) {
-                asking->facts[drive] = rkRunRecord::volumeFactsOf(drive);
-                asking->at.fetch_add(1);
-            }
-        },
-        kStallTimeout);
-    if (result == rkPlatformBoundedCall::Result::returned) {
-        facts = std::move(asking->facts);
-        return Validation::succeeded;
+    std::string unanswered;
+    switch (rkRunRecord::gatherVolumeFacts(plan.configs(), plan.configCount(), kStallTimeout, facts, unanswered)) {
+    case rkRunRecord::Gathered::all: return Validation::succeeded;
+    case rkRunRecord::Gathered::interrupted: return Validation::aborted;
+    case rkRunRecord::Gathered::unanswered: break;
     }
-    if (result == rkPlatformBoundedCall::Result::interrupted) return Validation::aborted;
-    const std::size_t at = asking->at.load();
     failure = rkFormat("Error. The drive does not answer: %s (reading its volume's free space; no progress for %d s)",
-                       rkCliEscaped(at < asking->drives.size() ? asking->drives[at] : std::string()).c_str(),
-                       wholeSeconds(kStallTimeout));
+                       rkCliEscaped(unanswered).c_str(), wholeSeconds(kStallTimeout));
     return Validation::failed;
 }
 

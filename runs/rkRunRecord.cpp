@@ -1,8 +1,13 @@
 #include "runs/rkRunRecord.h"
 
+#include <atomic>
+#include <memory>
+
 #include "drives/rkDriveConfig.h"
 #include "drives/rkStorageSpace.h"
+#include "platform/rkPlatformBoundedCall.h"
 #include "platform/rkPlatformHost.h"
+#include "platform/rkPlatformThread.h"
 #include "runs/rkProductVersion.h"
 
 rkRunRecord::rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds)
@@ -20,11 +25,42 @@ rkRunRecord::VolumeFacts rkRunRecord::volumeFactsOf(const std::string& drive)
     return {rkPlatformVolume::volumeOf(drive), rkStorageSpace::availableMB(drive)};
 }
 
+rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(const rkDriveConfig* configs, std::uint32_t count,
+                                                     std::chrono::milliseconds timeout,
+                                                     std::map<std::string, VolumeFacts>& facts, std::string& unanswered)
+{
+    // Shared with the thread that asks: given up on, it must find all of it still there.
+    struct Asking {
+        std::vector<std::string> drives;
+        std::map<std::string, VolumeFacts> facts;
+        std::atomic<std::size_t> at{0};
+    };
+    auto asking = std::make_shared<Asking>();
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (configs[i].configured) asking->drives.push_back(configs[i].driveNameText());
+    const auto result = rkPlatformBoundedCall::run(
+        [asking] {
+            for (const auto& drive : asking->drives) {
+                asking->facts[drive] = volumeFactsOf(drive);
+                asking->at.fetch_add(1);
+            }
+        },
+        timeout);
+    if (result == rkPlatformBoundedCall::Result::returned) {
+        facts = std::move(asking->facts);
+        return Gathered::all;
+    }
+    if (result == rkPlatformBoundedCall::Result::interrupted) return Gathered::interrupted;
+    const std::size_t at = asking->at.load();
+    unanswered = at < asking->drives.size() ? asking->drives[at] : std::string();
+    return Gathered::unanswered;
+}
+
 void rkRunRecord::notePlan(const rkDriveConfig* configs, std::uint32_t count)
 {
     std::map<std::string, VolumeFacts> facts;
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (configs[i].configured) facts[configs[i].driveNameText()] = volumeFactsOf(configs[i].driveNameText());
+    std::string unanswered;
+    gatherVolumeFacts(configs, count, rkPlatformThread::kStopTimeout, facts, unanswered);
     notePlan(configs, count, facts);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -57,11 +58,18 @@ public:
         double freeMB = 0.0;
     };
     static VolumeFacts volumeFactsOf(const std::string& drive);
+    // Asks every configured drive for its facts where a drive that hangs, or a stop request, ends
+    // the wait instead of holding the caller: facts are filled only when every drive answered
+    // within the timeout; otherwise unanswered names the drive that did not (empty after a stop
+    // request).
+    enum class Gathered { all, unanswered, interrupted };
+    static Gathered gatherVolumeFacts(const rkDriveConfig* configs, std::uint32_t count, std::chrono::milliseconds timeout,
+                                      std::map<std::string, VolumeFacts>& facts, std::string& unanswered);
 
-    // Notes every configured drive of the plan with what the platform tells of its volume now.
+    // Notes every configured drive of the plan with what the platform tells of its volume now,
+    // waiting for the drives at most a stream's stop time (a drive that hangs stays unknown).
     void notePlan(const rkDriveConfig* configs, std::uint32_t count);
-    // The same with facts gathered beforehand (where a deadline could reach the asking); a drive
-    // missing from them is noted with none.
+    // The same with facts gathered beforehand; a drive missing from them is noted with none.
     void notePlan(const rkDriveConfig* configs, std::uint32_t count, const std::map<std::string, VolumeFacts>& facts);
     void addValidation(const std::string& drive, double availableMB, double requiredMB);
     // One tick's rows: the next second of each drive's series.
