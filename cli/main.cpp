@@ -1,14 +1,19 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <iostream>
 
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliDriveArgument.h"
 #include "cli/rkCliErrorLine.h"
+#include "platform/rkPlatformBoundedCall.h"
 #include "platform/rkPlatformExitRelay.h"
 #include "platform/rkPlatformInterrupt.h"
+#include "platform/rkPlatformThread.h"
 #include "cli/rkCliReportFile.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkTestPlan.h"
@@ -40,6 +45,31 @@ std::uint32_t parseMinutes(const std::string& text)
     for (const std::uint32_t allowed : {1u, 2u, 5u, 10u, 30u, 60u})
         if (minutes == allowed) return minutes;
     throw rkCliUsageError("--minutes: " + text + " is not one of 1, 2, 5, 10, 30 or 60");
+}
+
+struct Interrupted {};
+
+// The checks of the arguments that reach the drives (a folder opened, resolved, compared) run
+// where a drive that hangs cannot hold the tool: one that does not answer within a stream's stop
+// time is an argument error, and Ctrl-C ends the wait. The check works on its own copies, which
+// an abandoned check keeps.
+void checkOnDrives(std::function<void()> check)
+{
+    auto error = std::make_shared<std::optional<std::string>>();
+    const auto result = rkPlatformBoundedCall::run(
+        [check = std::move(check), error] {
+            try {
+                check();
+            } catch (const rkCliUsageError& e) {
+                *error = e.what();
+            }
+        },
+        rkPlatformThread::kStopTimeout);
+    if (result == rkPlatformBoundedCall::Result::interrupted) throw Interrupted{};
+    if (result == rkPlatformBoundedCall::Result::timedOut)
+        throw rkCliUsageError(rkFormat("a drive does not answer: its folder could not be checked within %d s",
+                                       static_cast<int>(rkPlatformThread::kStopTimeout.count() / 1000)));
+    if (*error) throw rkCliUsageError(**error);
 }
 
 // The human text is part of what the tool delivers: when it could not be written (stdout on a full
@@ -110,30 +140,38 @@ static int run(int argc, char** argv)
                                                kMaxDrives));
             throughputOptions.minutes = parseMinutes(minutesText);
             if (seconds->count() > 0) throughputOptions.seconds = rkCliParseUnsigned(secondsText, 1, kMaxSeconds, "--seconds");
-            for (const auto& text : driveArguments) throughputOptions.drives.push_back(rkCliDriveArgument::parse(text));
-            rkCliCheckDriveRoots(throughputOptions.drives);
-            if (json->count() > 0) rkCliReportFile::check("--json", throughputOptions.json);
-            if (report->count() > 0) rkCliReportFile::check("--report", throughputOptions.report);
             if (throughputOptions.json == "-" && throughputOptions.report == "-")
                 throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
-            std::vector<std::string> roots;
-            for (const auto& drive : throughputOptions.drives) roots.push_back(drive.root);
-            rkCliReportFile::checkAgainstRun(throughputOptions.json, throughputOptions.report, roots);
             throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
-            const bool reportOnStdout = throughputOptions.json == "-" || throughputOptions.report == "-";
-            rkCliConsole console(reportOnStdout ? stderr : stdout);
             rkPlatformInterrupt::installStopRequests();
-            return withConsole(rkCliRunThroughput(throughputOptions, console), console);
+            auto checked = std::make_shared<rkCliThroughputOptions>(throughputOptions);
+            checkOnDrives([checked, driveArguments, hasJson = json->count() > 0, hasReport = report->count() > 0] {
+                for (const auto& text : driveArguments) checked->drives.push_back(rkCliDriveArgument::parse(text));
+                rkCliCheckDriveRoots(checked->drives);
+                if (hasJson) rkCliReportFile::check("--json", checked->json);
+                if (hasReport) rkCliReportFile::check("--report", checked->report);
+                std::vector<std::string> roots;
+                for (const auto& drive : checked->drives) roots.push_back(drive.root);
+                rkCliReportFile::checkAgainstRun(checked->json, checked->report, roots);
+            });
+            const bool reportOnStdout = checked->json == "-" || checked->report == "-";
+            rkCliConsole console(reportOnStdout ? stderr : stdout);
+            return withConsole(rkCliRunThroughput(*checked, console), console);
         }
-        copyOptions.source = rkCliExistingRoot(copyOptions.source, "--source");
-        copyOptions.destination = rkCliExistingRoot(copyOptions.destination, "--destination");
         copyOptions.sizeMB = rkCliParseUnsigned(sizeText, rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB,
                                                 "--size-mb");
-        rkCliConsole console(stdout);
         rkPlatformInterrupt::installStopRequests();
-        return withConsole(rkCliRunCopy(copyOptions, console), console);
+        auto checked = std::make_shared<rkCliCopyOptions>(copyOptions);
+        checkOnDrives([checked] {
+            checked->source = rkCliExistingRoot(checked->source, "--source");
+            checked->destination = rkCliExistingRoot(checked->destination, "--destination");
+        });
+        rkCliConsole console(stdout);
+        return withConsole(rkCliRunCopy(*checked, console), console);
     } catch (const rkCliUsageError& e) {
         return usageError(e.what());
+    } catch (const Interrupted&) {
+        return rkCliExitAborted;
     }
 }
 

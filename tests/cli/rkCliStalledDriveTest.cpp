@@ -106,3 +106,24 @@ TEST(rkCliStalledDrive, ACopyWhoseDataStopsMovingEndsAsFailed)
     EXPECT_NE(process.out().find("Unable to copy the file: a drive does not answer (no data moved for 30 s)"), std::string::npos)
         << process.out();
 }
+
+// The arguments are checked against the drives too (each root opened and resolved): a drive that
+// hangs then is one line and exit 2, and Ctrl-C ends the wait.
+TEST(rkCliStalledDrive, ADriveThatHangsWhenTheArgumentsAreCheckedIsOneLine)
+{
+    rkTestFaultMount drive;
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    ASSERT_TRUE(drive.setMode(Mode::hang));
+    {
+        rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.root(), "--seconds", "1"});
+        EXPECT_EQ(process.wait(), 2) << process.out() << process.err();
+        EXPECT_NE(process.err().find("korvel-stt: a drive does not answer"), std::string::npos) << process.err();
+        EXPECT_TRUE(process.out().empty()) << process.out();
+    }
+    rkTestFolder destination;
+    rkTestProcess process({KORVEL_STT_BINARY, "copy", "--source", drive.root(), "--destination", destination.root()});
+    ASSERT_TRUE(drive.waitForHeldCalls(1));
+    process.signal(SIGINT);
+    EXPECT_EQ(process.wait(), 130) << process.out() << process.err();
+    EXPECT_TRUE(fs::is_empty(destination.path()));
+}
