@@ -27,7 +27,8 @@ namespace layout = rkTestDataLayout;
 
 namespace {
 
-constexpr std::uint32_t kBitratesKbps[] = {32, 2048, 102400};
+// Low bitrates are where the cost per record shows; 2048 kbps is where the drive begins to count.
+constexpr std::uint32_t kBitratesKbps[] = {32, 128, 512, 2048};
 // Alternating rounds and keeping the best of each side damps noise from other load on the machine.
 constexpr int kRounds = 2;
 constexpr double kDefaultSeconds = 3.0;
@@ -200,12 +201,13 @@ void printTable(const std::vector<Row>& rows, const Options& options)
 {
     std::printf("Folder %s, best of %d alternating rounds of %.1f s per side\n",
                 options.root.c_str(), kRounds, options.seconds);
-    std::printf("%12s  %-9s  %12s  %12s  %9s\n", "bitrate kbps", "direction", "ours MB/s",
-                "bare MB/s", "ours/bare");
+    std::printf("%12s  %-9s  %12s  %14s  %12s  %9s\n", "bitrate kbps", "direction", "ours MB/s",
+                "ours records/s", "bare MB/s", "ours/bare");
     for (const Row& row : rows) {
         const double ratio = row.bare > 0 ? row.ours / row.bare : NAN;
-        std::printf("%12u  %-9s  %12.2f  %12.2f  %9.3f\n", row.kbps, row.direction, row.ours,
-                    row.bare, ratio);
+        const double recordBytes = layout::kHeaderBytes + rkCameraStream::payloadSize(row.kbps);
+        std::printf("%12u  %-9s  %12.2f  %14.0f  %12.2f  %9.3f\n", row.kbps, row.direction, row.ours,
+                    row.ours * layout::kBytesPerMB / recordBytes, row.bare, ratio);
     }
     std::printf("Note: both sides write behind in the same chunks and read every pass from the "
                 "drive, on the same folder and the same file.\n");
