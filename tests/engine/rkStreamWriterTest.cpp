@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <regex>
 
 #include "engine/rkCameraStream.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformWriteBehind.h"
+#include "support/rkHeldDrive.h"
 #include "support/rkPageCache.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestLink.h"
@@ -216,47 +215,6 @@ TEST(rkStreamWriter, WrittenFilesHoldNoMoreThanTheWriteBehindInMemory)
 
 namespace {
 
-// Holds every wait for written data to reach the drive until released.
-std::mutex driveMutex;
-std::condition_variable driveSignal;
-bool driveHeld = false;
-int waitsHeld = 0;
-
-void heldWait(std::uint64_t)
-{
-    std::unique_lock lock(driveMutex);
-    if (!driveHeld) return;
-    ++waitsHeld;
-    driveSignal.notify_all();
-    driveSignal.wait(lock, [] { return !driveHeld; });
-}
-
-class HeldDrive {
-public:
-    HeldDrive()
-    {
-        driveHeld = true;
-        waitsHeld = 0;
-        rkPlatformWriteBehind::setWaitHook(&heldWait);
-    }
-    ~HeldDrive()
-    {
-        release();
-        rkPlatformWriteBehind::setWaitHook(nullptr);
-    }
-    void release()
-    {
-        std::lock_guard lock(driveMutex);
-        driveHeld = false;
-        driveSignal.notify_all();
-    }
-    bool waitHeld()
-    {
-        std::unique_lock lock(driveMutex);
-        return driveSignal.wait_for(lock, std::chrono::seconds(60), [] { return waitsHeld > 0; });
-    }
-};
-
 std::uint64_t bytesBelow(const fs::path& folder)
 {
     std::uint64_t bytes = 0;
@@ -271,7 +229,7 @@ std::uint64_t bytesBelow(const fs::path& folder)
 TEST(rkStreamWriter, BytesCountOnlyOnceTheWriteBehindHasThemOnTheDrive)
 {
     rkTestFolder drive;
-    HeldDrive held;
+    rkHeldDrive held;
     rkCameraStream stream("VC_Cam000_TestW", drive.root(), 2048);
     stream.setReserveMB(0.0, 64.0);
     stream.startWriter();
