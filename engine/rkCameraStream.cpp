@@ -121,8 +121,8 @@ void rkCameraStream::startWriter()
     }
     rkWriterJob job{name_, drivePath_, writeFrame_, writeFrameSize_, fileLimitMB_, reserveMB_, reserveCheckMB_, writer_};
     // The role stays idle; its reason makes the direction a problem instead of a silent zero.
-    if (!writerThread_.start([job = std::move(job)](const std::atomic<bool>& stop) { writerThreadMain(job, stop); }, kThreadStackBytes))
-        writer_->fail(rkStreamFailure::notStarted);
+    const auto body = [job = std::move(job)](const std::atomic<bool>& stop) { writerThreadMain(job, stop); };
+    if (!writerThread_.start(body, kThreadStackBytes)) writer_->fail(rkStreamFailure::notStarted);
 }
 
 void rkCameraStream::startReader()
@@ -130,8 +130,8 @@ void rkCameraStream::startReader()
     stopReader();
     reader_ = nextRunState(*reader_);
     rkReaderJob job{name_, drivePath_, readFrameSize_, reader_};
-    if (!readerThread_.start([job = std::move(job)](const std::atomic<bool>& stop) { readerThreadMain(job, stop); }, kThreadStackBytes))
-        reader_->fail(rkStreamFailure::notStarted);
+    const auto body = [job = std::move(job)](const std::atomic<bool>& stop) { readerThreadMain(job, stop); };
+    if (!readerThread_.start(body, kThreadStackBytes)) reader_->fail(rkStreamFailure::notStarted);
 }
 
 double rkCameraStream::getCurrentWriteRate() const

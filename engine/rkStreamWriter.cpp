@@ -95,8 +95,8 @@ private:
                 openKey_ = key;
             }
             if (file_.isOpen()) {
-                if (records_.append(static_cast<std::uint8_t>(now.second), static_cast<std::uint32_t>(now.milliseconds)))
-                    flushRecords();
+                const auto second = static_cast<std::uint8_t>(now.second);
+                if (records_.append(second, static_cast<std::uint32_t>(now.milliseconds))) flushRecords();
                 sinceReserveCheckMB_ += frameMB;
                 fileMB_ += frameMB;
                 state_.currentFileMB.store(fileMB_, std::memory_order_relaxed);

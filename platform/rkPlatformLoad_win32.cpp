@@ -9,7 +9,8 @@ std::int64_t processCpuMs()
     FILETIME created, exited, kernel, user;
     if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
     const auto ms = [](const FILETIME& t) {
-        return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10000);
+        const std::uint64_t hundredNs = static_cast<std::uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+        return static_cast<std::int64_t>(hundredNs / 10000);
     };
     return ms(kernel) + ms(user);
 }

@@ -136,7 +136,8 @@ TEST(rkStreamSameBytes, ReadTestDataMatchesTheFileWrittenRecordByRecord)
         rkTestFolder drive, expected;
         rkCameraStream stream("VC_Cam000_TestR", drive.root(), kbps);
         ASSERT_EQ(stream.writeReadTestData(2), 1);
-        const std::vector<std::uint8_t> payload = stream.readFrame() ? *stream.readFrame() : std::vector<std::uint8_t>{};
+        const std::vector<std::uint8_t> payload =
+            stream.readFrame() ? *stream.readFrame() : std::vector<std::uint8_t>{};
         const fs::path reference = expected.path() / "reference.vit";
         {
             rkPlatformFile file;

@@ -207,7 +207,8 @@ TEST(rkThroughputRun, TheProcessorIsTheLimitOnlyWhenBusyWhileTheDriveHadTimeToSp
         EXPECT_EQ(rkRunProcessorLimit::processorBound(c.phaseMs, c.cpuMs, c.processors, c.threads), c.bound) << c.why;
 
     const std::tuple<std::int64_t, std::int64_t, bool> drives[] = {
-        {10000, 9999, false}, {10000, 9000, false}, {10000, 8999, true}, {10000, 0, true}, {1000, 0, false}, {10000, -1, false}};
+        {10000, 9999, false}, {10000, 9000, false}, {10000, 8999, true},
+        {10000, 0, true},     {1000, 0, false},     {10000, -1, false}};
     for (const auto& [phaseMs, busyMs, spare] : drives)
         EXPECT_EQ(rkRunProcessorLimit::driveHadTimeToSpare(phaseMs, busyMs), spare) << phaseMs << " " << busyMs;
 }
