@@ -94,15 +94,22 @@ private:
                 if (!file_.isOpen() || strcasecmp(candidate.c_str(), open_.name.c_str()) != 0) beginFile(now, candidate);
                 openKey_ = key;
             }
+            // Bytes are counted only when a chunk goes out, so the window needs looking at only
+            // then, or once a second, or while no file takes records.
+            bool windowMayClose = !file_.isOpen() || now.second != lastSecond_;
+            lastSecond_ = now.second;
             if (file_.isOpen()) {
                 const auto second = static_cast<std::uint8_t>(now.second);
-                if (records_.append(second, static_cast<std::uint32_t>(now.milliseconds))) flushRecords();
+                if (records_.append(second, static_cast<std::uint32_t>(now.milliseconds))) {
+                    flushRecords();
+                    windowMayClose = true;
+                }
                 sinceReserveCheckMB_ += frameMB;
                 fileMB_ += frameMB;
                 state_.currentFileMB.store(fileMB_, std::memory_order_relaxed);
                 if (fileMB_ >= job_.fileLimitMB) nextFileIndex();
             }
-            state_.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
+            if (windowMayClose) state_.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
         }
         closeFile();
         state_.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
@@ -201,6 +208,7 @@ private:
     rkRecordBuffer records_;
     // What of the open file the counters already hold.
     std::uint64_t countedInFile_ = 0;
+    int lastSecond_ = -1;
     ClosedFile open_;
     FileKey openKey_;
     std::deque<ClosedFile> closed_;
