@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,14 +26,16 @@ namespace {
 
 const char* kStream = "KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW";
 
-// A local clock that moves on 3 ms at every reading from 14:07:59.500 on 5 April 2016, so that
-// every record carries a stamp of its own and the minute changes after 167 readings.
+// A local clock that moves on a few milliseconds at every reading, so that every record carries a
+// stamp of its own; by default from 14:07:59.500 on 5 April 2016 in steps of 3 ms, so that the
+// minute changes after 167 readings.
 std::atomic<int> readings{0};
-constexpr int kStepMs = 3;
+int firstMs = 59'500;  // since 14:07:00.000
+int stepMs = 3;
 
 LocalTime timeOfReading(int reading)
 {
-    const int ms = 59'500 + reading * kStepMs;  // since 14:07:00.000
+    const int ms = firstMs + reading * stepMs;
     return {2016, 4, 2, 5, 14, 7 + ms / 60'000, ms / 1000 % 60, ms % 1000};
 }
 
@@ -41,9 +46,11 @@ LocalTime steppingTime()
 
 class SteppingClock {
 public:
-    SteppingClock()
+    explicit SteppingClock(int first = 59'500, int step = 3)
     {
         readings = 0;
+        firstMs = first;
+        stepMs = step;
         rkPlatformClock::setLocalTimeSource(&steppingTime);
     }
     ~SteppingClock() { rkPlatformClock::setLocalTimeSource(nullptr); }
@@ -173,4 +180,56 @@ TEST(rkStreamSameBytes, TheReaderCountsWholeRecordsAcrossChunks)
         const double bytes = stream.readGB() * 1073741824.0;
         EXPECT_EQ(std::fmod(bytes, 10495.0), 0.0) << "whole records only";
     }
+}
+
+// The full 1024 MB: the first file ends with the record that brings it to 1024 MB or more (the
+// 2048th of 524297 bytes), the next one of the same minute takes the index 001, and the new
+// minute goes on with it. Checked record by record against the bytes each one must have, without
+// holding a gigabyte in memory.
+TEST(rkStreamSameBytes, AFileRollsOverAfter1024MBWithTheSameBytes)
+{
+    rkTestFolder drive;
+    SteppingClock clock(0, 28);  // from 14:07:00.000; the minute changes at the 2143rd reading
+    rkCameraStream stream("VC_Cam000_TestW", drive.root(), 102400);
+    const std::uint32_t payloadSize = stream.writeFrameSize();
+    const std::uint32_t recordBytes = payloadSize + layout::kHeaderBytes;
+    ASSERT_EQ(recordBytes, 524297u);
+    stream.setReserveMB(0.0, 64.0);
+    stream.startWriter();
+    ASSERT_TRUE(waitUntil([&] { return readings.load() >= 2200 || !stream.isWriterRunning(); },
+                          std::chrono::minutes(5)));
+    stream.stopWriter();
+    ASSERT_EQ(stream.writerFailure(), "");
+    const std::vector<std::uint8_t>& payload = *stream.writeFrame();
+
+    const std::string hour = std::string(kStream) + "/2016/04/05/14/";
+    const int records = readings.load();
+    const std::vector<std::pair<std::string, int>> expected = {
+        {hour + "2016040514_07_000.vit", 2048},
+        {hour + "2016040514_07_001.vit", 2143 - 2048},
+        {hour + "2016040514_08_001.vit", records - 2143},
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, count] : expected) names.push_back(name);
+    ASSERT_EQ(filesBelow(drive.path()), names);
+
+    int n = 0;
+    std::vector<std::uint8_t> record(recordBytes), want(recordBytes);
+    for (const auto& [name, count] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs::file_size(drive.path() / name), static_cast<std::uint64_t>(count) * recordBytes);
+        std::ifstream file(drive.path() / name, std::ios::binary);
+        for (int i = 0; i < count; ++i, ++n) {
+            ASSERT_TRUE(file.read(reinterpret_cast<char*>(record.data()), recordBytes)) << "record " << i;
+            const LocalTime t = timeOfReading(n);
+            want[0] = static_cast<std::uint8_t>(t.second);
+            for (int b = 0; b < 4; ++b) {
+                want[1 + b] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(t.milliseconds) >> (8 * b));
+                want[5 + b] = static_cast<std::uint8_t>(payloadSize >> (8 * b));
+            }
+            std::copy(payload.begin(), payload.end(), want.begin() + layout::kHeaderBytes);
+            ASSERT_TRUE(record == want) << "record " << n << " differs";
+        }
+    }
+    EXPECT_EQ(n, records) << "every reading a record, every record on the drive";
 }
