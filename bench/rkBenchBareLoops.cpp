@@ -217,4 +217,87 @@ double readLoop(const std::string& path, std::uint32_t payloadSize, double secon
     return rateMBps(totalBytes, now - start);
 }
 
+double writeChunkLoop(const std::string& folder, std::uint32_t payloadSize, double seconds, double fileLimitMB,
+                      std::size_t chunkBytes)
+{
+    std::vector<std::uint8_t> payload(payloadSize);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    const std::uint64_t recordBytes = layout::kHeaderBytes + payloadSize;
+    const auto fileLimitBytes = static_cast<std::uint64_t>(fileLimitMB * layout::kBytesPerMB);
+    std::vector<std::uint8_t> chunk(chunkBytes + recordBytes);
+
+    Descriptor file;
+    WriteBehind writeBehind;
+    std::string path;
+    std::int32_t fileIndex = 0;
+    std::uint64_t fileBytes = 0;
+    std::uint64_t totalBytes = 0;
+    std::size_t used = 0;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = deadlineAfter(start, seconds);
+    Clock::time_point now = start;
+    const auto flush = [&] {
+        writeOnce(file.get(), chunk.data(), used, path);
+        writeBehind.wrote(file.get(), used, path);
+        used = 0;
+    };
+    while (now < deadline) {
+        if (!file.isOpen()) {
+            path = rkFormat("%s/bare_%.3d.vit", folder.c_str(), fileIndex);
+            ::unlink(path.c_str());
+            file.open(path, O_WRONLY | O_CREAT | O_EXCL);
+            writeBehind.begin();
+            fileBytes = 0;
+        }
+        layout::putRecord(chunk.data() + used, 0, 0, payload.data(), payloadSize);
+        used += recordBytes;
+        if (used >= chunkBytes) flush();
+        totalBytes += recordBytes;
+        fileBytes += recordBytes;
+        if (fileBytes >= fileLimitBytes) {
+            if (used > 0) flush();
+            writeBehind.finish(file.get(), path);
+            file.close();
+            ++fileIndex;
+        }
+        now = Clock::now();
+    }
+    if (file.isOpen()) {
+        if (used > 0) flush();
+        writeBehind.finish(file.get(), path);
+    }
+    return rateMBps(totalBytes, Clock::now() - start);
+}
+
+double readChunkLoop(const std::string& path, std::uint32_t payloadSize, double seconds, std::size_t chunkBytes)
+{
+    std::vector<std::uint8_t> chunk(chunkBytes);
+    const std::uint64_t recordBytes = layout::kHeaderBytes + payloadSize;
+
+    Descriptor file;
+    std::uint64_t totalBytes = 0;
+    std::uint64_t carried = 0;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = deadlineAfter(start, seconds);
+    Clock::time_point now = start;
+    while (now < deadline) {
+        if (!file.isOpen()) {
+            file.open(path, O_RDONLY);
+            ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+            carried = 0;
+        }
+        ssize_t got;
+        do {
+            got = ::read(file.get(), chunk.data(), chunk.size());
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) fail(errno, "read", path);
+        const std::uint64_t walked = carried + static_cast<std::uint64_t>(got);
+        carried = walked % recordBytes;
+        totalBytes += walked - carried;
+        if (static_cast<std::size_t>(got) < chunk.size()) file.close();
+        now = Clock::now();
+    }
+    return rateMBps(totalBytes, now - start);
+}
+
 }  // namespace rkBenchBareLoops

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,5 +16,12 @@ double writeLoop(const std::string& folder, std::uint32_t payloadSize, double se
 // Reads the records of an existing file, starting it again at its end with its cached pages
 // dropped, as the reader does.
 double readLoop(const std::string& path, std::uint32_t payloadSize, double seconds);
+
+// The same bytes in chunks of chunkBytes, one call each: the floor of a stream that gathers its
+// records in memory. The write loop builds each chunk's records (stamp and payload copied) as it
+// goes; the read loop counts the whole records of each chunk.
+double writeChunkLoop(const std::string& folder, std::uint32_t payloadSize, double seconds, double fileLimitMB,
+                      std::size_t chunkBytes);
+double readChunkLoop(const std::string& path, std::uint32_t payloadSize, double seconds, std::size_t chunkBytes);
 
 }  // namespace rkBenchBareLoops

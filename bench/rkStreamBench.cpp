@@ -20,6 +20,7 @@
 
 #include "bench/rkBenchBareLoops.h"
 #include "engine/rkCameraStream.h"
+#include "engine/rkRecordBuffer.h"
 #include "engine/rkTestDataLayout.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,8 @@ namespace layout = rkTestDataLayout;
 
 namespace {
 
-constexpr std::uint32_t kBitratesKbps[] = {32, 2048, 102400};
+// Low bitrates are where the cost per record shows; 2048 kbps is where the drive begins to count.
+constexpr std::uint32_t kBitratesKbps[] = {32, 128, 512, 2048};
 // Alternating rounds and keeping the best of each side damps noise from other load on the machine.
 constexpr int kRounds = 2;
 constexpr double kDefaultSeconds = 3.0;
@@ -44,7 +46,8 @@ struct Row {
     std::uint32_t kbps = 0;
     const char* direction = "";
     double ours = 0.0;
-    double bare = 0.0;
+    double bare = 0.0;         // one call per field of every record
+    double bareChunked = 0.0;  // the same bytes in chunks of the stream's size
 };
 
 void printUsage(const char* program)
@@ -173,6 +176,13 @@ Row measureWrite(std::uint32_t kbps, const Options& options, BenchFolders& folde
                                     rkCameraStream::kFileLimitMB);
                             }));
         folders.dropWrittenData();
+        const std::string& chunkFolder = folders.prepareBare();
+        row.bareChunked = std::max(row.bareChunked, onWorkerThread([&] {
+                                       return rkBenchBareLoops::writeChunkLoop(
+                                           chunkFolder, rkCameraStream::payloadSize(kbps), options.seconds,
+                                           rkCameraStream::kFileLimitMB, rkRecordBuffer::kChunkBytes);
+                                   }));
+        folders.dropWrittenData();
     }
     return row;
 }
@@ -192,6 +202,11 @@ Row measureRead(std::uint32_t kbps, const Options& options)
                                 return rkBenchBareLoops::readLoop(
                                     path, rkCameraStream::payloadSize(kbps), options.seconds);
                             }));
+        row.bareChunked = std::max(row.bareChunked, onWorkerThread([&] {
+                                       return rkBenchBareLoops::readChunkLoop(path, rkCameraStream::payloadSize(kbps),
+                                                                              options.seconds,
+                                                                              rkRecordBuffer::kChunkBytes);
+                                   }));
     }
     return row;
 }
@@ -200,15 +215,19 @@ void printTable(const std::vector<Row>& rows, const Options& options)
 {
     std::printf("Folder %s, best of %d alternating rounds of %.1f s per side\n",
                 options.root.c_str(), kRounds, options.seconds);
-    std::printf("%12s  %-9s  %12s  %12s  %9s\n", "bitrate kbps", "direction", "ours MB/s",
-                "bare MB/s", "ours/bare");
+    std::printf("%12s  %-9s  %10s  %14s  %15s  %15s  %13s  %16s\n", "bitrate kbps", "direction", "ours MB/s",
+                "ours records/s", "per-record MB/s", "chunked MB/s", "ours/chunked", "ours/per-record");
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : NAN; };
     for (const Row& row : rows) {
-        const double ratio = row.bare > 0 ? row.ours / row.bare : NAN;
-        std::printf("%12u  %-9s  %12.2f  %12.2f  %9.3f\n", row.kbps, row.direction, row.ours,
-                    row.bare, ratio);
+        const double recordBytes = layout::kHeaderBytes + rkCameraStream::payloadSize(row.kbps);
+        std::printf("%12u  %-9s  %10.2f  %14.0f  %15.2f  %15.2f  %13.3f  %16.3f\n", row.kbps, row.direction,
+                    row.ours, row.ours * layout::kBytesPerMB / recordBytes, row.bare, row.bareChunked,
+                    ratio(row.ours, row.bareChunked), ratio(row.ours, row.bare));
     }
-    std::printf("Note: both sides write behind in the same chunks and read every pass from the "
-                "drive, on the same folder and the same file.\n");
+    std::printf("Note: every side writes behind in the same chunks and reads every pass from the drive, on the "
+                "same folder and the same file; per-record is one call per field of every record, chunked the "
+                "same bytes in %zu KB calls.\n",
+                rkRecordBuffer::kChunkBytes / 1024);
 }
 
 }  // namespace

@@ -19,10 +19,13 @@
 #include "bench/rkBenchDirectIo.h"
 #include "bench/rkBenchInterrupt.h"
 #include "bench/rkBenchThrottledDrive.h"
+#include "drives/rkDriveConfig.h"
+#include "drives/rkStorageSpace.h"
 #include "engine/rkCameraStream.h"
 #include "engine/rkTestDataLayout.h"
 #include "engine/rkUtilsFormat.h"
 #include "platform/rkPlatformInterrupt.h"
+#include "runs/rkThroughputRun.h"
 
 namespace fs = std::filesystem;
 namespace layout = rkTestDataLayout;
@@ -38,6 +41,8 @@ struct Options {
     double writeSeconds = 30.0;
     double readSeconds = 20.0;
     std::uint32_t directMB = 400;
+    // The plan's cameras on the drive, for the verdict the product would give; 0 gives none.
+    std::uint32_t cameras = 0;
 };
 
 // One direction: what the streams reported, what the loop device carried over the same span, and
@@ -53,7 +58,7 @@ void printUsage(const char* program)
 {
     std::fprintf(stderr,
                  "usage: %s [--streams N] [--kbps K] [--write-seconds S] [--read-seconds S]\n"
-                 "          [--direct-mb MB] [--image-mb MB] [--write-bps B] [--read-bps B]\n",
+                 "          [--direct-mb MB] [--image-mb MB] [--write-bps B] [--read-bps B] [--cameras C]\n",
                  program);
 }
 
@@ -78,6 +83,8 @@ bool parseArguments(int argc, char** argv, Options& options)
             options.writeSeconds = value;
         else if (argument == "--read-seconds")
             options.readSeconds = value;
+        else if (argument == "--cameras")
+            options.cameras = static_cast<std::uint32_t>(value);
         else if (argument == "--direct-mb")
             options.directMB = static_cast<std::uint32_t>(value);
         else if (argument == "--image-mb")
@@ -185,6 +192,15 @@ void printResults(const rkBenchThrottledDrive& drive, const Options& options, co
                     result.device, result.direct, ratio(result.reported, result.direct),
                     ratio(result.reported, result.device));
     std::printf("device MB/s: what the loop device carried during the timed phase (/sys/block/*/stat).\n");
+    if (options.cameras == 0) return;
+    rkDriveConfig plan;
+    plan.applySettings(drive.mountPoint(), options.cameras, options.kbps, false);
+    const double needMBps = rkStorageSpace::expectedThroughputMBps(plan);
+    std::printf("A plan of %u cameras at %u kbps needs %.3f MB/s:", options.cameras, options.kbps, needMBps);
+    for (const Result& result : results)
+        std::printf(" %s %s", result.direction,
+                    rkThroughputRun::isSufficient(needMBps, result.reported) ? "OK" : "Problem");
+    std::printf("\n");
 }
 
 }  // namespace

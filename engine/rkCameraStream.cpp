@@ -115,11 +115,14 @@ void rkCameraStream::startWriter()
         try {
             writeFrame_ = makePayload(writeFrameSize_);
         } catch (const std::bad_alloc&) {
-            return;  // like a thread that could not be created: the role stays idle
+            writer_->fail(rkStreamFailure::notStarted);
+            return;
         }
     }
     rkWriterJob job{name_, drivePath_, writeFrame_, writeFrameSize_, fileLimitMB_, reserveMB_, reserveCheckMB_, writer_};
-    writerThread_.start([job = std::move(job)](const std::atomic<bool>& stop) { writerThreadMain(job, stop); });
+    // The role stays idle; its reason makes the direction a problem instead of a silent zero.
+    const auto body = [job = std::move(job)](const std::atomic<bool>& stop) { writerThreadMain(job, stop); };
+    if (!writerThread_.start(body, kThreadStackBytes)) writer_->fail(rkStreamFailure::notStarted);
 }
 
 void rkCameraStream::startReader()
@@ -127,7 +130,8 @@ void rkCameraStream::startReader()
     stopReader();
     reader_ = nextRunState(*reader_);
     rkReaderJob job{name_, drivePath_, readFrameSize_, reader_};
-    readerThread_.start([job = std::move(job)](const std::atomic<bool>& stop) { readerThreadMain(job, stop); });
+    const auto body = [job = std::move(job)](const std::atomic<bool>& stop) { readerThreadMain(job, stop); };
+    if (!readerThread_.start(body, kThreadStackBytes)) reader_->fail(rkStreamFailure::notStarted);
 }
 
 double rkCameraStream::getCurrentWriteRate() const
@@ -148,4 +152,14 @@ double rkCameraStream::getAverageWriteRate() const
 double rkCameraStream::getAverageReadRate() const
 {
     return reader_->counters.averageRate(rkPlatformClock::monotonicMs());
+}
+
+double rkCameraStream::getAverageWriteRateAtStop() const
+{
+    return writer_->counters.averageRateAtStop(rkPlatformClock::monotonicMs());
+}
+
+double rkCameraStream::getAverageReadRateAtStop() const
+{
+    return reader_->counters.averageRateAtStop(rkPlatformClock::monotonicMs());
 }

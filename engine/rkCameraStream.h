@@ -15,6 +15,9 @@ class rkCameraStream {
 public:
     static constexpr std::uint32_t kFrameRate = 25;
     static constexpr double kFileLimitMB = 1024.0;
+    // A writer or reader needs little stack: its buffers are on the heap. A small one lets a plan
+    // of hundreds of drives start all its threads within a limited address space.
+    static constexpr std::size_t kThreadStackBytes = 256 * 1024;
     // writeReadTestData's result when the read-test folder cannot be made.
     static constexpr std::int32_t kReadFolderMissing = -1001;
 
@@ -50,6 +53,11 @@ public:
     double getCurrentReadRate() const;
     double getAverageWriteRate() const;
     double getAverageReadRate() const;
+    // The averages up to the moment the role's thread stopped on request (the writer once its
+    // last data was on the drive), so that a direction is judged at its own stop, not at whatever
+    // moment another thread's stop let it be read; up to now when it has not stopped so.
+    double getAverageWriteRateAtStop() const;
+    double getAverageReadRateAtStop() const;
 
     const std::string& name() const { return name_; }
     const std::string& drivePath() const { return drivePath_; }

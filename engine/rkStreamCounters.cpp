@@ -21,6 +21,7 @@ void rkStreamCounters::carryOver(const rkStreamCounters& previous)
     windowRateMBps_.store(previous.windowRateMBps_.load(kRelaxed), kRelaxed);
     startMs_.store(previous.startMs_.load(kRelaxed), kRelaxed);
     windowStartMs_.store(previous.windowStartMs_.load(kRelaxed), kRelaxed);
+    endMs_.store(previous.endMs_.load(kRelaxed), kRelaxed);
 }
 
 void rkStreamCounters::resetAmounts()
@@ -34,6 +35,20 @@ void rkStreamCounters::beginMeasuring(std::int64_t nowMs)
     windowMB_ = 0.0;
     startMs_.store(nowMs, kRelaxed);
     windowStartMs_.store(nowMs, kRelaxed);
+    endMs_.store(kNotEnded, kRelaxed);
+}
+
+void rkStreamCounters::endMeasuring(std::int64_t nowMs)
+{
+    endMs_.store(nowMs, kRelaxed);
+}
+
+void rkStreamCounters::addBytes(std::uint64_t bytes)
+{
+    // Whole bytes over a power of two: the sums stay exact, as the sums of record sizes did.
+    const double mb = static_cast<double>(bytes) / 1048576.0;
+    windowMB_ += mb;
+    transferredGB_.store(transferredGB_.load(kRelaxed) + mb / 1024.0, kRelaxed);
 }
 
 void rkStreamCounters::addRecord(double frameMB)
@@ -60,4 +75,10 @@ double rkStreamCounters::averageRate(std::int64_t nowMs) const
 {
     const double seconds = static_cast<double>(nowMs - startMs()) / 1000.0;
     return seconds > 0 ? transferredGB() * 1024.0 / seconds : 0.0;
+}
+
+double rkStreamCounters::averageRateAtStop(std::int64_t nowMs) const
+{
+    const std::int64_t endMs = endMs_.load(kRelaxed);
+    return averageRate(endMs != kNotEnded && endMs < nowMs ? endMs : nowMs);
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 // The throughput counters of one role of a stream (writing or reading). The measuring thread adds
 // to them; the sampler reads them at any time without a lock. Each value is read whole, but a
@@ -18,6 +19,10 @@ public:
     void resetAmounts();
     void beginMeasuring(std::int64_t nowMs);
     void addRecord(double frameMB);
+    // Whole records of so many bytes in all, counted at once.
+    void addBytes(std::uint64_t bytes);
+    // The thread has stopped on request: its average is judged up to this moment.
+    void endMeasuring(std::int64_t nowMs);
     // Closes the rate window once it has lasted 1000 ms or more.
     void closeWindowIfDue(std::int64_t nowMs);
 
@@ -30,11 +35,15 @@ public:
     double currentRate(std::int64_t nowMs) const;
     // All data since the start over the time since the start.
     double averageRate(std::int64_t nowMs) const;
+    // The same up to the moment the thread stopped on request, or up to nowMs when it has not.
+    double averageRateAtStop(std::int64_t nowMs) const;
 
 private:
     std::atomic<double> transferredGB_{0.0};
     std::atomic<double> windowRateMBps_{0.0};
     std::atomic<std::int64_t> startMs_;
     std::atomic<std::int64_t> windowStartMs_;
+    static constexpr std::int64_t kNotEnded = std::numeric_limits<std::int64_t>::min();
+    std::atomic<std::int64_t> endMs_{kNotEnded};
     double windowMB_ = 0.0;  // the measuring thread's own
 };

@@ -13,6 +13,7 @@ std::string rkStreamFailureText(rkStreamFailure failure, int error)
     case rkStreamFailure::readFailed: text = "Reading from the drive failed"; break;
     case rkStreamFailure::reserveNotKept: text = "The drive's free space fell to the 2048 MB reserve"; break;
     case rkStreamFailure::stalled: text = "The drive did not respond within 5 seconds of the stop"; break;
+    case rkStreamFailure::notStarted: text = "The test thread could not be started"; break;
     }
     if (error != 0) text += std::string(": ") + std::strerror(error);
     return text;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/rkCameraStream.h"
+#include "engine/rkRecordBuffer.h"
 #include "engine/rkStreamJobs.h"
 #include "engine/rkTestDataLayout.h"
 #include "platform/rkPlatformWriteBehind.h"
@@ -31,11 +32,13 @@ void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopReque
     rkPlatformFile file;
     bool everOpened = false;
     try {
-        // Each run reads into a buffer of its own: the stream's payload stays the data that the
-        // read-test file is written from.
-        std::vector<std::uint8_t> payload(job.payloadSize);
+        // Whole chunks in one call each; the records are then walked in memory. Each run reads
+        // into a buffer of its own: the stream's payload stays the data the file is written from.
+        std::vector<std::uint8_t> chunk(rkRecordBuffer::kChunkBytes);
+        const std::uint64_t recordBytes = job.payloadSize + layout::kHeaderBytes;
+        // Bytes of a record that the last chunk began and the next one ends.
+        std::uint64_t carried = 0;
         state.counters.resetAmounts();
-        const double frameMB = (job.payloadSize + layout::kHeaderBytes) / layout::kBytesPerMB;
         state.counters.beginMeasuring(rkPlatformClock::monotonicMs());
         const std::string name = layout::readTestFileName();
         rkPlatformFolder folder;
@@ -48,13 +51,20 @@ void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopReque
                 file.dropCache();
             }
             if (file.isOpen()) {
-                if (layout::readRecord(file, payload.data(), job.payloadSize))
-                    state.counters.addRecord(frameMB);
-                else
-                    file.close();  // the end of the file: the next pass starts it again
+                const std::size_t got = file.read(chunk.data(), chunk.size());
+                const std::uint64_t walked = carried + got;
+                carried = walked % recordBytes;
+                if (walked >= recordBytes) state.counters.addBytes(walked - carried);
+                if (got < chunk.size()) {
+                    // The end of the file: a record cut short there is no record, and the next pass
+                    // starts the file again.
+                    file.close();
+                    carried = 0;
+                }
             }
             state.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
         }
+        state.counters.endMeasuring(rkPlatformClock::monotonicMs());
         file.close();
         if (!everOpened) state.fail(rkStreamFailure::fileNeverOpened);
     } catch (const std::system_error& error) {
@@ -74,7 +84,6 @@ std::int32_t rkCameraStream::writeReadTestData(std::uint32_t passes)
     if (!readFrame_) readFrame_ = makePayload(readFrameSize_);
     const std::uint8_t* payload = readFrame_ ? readFrame_->data() : nullptr;
     const std::string fileName = layout::readTestFileName();
-    const std::uint64_t frameBytes = readFrameSize_ + layout::kHeaderBytes;
     for (std::uint32_t pass = 0; pass < passes; ++pass) {
         rkPlatformFile file;
         if (!file.open(hour, fileName, rkPlatformFile::Mode::createForWrite)) {
@@ -85,11 +94,16 @@ std::int32_t rkCameraStream::writeReadTestData(std::uint32_t passes)
             continue;
         }
         rkPlatformWriteBehind writeBehind;
+        rkRecordBuffer records(payload, readFrameSize_);
+        const auto flush = [&] {
+            file.write(records.data(), records.size());
+            writeBehind.wrote(file, records.size());
+            records.clear();
+        };
         for (std::uint32_t second = 0; second < 60; ++second)
-            for (std::uint32_t frame = 0; frame < frameRate_; ++frame) {
-                layout::writeRecord(file, static_cast<std::uint8_t>(second), 40 * frame, payload, readFrameSize_);
-                writeBehind.wrote(file, frameBytes);
-            }
+            for (std::uint32_t frame = 0; frame < frameRate_; ++frame)
+                if (records.append(static_cast<std::uint8_t>(second), 40 * frame)) flush();
+        if (!records.empty()) flush();
         // The read test must find its data on the drive, not in memory.
         writeBehind.finish(file);
         file.sync();

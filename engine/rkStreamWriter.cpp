@@ -1,8 +1,11 @@
 #include <strings.h>
 
+#include <cerrno>
 #include <deque>
+#include <new>
 #include <system_error>
 
+#include "engine/rkRecordBuffer.h"
 #include "engine/rkStreamJobs.h"
 #include "engine/rkTestDataLayout.h"
 #include "platform/rkPlatformWriteBehind.h"
@@ -34,7 +37,13 @@ struct ClosedFile {
 
 class Writer {
 public:
-    Writer(const rkWriterJob& job, const std::atomic<bool>& stop) : job_(job), state_(*job.state), stop_(stop) {}
+    Writer(const rkWriterJob& job, const std::atomic<bool>& stop)
+        : job_(job),
+          state_(*job.state),
+          stop_(stop),
+          records_(job.payload ? job.payload->data() : nullptr, job.payloadSize)
+    {
+    }
 
     void run()
     {
@@ -65,16 +74,18 @@ private:
     void loop()
     {
         const double frameMB = (job_.payloadSize + layout::kHeaderBytes) / kBytesPerMB;
-        const std::uint64_t frameBytes = job_.payloadSize + layout::kHeaderBytes;
-        const std::uint8_t* payload = job_.payload ? job_.payload->data() : nullptr;
         fileIndex_ = state_.fileIndex.load(std::memory_order_relaxed);
         state_.counters.beginMeasuring(rkPlatformClock::monotonicMs());
 
         while (!stop_.load(std::memory_order_relaxed)) {
             if (sinceReserveCheckMB_ >= job_.reserveCheckMB) {
+                // The free space is judged with every record so far in the file.
+                flushRecords();
                 if (!keepReserve()) return;
                 sinceReserveCheckMB_ = 0.0;
             }
+            // Once per record, as the record's own stamp; the platform converts to local time
+            // only when the second changes.
             const rkPlatformClock::LocalTime now = rkPlatformClock::localNow();
             const FileKey key = FileKey::of(now, fileIndex_);
             // The name is a function of the key alone, so it is formed only when the key changes.
@@ -83,19 +94,45 @@ private:
                 if (!file_.isOpen() || strcasecmp(candidate.c_str(), open_.name.c_str()) != 0) beginFile(now, candidate);
                 openKey_ = key;
             }
+            // Bytes are counted only when a chunk goes out, so the window needs looking at only
+            // then, or once a second, or while no file takes records.
+            bool windowMayClose = !file_.isOpen() || now.second != lastSecond_;
+            lastSecond_ = now.second;
             if (file_.isOpen()) {
-                layout::writeRecord(file_, static_cast<std::uint8_t>(now.second),
-                                    static_cast<std::uint32_t>(now.milliseconds), payload, job_.payloadSize);
-                writeBehind_.wrote(file_, frameBytes);
-                state_.counters.addRecord(frameMB);
+                const auto second = static_cast<std::uint8_t>(now.second);
+                if (records_.append(second, static_cast<std::uint32_t>(now.milliseconds))) {
+                    flushRecords();
+                    windowMayClose = true;
+                }
                 sinceReserveCheckMB_ += frameMB;
                 fileMB_ += frameMB;
                 state_.currentFileMB.store(fileMB_, std::memory_order_relaxed);
                 if (fileMB_ >= job_.fileLimitMB) nextFileIndex();
             }
-            state_.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
+            if (windowMayClose) state_.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
         }
         closeFile();
+        state_.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
+        state_.counters.endMeasuring(rkPlatformClock::monotonicMs());
+    }
+
+    // Hands the gathered records to the file in one call.
+    void flushRecords()
+    {
+        if (records_.empty() || !file_.isOpen()) return;
+        file_.write(records_.data(), records_.size());
+        writeBehind_.wrote(file_, records_.size());
+        records_.clear();
+        countStored();
+    }
+
+    // Bytes count once the write-behind knows them to be on the drive, never while they are only
+    // in memory.
+    void countStored()
+    {
+        const std::uint64_t onDrive = writeBehind_.onDrive();
+        if (onDrive > countedInFile_) state_.counters.addBytes(onDrive - countedInFile_);
+        countedInFile_ = onDrive;
     }
 
     void nextFileIndex()
@@ -113,6 +150,7 @@ private:
             file_.open(hour, name, rkPlatformFile::Mode::createForWrite))
             everOpened_ = true;
         writeBehind_.begin();
+        countedInFile_ = 0;
         fileMB_ = 0.0;
         state_.currentFileMB.store(0.0, std::memory_order_relaxed);
     }
@@ -120,7 +158,9 @@ private:
     void closeFile()
     {
         if (!file_.isOpen()) return;
+        flushRecords();
         writeBehind_.finish(file_);
+        countStored();
         file_.close();
         closed_.push_back(open_);
     }
@@ -165,6 +205,10 @@ private:
     rkPlatformFolder stream_;
     rkPlatformFile file_;
     rkPlatformWriteBehind writeBehind_;
+    rkRecordBuffer records_;
+    // What of the open file the counters already hold.
+    std::uint64_t countedInFile_ = 0;
+    int lastSecond_ = -1;
     ClosedFile open_;
     FileKey openKey_;
     std::deque<ClosedFile> closed_;
@@ -179,5 +223,10 @@ private:
 
 void writerThreadMain(const rkWriterJob& job, const std::atomic<bool>& stopRequested)
 {
-    Writer(job, stopRequested).run();
+    try {
+        Writer(job, stopRequested).run();
+    } catch (const std::bad_alloc&) {
+        // No room for the record buffer: nothing could be written.
+        job.state->fail(rkStreamFailure::writeFailed, ENOMEM);
+    }
 }

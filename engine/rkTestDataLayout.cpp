@@ -1,5 +1,7 @@
 #include "engine/rkTestDataLayout.h"
 
+#include <cstring>
+
 #include "engine/rkUtilsFormat.h"
 #include "platform/rkPlatformFile.h"
 #include "platform/rkPlatformFolder.h"
@@ -89,6 +91,18 @@ bool openTimeFolders(const rkPlatformFolder& stream, int year, int month, int da
                      rkPlatformFolder& hourFolder)
 {
     return hourFolder.openDescendant(stream, timeFolderNames(year, month, day, hour), true);
+}
+
+void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds, const std::uint8_t* payload,
+               std::uint32_t payloadSize)
+{
+    at[0] = second;
+    std::uint8_t field[4];
+    littleEndian(milliseconds, field);
+    std::memcpy(at + 1, field, 4);
+    littleEndian(payloadSize, field);
+    std::memcpy(at + 5, field, 4);
+    if (payloadSize > 0) std::memcpy(at + kHeaderBytes, payload, payloadSize);
 }
 
 void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds,

@@ -52,7 +52,11 @@ bool openStreamFolder(const std::string& drivePath, const char* role, const std:
 bool openTimeFolders(const rkPlatformFolder& stream, int year, int month, int day, int hour,
                      rkPlatformFolder& hourFolder);
 
-// One record with four write calls: second, milliseconds, payload length, payload.
+// The bytes of one record, laid out at `at`, which has room for kHeaderBytes + payloadSize.
+void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds, const std::uint8_t* payload,
+               std::uint32_t payloadSize);
+// One record with four write calls: second, milliseconds, payload length, payload. The streams
+// write records in whole chunks instead; this form stays as the plain rendering of the layout.
 void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds,
                  const std::uint8_t* payload, std::uint32_t payloadSize);
 // One record with four read calls, the payload landing in payload; false at the end of the file

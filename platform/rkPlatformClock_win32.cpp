@@ -29,10 +29,22 @@ CalendarTime calendarNow()
 LocalTime localNow()
 {
     if (const LocalTimeSource source = localSource.load(std::memory_order_acquire)) return source();
-    SYSTEMTIME local;
-    ::GetLocalTime(&local);
-    return {local.wYear, local.wMonth,  local.wDayOfWeek, local.wDay,
-            local.wHour, local.wMinute, local.wSecond,    local.wMilliseconds};
+    // The writer asks once per frame; converting to local time only when the second changes keeps
+    // the time-zone look-up off that path. Time zones differ from UTC by whole minutes, so the
+    // millisecond is the system time's.
+    thread_local std::uint64_t cachedSecond = ~0ull;
+    thread_local SYSTEMTIME cached{};
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    const std::uint64_t ticks = static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+    if (ticks / 10000000 != cachedSecond) {
+        SYSTEMTIME utc;
+        if (!::FileTimeToSystemTime(&now, &utc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &cached))
+            ::GetLocalTime(&cached);
+        cachedSecond = ticks / 10000000;
+    }
+    return {cached.wYear, cached.wMonth,  cached.wDayOfWeek, cached.wDay,
+            cached.wHour, cached.wMinute, cached.wSecond,    static_cast<int>(ticks / 10000 % 1000)};
 }
 
 std::int64_t monotonicMs()

@@ -2,9 +2,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-
-#include "platform/rkPlatformThreadCancel.h"
 
 struct rkPlatformThread::Shared {
     std::atomic<bool> stopRequested{false};
@@ -16,6 +13,7 @@ struct rkPlatformThread::Shared {
 
 namespace {
 std::atomic<int> abandonedThreads{0};
+std::atomic<bool> refuseStarts{false};
 }
 
 rkPlatformThread::~rkPlatformThread()
@@ -23,12 +21,13 @@ rkPlatformThread::~rkPlatformThread()
     stop();
 }
 
-bool rkPlatformThread::start(Body body)
+bool rkPlatformThread::start(Body body, std::size_t stackBytes)
 {
     stop();
+    if (refuseStarts.load()) return false;
     auto shared = std::make_shared<Shared>();
-    try {
-        thread_ = std::thread([shared, body = std::move(body)] {
+    const bool started = thread_.start(
+        [shared, body = std::move(body)] {
             try {
                 body(shared->stopRequested);
             } catch (...) {
@@ -38,10 +37,9 @@ bool rkPlatformThread::start(Body body)
             shared->ended = true;
             if (shared->abandoned) abandonedThreads.fetch_sub(1);
             shared->endedSignal.notify_all();
-        });
-    } catch (const std::system_error&) {
-        return false;
-    }
+        },
+        stackBytes);
+    if (!started) return false;
     shared_ = std::move(shared);
     return true;
 }
@@ -72,7 +70,7 @@ rkPlatformThread::StopResult rkPlatformThread::stopBy(std::chrono::steady_clock:
     if (ended) {
         thread_.join();
     } else {
-        rkPlatformThreadCancel::cancelBlockingCall(thread_);
+        thread_.cancelBlockingCall();
         thread_.detach();
     }
     shared_.reset();
@@ -89,4 +87,9 @@ bool rkPlatformThread::isRunning() const
 int rkPlatformThread::abandonedStillRunning()
 {
     return abandonedThreads.load();
+}
+
+void rkPlatformThread::setRefuseStarts(bool refuse)
+{
+    refuseStarts.store(refuse);
 }

@@ -4,7 +4,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
+
+#include "platform/rkPlatformNativeThread.h"
 
 // One background thread with a stop flag and a timed stop. A thread that does not end within
 // the timeout cannot be ended safely by force here, so it is abandoned: detached, left to finish
@@ -22,8 +23,9 @@ public:
     rkPlatformThread(const rkPlatformThread&) = delete;
     rkPlatformThread& operator=(const rkPlatformThread&) = delete;
 
-    // Stops a thread of an earlier start first. False when no thread could be created.
-    bool start(Body body);
+    // Stops a thread of an earlier start first. False when no thread could be created. stackBytes
+    // 0 takes the system's default.
+    bool start(Body body, std::size_t stackBytes = 0);
     // Sets the stop flag and waits up to timeout; afterwards the role is idle in every case.
     StopResult stop(std::chrono::milliseconds timeout = kStopTimeout);
     // The same with a deadline, so that many threads asked to stop at once share one wait.
@@ -34,9 +36,11 @@ public:
     bool isRunning() const;
     // Threads given up on by stop() that have not yet returned from their blocking call.
     static int abandonedStillRunning();
+    // Tests play a system that cannot start another thread while this is set.
+    static void setRefuseStarts(bool refuse);
 
 private:
     struct Shared;
     std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+    rkPlatformNativeThread thread_;
 };

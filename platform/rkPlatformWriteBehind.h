@@ -29,6 +29,13 @@ public:
     std::uint64_t written() const { return written_; }
     // Written but not yet known to be on the drive.
     std::uint64_t pending() const { return written_ - onDrive_; }
+    // Known to be on the drive: what a rate may count.
+    std::uint64_t onDrive() const { return onDrive_; }
+
+    // Tests see the moment before each wait for data to reach the drive, with the bytes waited
+    // for, and may hold it there; nullptr removes the hook.
+    using WaitHook = void (*)(std::uint64_t bytes);
+    static void setWaitHook(WaitHook hook);
 
 private:
     std::uint64_t chunkBytes_;

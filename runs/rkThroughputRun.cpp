@@ -61,6 +61,9 @@ void rkThroughputRun::start()
     resultText_.clear();
     histories_.clear();
     forEachParticipant([this](const rkDriveConfig&) { histories_.emplace_back(); });
+    std::vector<std::string> drives;
+    forEachParticipant([&](const rkDriveConfig& config) { drives.push_back(config.driveNameText()); });
+    processorLimit_.begin(drives);
     startedAt_ = std::chrono::steady_clock::now();
     running_ = true;
 }
@@ -84,8 +87,14 @@ double rkThroughputRun::lowestSpanRate(const std::vector<Point>& series, std::in
     return lowest < 0.0 ? 0.0 : lowest;
 }
 
+void rkThroughputRun::putDownToProcessor(Direction& direction, bool processorLimited)
+{
+    if (processorLimited && direction.measured && !direction.ok && direction.reason.empty())
+        direction.reason = rkRunProcessorLimit::kReason;
+}
+
 rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int srNo, History& history,
-                                                std::int64_t nowMs) const
+                                                std::int64_t nowMs, bool judging) const
 {
     Row row;
     row.srNo = srNo;
@@ -113,12 +122,14 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
     const rkCameraStream& writer = *config.writer(0);
     const rkCameraStream& reader = *config.reader(0);
     if (rkModeMeasuresWrite(mode_))
-        fill(row.write, true, writer.getCurrentWriteRate(), writer.getAverageWriteRate(), writer.writtenGB() * 1024.0,
+        fill(row.write, true, writer.getCurrentWriteRate(),
+             judging ? writer.getAverageWriteRateAtStop() : writer.getAverageWriteRate(), writer.writtenGB() * 1024.0,
              writer.writerFailure(), history.write, 2);
     else
         fill(row.write, false, 0, 0, 0, {}, history.write, 2);
     if (rkModeMeasuresRead(mode_))
-        fill(row.read, true, reader.getCurrentReadRate(), reader.getAverageReadRate(), reader.readGB() * 1024.0,
+        fill(row.read, true, reader.getCurrentReadRate(),
+             judging ? reader.getAverageReadRateAtStop() : reader.getAverageReadRate(), reader.readGB() * 1024.0,
              reader.readerFailure(), history.read, 6);
     else
         fill(row.read, false, 0, 0, 0, {}, history.read, 6);
@@ -160,6 +171,11 @@ void rkThroughputRun::finishTest(bool aborted)
 {
     insufficient_ = false;
     judged_.clear();
+    unsigned streamThreads = 0;
+    forEachParticipant([&](const rkDriveConfig& config) {
+        streamThreads += config.writer(0)->isWriterRunning() + config.reader(0)->isReaderRunning();
+    });
+    processorLimit_.end(streamThreads);
     forEachParticipant([](rkDriveConfig& config) {
         config.writer(0)->requestStopWriter();
         config.reader(0)->requestStopReader();
@@ -170,7 +186,9 @@ void rkThroughputRun::finishTest(bool aborted)
         config.reader(0)->stopReaderBy(deadline);
         const std::size_t index = judged_.size();
         if (index >= histories_.size()) histories_.resize(index + 1);
-        Row row = sampleRow(config, static_cast<int>(index) + 1, histories_[index], elapsedMs());
+        Row row = sampleRow(config, static_cast<int>(index) + 1, histories_[index], elapsedMs(), true);
+        putDownToProcessor(row.write, processorLimit_.limited(index));
+        putDownToProcessor(row.read, processorLimit_.limited(index));
         if ((row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok)) insufficient_ = true;
         judged_.push_back(std::move(row));
     });

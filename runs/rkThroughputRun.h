@@ -8,6 +8,7 @@
 
 #include "drives/rkDriveConfig.h"
 #include "platform/rkPlatformThread.h"
+#include "runs/rkRunProcessorLimit.h"
 
 // One timed throughput test over the plan: starts the streams of every participating drive (in
 // use and not ignored), samples their rates into rows, and ends with one verdict. The receiver
@@ -86,6 +87,9 @@ public:
     // A direction is sufficient when its average reaches the expectation; figures that cannot be
     // compared are not.
     static bool isSufficient(double expectedMBps, double averageMBps) { return expectedMBps <= averageMBps; }
+    // A direction judged a problem for no reason of its own, on a drive the processor held back,
+    // carries that as its reason instead of blaming the drive.
+    static void putDownToProcessor(Direction& direction, bool processorLimited);
 
     bool isRunning() const { return running_; }
     // When start() began the timed phase, on the monotonic clock the run measures with.
@@ -109,7 +113,9 @@ private:
         std::vector<Point> write{{0, 0.0}};
         std::vector<Point> read{{0, 0.0}};
     };
-    Row sampleRow(const rkDriveConfig& config, int srNo, History& history, std::int64_t nowMs) const;
+    // Judging takes each direction's average up to its own thread's stop; sampling, up to now.
+    Row sampleRow(const rkDriveConfig& config, int srNo, History& history, std::int64_t nowMs,
+                  bool judging = false) const;
     template <typename Visit>
     void forEachParticipant(Visit visit) const;
 
@@ -128,4 +134,5 @@ private:
     std::string resultText_;
     std::vector<Row> judged_;
     std::chrono::milliseconds stopTimeout_ = rkPlatformThread::kStopTimeout;
+    rkRunProcessorLimit processorLimit_;
 };

@@ -59,3 +59,38 @@ TEST(rkStreamCounters, ANewRunStartsFromThePreviousValuesUntilItMeasures)
     EXPECT_EQ(next.windowStartMs(), at(1000))
         << "a run that never measures leaves the time stamps as they were";
 }
+
+// A direction is judged over its own run: up to its thread's stop, whatever later moment reads it.
+TEST(rkStreamCounters, TheAverageAtStopEndsWhereTheThreadStopped)
+{
+    struct Case {
+        bool stopped;
+        std::int64_t stopMs, readMs;
+        double average;
+    };
+    const Case cases[] = {
+        {true, 10000, 20000, 102.4},  // read 10 s after the stop: still the run's own average
+        {true, 10000, 10000, 102.4},
+        {false, 0, 20000, 51.2},      // still running: up to the reading
+    };
+    for (const Case& c : cases) {
+        rkStreamCounters counters;
+        counters.beginMeasuring(at(0));
+        counters.addBytes(1ull << 30);
+        if (c.stopped) counters.endMeasuring(at(c.stopMs));
+        EXPECT_DOUBLE_EQ(counters.averageRateAtStop(at(c.readMs)), c.average) << c.readMs;
+        EXPECT_DOUBLE_EQ(counters.averageRate(at(20000)), 51.2) << "the plain average keeps falling";
+    }
+}
+
+TEST(rkStreamCounters, ANewRunForgetsTheStopOfTheLastOne)
+{
+    rkStreamCounters counters;
+    counters.beginMeasuring(at(0));
+    counters.addBytes(1ull << 30);
+    counters.endMeasuring(at(5000));
+    counters.resetAmounts();
+    counters.beginMeasuring(at(10000));
+    counters.addBytes(1ull << 30);
+    EXPECT_DOUBLE_EQ(counters.averageRateAtStop(at(30000)), 51.2) << "1 GB over the 20 s of the new run";
+}

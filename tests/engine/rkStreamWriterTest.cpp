@@ -8,6 +8,7 @@
 #include "engine/rkCameraStream.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformWriteBehind.h"
+#include "support/rkHeldDrive.h"
 #include "support/rkPageCache.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestLink.h"
@@ -210,4 +211,38 @@ TEST(rkStreamWriter, WrittenFilesHoldNoMoreThanTheWriteBehindInMemory)
             EXPECT_EQ(pages, 0u) << file << ": all of it on the drive after the stop";
         }
     }
+}
+
+namespace {
+
+std::uint64_t bytesBelow(const fs::path& folder)
+{
+    std::uint64_t bytes = 0;
+    for (const std::string& file : filesBelow(folder)) bytes += fs::file_size(folder / file);
+    return bytes;
+}
+
+}  // namespace
+
+// What the file holds but the drive may not yet count nowhere: not in the total, not in the
+// first second's rate.
+TEST(rkStreamWriter, BytesCountOnlyOnceTheWriteBehindHasThemOnTheDrive)
+{
+    rkTestFolder drive;
+    rkHeldDrive held;
+    rkCameraStream stream("VC_Cam000_TestW", drive.root(), 2048);
+    stream.setReserveMB(0.0, 64.0);
+    stream.startWriter();
+    ASSERT_TRUE(held.waitHeld());
+    EXPECT_GE(bytesBelow(drive.path()), rkPlatformWriteBehind::kChunkBytes) << "a chunk is in the file";
+    EXPECT_EQ(stream.writtenGB(), 0.0) << "none of it known to be on the drive";
+    EXPECT_EQ(stream.getAverageWriteRate(), 0.0);
+    EXPECT_EQ(stream.getCurrentWriteRate(), 0.0);
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return stream.writtenGB() * 1073741824.0 >= rkPlatformWriteBehind::kChunkBytes; }));
+    stream.stopWriter();
+    EXPECT_EQ(stream.writerFailure(), "");
+    EXPECT_EQ(stream.writtenGB() * 1073741824.0, static_cast<double>(bytesBelow(drive.path())))
+        << "by the stop all of it is on the drive and counted";
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "drives/rkTestMode.h"
 #include "drives/rkValidationWorker.h"

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 #include "drives/rkTestMode.h"
 #include "platform/rkPlatformClock.h"
+#include "platform/rkPlatformLoad.h"
+#include "platform/rkPlatformThread.h"
+#include "support/rkHeldDrive.h"
 #include "support/rkTestFolder.h"
 
 TEST(rkThroughputRun, ProgressTextIsNeitherClampedNorRounded)
@@ -181,4 +185,117 @@ TEST_F(RunTest, AStepOfTheSystemClockChangesNoFigure)
     EXPECT_GT(rows[0].write.averageMBps, 0.0) << "the time since the start is the monotonic clock's";
     run.finishTest(true);
     EXPECT_EQ(run.judgedRows()[0].write.reason, "");
+}
+
+TEST(rkThroughputRun, TheProcessorIsTheLimitOnlyWhenBusyWhileTheDriveHadTimeToSpare)
+{
+    struct Case {
+        std::int64_t phaseMs, cpuMs;
+        unsigned processors, threads;
+        bool bound;
+        const char* why;
+    };
+    const Case cases[] = {
+        {10000, 9500, 2, 1, true, "one stream thread keeps its one processor busy"},
+        {10000, 9500, 2, 4, false, "four threads could have kept two processors busy"},
+        {10000, 18000, 2, 4, true, "both processors busy"},
+        {10000, 8000, 2, 1, false, "the thread waited a fifth of the time"},
+        {1000, 1000, 2, 1, false, "too short a phase to tell"},
+        {10000, 9500, 2, 0, false, "no stream thread ran"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rkRunProcessorLimit::processorBound(c.phaseMs, c.cpuMs, c.processors, c.threads), c.bound) << c.why;
+
+    const std::tuple<std::int64_t, std::int64_t, bool> drives[] = {
+        {10000, 9999, false}, {10000, 9000, false}, {10000, 8999, true},
+        {10000, 0, true},     {1000, 0, false},     {10000, -1, false}};
+    for (const auto& [phaseMs, busyMs, spare] : drives)
+        EXPECT_EQ(rkRunProcessorLimit::driveHadTimeToSpare(phaseMs, busyMs), spare) << phaseMs << " " << busyMs;
+}
+
+TEST(rkThroughputRun, OnlyAProblemWithoutAReasonOfItsOwnIsPutDownToTheProcessor)
+{
+    using D = rkThroughputRun::Direction;
+    struct Case {
+        D direction;
+        bool limited;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{true, 1, 1, false, 1, ""}, true, rkRunProcessorLimit::kReason},
+        {{true, 1, 1, false, 1, ""}, false, ""},
+        {{true, 1, 1, true, 1, ""}, true, ""},                                  // OK stays OK
+        {{true, 1, 1, false, 1, "Writing to the drive failed"}, true, "Writing to the drive failed"},
+        {{false, 0, 0, false, 0, ""}, true, ""},                               // not measured
+    };
+    for (const Case& c : cases) {
+        D direction = c.direction;
+        rkThroughputRun::putDownToProcessor(direction, c.limited);
+        EXPECT_EQ(direction.reason, c.reason);
+        EXPECT_EQ(direction.ok, c.direction.ok);
+    }
+    EXPECT_STREQ(rkRunProcessorLimit::kReason, "limited by this computer's processor, not the drive");
+}
+
+TEST(rkPlatformLoad, CountsTheProcessTimeAndKnowsNoBusyTimeOfARamDisk)
+{
+    const std::int64_t before = rkPlatformLoad::processCpuMs();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    volatile std::uint64_t spin = 0;
+    while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+    EXPECT_GE(rkPlatformLoad::processCpuMs() - before, 100) << "a busy loop of 300 ms";
+    EXPECT_GE(rkPlatformLoad::usableProcessors(), 1u);
+    std::int64_t busyMs = 0;
+    EXPECT_FALSE(rkPlatformLoad::driveBusyMs("/no/such/folder", busyMs));
+#ifndef _WIN32
+    if (std::filesystem::is_directory("/dev/shm")) {
+        EXPECT_FALSE(rkPlatformLoad::driveBusyMs("/dev/shm", busyMs)) << "a RAM disk has no device of its own";
+    }
+#endif
+}
+
+TEST_F(RunTest, AStreamWhoseThreadCannotStartIsAProblemWithItsReason)
+{
+    addSlot(a.root(), 1, 32);
+    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    rkPlatformThread::setRefuseStarts(true);
+    run.start();
+    rkPlatformThread::setRefuseStarts(false);
+    EXPECT_FALSE(plan[0].writer(0)->isWriterRunning());
+    const auto rows = run.sampleRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].columns[5], "Problem");
+    EXPECT_EQ(rows[0].columns[9], "Problem");
+    run.finishTest(false);
+    const rkThroughputRun::Row& judged = run.judgedRows()[0];
+    EXPECT_FALSE(judged.write.ok);
+    EXPECT_EQ(judged.write.reason, "The test thread could not be started");
+    EXPECT_EQ(judged.read.reason, "The test thread could not be started");
+    EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
+}
+
+// Writing and reading at once, the writer's last data still has to reach the drive when both are
+// asked to stop; the reader, stopped at once, is judged over its own run, not up to the writer's end.
+TEST_F(RunTest, EachDirectionIsJudgedAtItsOwnStop)
+{
+    addSlot(a.root(), 1, 2048);
+    ASSERT_EQ(plan[0].reader(0)->writeReadTestData(1), 1);
+    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    run.start();
+    runAWhile();
+    ASSERT_TRUE(waitUntil([&] { return plan[0].reader(0)->readGB() > 0; }));
+    rkHeldDrive held;
+    ASSERT_TRUE(held.waitHeld());
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held.release();
+    });
+    run.finishTest(false);
+    releaser.join();
+    const rkCameraStream& reader = *plan[0].reader(0);
+    const rkThroughputRun::Row& judged = run.judgedRows()[0];
+    EXPECT_EQ(judged.read.reason, "");
+    EXPECT_DOUBLE_EQ(judged.read.averageMBps, reader.getAverageReadRateAtStop());
+    EXPECT_GT(judged.read.averageMBps, reader.getAverageReadRate())
+        << "the reader's time ended before the writer's last data was on the drive";
 }
