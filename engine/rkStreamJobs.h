@@ -18,13 +18,27 @@ struct rkStreamRoleState {
     std::atomic<rkStreamFailure> failure{rkStreamFailure::none};
     std::atomic<int> failureError{0};
 
+    // Time the writer could not create or open its next file (out of inodes, its folder replaced,
+    // permission lost) while it kept trying: the spells that ended, and when the one going on
+    // began (0: none), on the monotonic clock.
+    std::atomic<std::int64_t> blockedMs{0};
+    std::atomic<std::int64_t> blockedSinceMs{0};
+    std::atomic<int> blockedError{0};
+
+    // A stream that could not write for longer than this has failed, whatever its average.
+    static constexpr std::int64_t kMaxBlockedMs = 2000;
+
     // The first failure of a run is the one kept.
     void fail(rkStreamFailure what, int error = 0)
     {
         rkStreamFailure expected = rkStreamFailure::none;
         if (failure.compare_exchange_strong(expected, what)) failureError.store(error);
     }
-    std::string failureText() const { return rkStreamFailureText(failure.load(), failureError.load()); }
+    void startBlocked(std::int64_t nowMs, int error);
+    void endBlocked(std::int64_t nowMs);
+    std::int64_t blockedForMs(std::int64_t nowMs) const;
+    // The failure, or failing that a writer that could not write for longer than kMaxBlockedMs.
+    std::string failureText() const;
 };
 
 using rkPayload = std::shared_ptr<const std::vector<std::uint8_t>>;

@@ -74,11 +74,12 @@ private:
     void loop()
     {
         const double frameMB = (job_.payloadSize + layout::kHeaderBytes) / kBytesPerMB;
+        frameMB_ = frameMB;
         fileIndex_ = state_.fileIndex.load(std::memory_order_relaxed);
         state_.counters.beginMeasuring(rkPlatformClock::monotonicMs());
 
         while (!stop_.load(std::memory_order_relaxed)) {
-            if (sinceReserveCheckMB_ >= job_.reserveCheckMB) {
+            if (sinceReserveCheckMB_ >= nextCheckMB_) {
                 // The free space is judged with every record so far in the file.
                 flushRecords();
                 if (!keepReserve()) return;
@@ -112,6 +113,7 @@ private:
             if (windowMayClose) state_.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
         }
         closeFile();
+        state_.endBlocked(rkPlatformClock::monotonicMs());
         state_.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
         state_.counters.endMeasuring(rkPlatformClock::monotonicMs());
     }
@@ -146,9 +148,15 @@ private:
         closeFile();
         open_ = {layout::timeFolderNames(now.year, now.month, now.day, now.hour), name};
         rkPlatformFolder hour;
+        errno = 0;
         if (layout::openTimeFolders(stream_, now.year, now.month, now.day, now.hour, hour) &&
-            file_.open(hour, name, rkPlatformFile::Mode::createForWrite))
+            file_.open(hour, name, rkPlatformFile::Mode::createForWrite)) {
             everOpened_ = true;
+            state_.endBlocked(rkPlatformClock::monotonicMs());
+        } else {
+            // Tried again with the next record; the time it takes counts against the drive.
+            state_.startBlocked(rkPlatformClock::monotonicMs(), errno);
+        }
         writeBehind_.begin();
         countedInFile_ = 0;
         fileMB_ = 0.0;
@@ -169,16 +177,25 @@ private:
     // recorder's retention does: this stream's oldest files go first. False when it cannot.
     bool keepReserve()
     {
-        const double needMB = job_.reserveMB + job_.reserveCheckMB;
         for (;;) {
             std::uint64_t freeBytes = 0;
             if (!stream_.freeBytes(freeBytes)) {
                 state_.fail(rkStreamFailure::writeFailed);
                 return false;
             }
-            if (static_cast<double>(freeBytes) / kBytesPerMB >= needMB) return true;
+            const double roomMB = static_cast<double>(freeBytes) / kBytesPerMB - job_.reserveMB;
+            if (roomMB >= job_.reserveCheckMB) {
+                nextCheckMB_ = job_.reserveCheckMB;
+                return true;
+            }
             if (closed_.empty()) {
                 if (!file_.isOpen() || fileMB_ <= 0.0) {
+                    // Nothing of its own left to delete: the room above the reserve that the
+                    // space check granted is written in a shorter stretch, never left unused.
+                    if (roomMB >= frameMB_) {
+                        nextCheckMB_ = roomMB;
+                        return true;
+                    }
                     state_.fail(rkStreamFailure::reserveNotKept);
                     return false;
                 }
@@ -216,6 +233,10 @@ private:
     double fileMB_ = 0.0;
     // Starts full so that the first record is preceded by a look at the free space.
     double sinceReserveCheckMB_ = 1e300;
+    // How much may be written before the free space is looked at again: a full stretch, or the
+    // room left above the reserve when that is less.
+    double nextCheckMB_ = 0.0;
+    double frameMB_ = 0.0;
     bool everOpened_ = false;
 };
 

@@ -186,3 +186,46 @@ TEST(GoneDrive, AMissingDriveFailsValidationForSpace)
     EXPECT_EQ(stages.back(), rkValidationWorker::kStageCheckSpace);
     EXPECT_EQ(codes.back(), rkValidationWorker::kFailed);
 }
+
+// A drive whose free space passed the space check leaves the writer the room above the reserve,
+// even when that room is less than the stretch the writer usually writes between two looks.
+TEST(FullDrive, TheRoomAboveTheReserveThatPassedTheSpaceCheckIsWritten)
+{
+    rkTestMount drive("size=2100m");
+    if (!drive.available()) GTEST_SKIP() << "needs root to mount a file system";
+    OneDriveRun test(drive.root(), 1, 1024);
+    test.run.start();
+    ASSERT_TRUE(waitUntil([&] { return test.writer().writtenGB() * 1024 > 8.0 || !test.writer().isWriterRunning(); }));
+    test.run.finishTest(false);
+    const auto& row = test.run.judgedRows()[0];
+    EXPECT_EQ(row.write.reason, "") << "the writer kept the reserve and went on writing";
+    EXPECT_GT(test.writer().writtenGB() * 1024, 8.0);
+    std::uint64_t freeBytes = 0;
+    ASSERT_TRUE(rkPlatformFileSystem::freeBytesAvailable(drive.root(), freeBytes));
+    EXPECT_GE(static_cast<double>(freeBytes) / 1048576.0, 2048.0) << "the reserve was kept";
+}
+
+// A writer that cannot create its next file (the drive out of inodes) keeps trying, but a
+// direction whose stream could not write for more than two seconds is a problem, whatever its
+// average says.
+TEST(FullDrive, AWriterThatCannotCreateItsNextFileForTwoSecondsIsAProblem)
+{
+    rkTestMount drive("size=64m,nr_inodes=400");
+    if (!drive.available()) GTEST_SKIP() << "needs root to mount a file system";
+    OneDriveRun test(drive.root(), 1, 8192);
+    test.writer().setReserveMB(0.0, 1.0);
+    test.writer().setFileLimitMB(1.0);
+    test.run.start();
+    ASSERT_TRUE(waitUntil([&] { return test.writer().writtenGB() * 1024 > 2.0; }));
+    // Someone else takes every inode that is left.
+    for (int i = 0;; ++i)
+        if (!std::ofstream(fs::path(drive.root()) / ("other" + std::to_string(i)))) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const auto row = test.run.sampleRows()[0];
+    EXPECT_EQ(row.columns[5], "Problem");
+    EXPECT_EQ(row.write.reason.rfind("no file could be created for ", 0), 0u) << row.write.reason;
+    EXPECT_NE(row.write.reason.find("No space left on device"), std::string::npos) << row.write.reason;
+    EXPECT_TRUE(test.writer().isWriterRunning()) << "it keeps trying";
+    test.run.finishTest(false);
+    EXPECT_FALSE(test.run.judgedRows()[0].write.ok);
+}
