@@ -2,11 +2,14 @@
 
 #include <cstdio>
 
+#include "cli/rkCliEscape.h"
+
 namespace rkCliErrorLine {
 
 int print(int exitCode, const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    // Messages of the argument parser quote what was typed, which may hold any byte.
+    std::fprintf(stderr, "%s: %s\n", kProgram, rkCliControlsEscaped(message).c_str());
     std::fflush(stderr);
     return exitCode;
 }
