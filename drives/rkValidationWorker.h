@@ -12,12 +12,20 @@
 #include "drives/rkWorkerChannel.h"
 #include "platform/rkPlatformThread.h"
 
-// The validation worker's pauses after each step; tests shorten them.
+// The validation worker's pauses after each step, so that a person can read each line of the
+// dialog; tests shorten them.
 struct rkValidationPauses {
     std::chrono::milliseconds afterRemoval{1000};
     std::chrono::milliseconds afterSpaceCheck{2000};
     std::chrono::milliseconds afterReadData{1000};
     std::chrono::milliseconds afterFinish{1000};
+
+    // For a receiver that reads no dialog: the command line prints each line and goes on.
+    static constexpr rkValidationPauses none()
+    {
+        return {std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                std::chrono::milliseconds(0)};
+    }
 };
 
 // Prepares every configured drive of the plan for a throughput test on a thread of its own: old
