@@ -118,7 +118,9 @@ void rkLogicTestResult::finishTest(bool aborted)
     record_.finishRun(run_);
     view().enable(ids::kSaveReport, true);
     view().setText(rkIds::kCancel, "Close");
-    // The rate list keeps the figures of the last tick.
+    // What the screen shows is what was judged: each drive's figures at its own stop, the same the
+    // saved report holds, rather than the last tick's.
+    showRows(run_.judgedRows());
     transferTexts();
 }
 
