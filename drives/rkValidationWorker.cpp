@@ -35,6 +35,9 @@ public:
             report(rkValidationWorker::kStageStart, "", rkValidationWorker::kProgress);
             if (!removeOldData() || !checkSpace() || !createReadData()) return;
             c_.spaceText.clear();
+            // The drives are the test's from here on (its caller's set holds them); a worker left
+            // to end by itself holds none.
+            c_.locks.reset();
             report(rkValidationWorker::kStageFinish, "", rkValidationWorker::kProgress);
             if (!aborted()) pause(c_.pauses.afterFinish);
         } catch (...) {
@@ -155,6 +158,11 @@ void rkValidationWorker::start(std::shared_ptr<rkWorkerChannel> channel)
 rkPlatformThread::StopResult rkValidationWorker::stopWorker()
 {
     return thread_.stop();
+}
+
+void rkValidationWorker::release()
+{
+    thread_.release();
 }
 
 std::int32_t rkValidationWorker::stage() const

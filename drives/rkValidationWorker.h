@@ -43,7 +43,7 @@ public:
     // Takes a copy of the plan's first `count` slots: a worker that has to be abandoned must never
     // reach the plan, which lives on after it. The worker locks every configured drive into
     // `locks` before it removes anything; whoever runs the test afterwards keeps the set alive
-    // until the test has ended. Without a set the worker holds its own, for its own life.
+    // until the test has ended. Without a set the worker holds its own until it has finished.
     rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
                        std::int32_t mode, Pauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr);
     ~rkValidationWorker();
@@ -55,6 +55,9 @@ public:
     // Asks the worker to end, waits up to 5000 ms and then abandons it. Close the channel first:
     // a worker waiting on a report from a receiver that is itself waiting here cannot end.
     rkPlatformThread::StopResult stopWorker();
+    // After the finish report the worker only pauses and ends: it is left to do so by itself, so
+    // that whoever showed it need not wait out the pause.
+    void release();
     bool isRunning() const { return thread_.isRunning(); }
 
     // What the latest report is about; read while handling it.
