@@ -10,8 +10,9 @@ enum class rkControlKind { staticText, pushButton, defaultPushButton, edit, drop
 // Styles beyond a control's kind, one bit each.
 enum rkControlStyle : unsigned {
     rkStyleNone = 0,
-    // A static text whose text starts at its top rather than its middle.
-    rkStyleTopAligned = 1u << 0,
+    // A one-line static text that stands in the middle of its height rather than at its top, as
+    // the validation dialog's lines do.
+    rkStyleVerticallyCentred = 1u << 0,
     // An edit that takes digits only.
     rkStyleNumber = 1u << 1,
     // A list view in which one row at most is selected.

@@ -88,7 +88,7 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
     switch (c.kind) {
     case rkControlKind::staticText: {
         auto* label = new rkStaticText(text, this);
-        label->setAlignment(Qt::AlignLeft | (c.style & rkStyleTopAligned ? Qt::AlignTop : Qt::AlignVCenter));
+        label->setAlignment(Qt::AlignLeft | (c.style & rkStyleVerticallyCentred ? Qt::AlignVCenter : Qt::AlignTop));
         label->setWordWrap(c.height > 14);
         return label;
     }

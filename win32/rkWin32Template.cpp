@@ -113,10 +113,12 @@ DWORD rkWin32Template::style(const rkControlTemplate& c)
     const DWORD base = WS_CHILD | WS_VISIBLE;
     switch (c.kind) {
     case rkControlKind::staticText: {
-        // Texts hold drive roots, which may hold an ampersand. A one-line text stands in the
-        // middle of its height, as in the Qt view, and shortens a long root in its middle.
+        // Texts hold drive roots, which may hold an ampersand. A one-line text shortens a long root
+        // in its middle, as in the Qt view; only where its table says so does it stand in the
+        // middle of its height.
         DWORD style = base | SS_LEFT | SS_NOPREFIX;
-        if (!(c.style & rkStyleTopAligned) && c.height <= kSingleLineHeight) style |= SS_CENTERIMAGE | SS_PATHELLIPSIS;
+        if (c.height <= kSingleLineHeight) style |= SS_PATHELLIPSIS;
+        if (c.style & rkStyleVerticallyCentred) style |= SS_CENTERIMAGE;
         return style;
     }
     case rkControlKind::icon: return base | SS_ICON | SS_REALSIZECONTROL;

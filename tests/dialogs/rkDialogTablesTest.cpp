@@ -111,3 +111,20 @@ TEST(rkDialogTables, EveryControlTheLogicNamesIsInItsTableWithItsKind)
         }
     }
 }
+
+// Only the validation dialog's lines below its header stand in the middle of their height; every
+// other text starts at its top.
+TEST(rkDialogTables, OnlyTheValidationLinesAreCentredVertically)
+{
+    int centred = 0;
+    for (const Table& t : tables()) {
+        SCOPED_TRACE(t.name);
+        for (const auto& control : t.table.controls) {
+            if (control.kind != rkControlKind::staticText) continue;
+            const bool validationLine = t.resourceId == 130 && control.id != rkIds::validation::kHeader;
+            EXPECT_EQ((control.style & rkStyleVerticallyCentred) != 0, validationLine) << control.text;
+            centred += validationLine;
+        }
+    }
+    EXPECT_EQ(centred, 8);
+}
