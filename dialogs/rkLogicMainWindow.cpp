@@ -64,7 +64,8 @@ void rkLogicMainWindow::onInit()
 
     std::vector<rkListColumn> columns;
     for (int column = 0; column < columnCount; ++column)
-        columns.push_back({kColumnHeadings[static_cast<std::size_t>(column)], kColumnWidths[static_cast<std::size_t>(column)]});
+        columns.push_back({kColumnHeadings[static_cast<std::size_t>(column)], kColumnWidths[static_cast<std::size_t>(column)],
+                           column == columnDrive ? rkDriveColumnMaxWidth : 0});
     view().setColumns(ids::kConfigList, columns);
 
     std::vector<std::string> durationTexts;

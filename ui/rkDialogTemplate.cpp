@@ -242,15 +242,9 @@ void rkTemplateDialog::setColumns(int id, const std::vector<rkListColumn>& colum
 {
     auto* list = control<QTreeWidget>(id);
     if (!list) return;
-    QStringList headings;
-    std::vector<int>& widths = columnWidths_[id];
-    widths.clear();
-    for (const auto& column : columns) {
-        headings << QString::fromStdString(column.heading);
-        widths.push_back(column.width);
-    }
+    columns_[id] = columns;
     list->clear();
-    rkSetUpColumns(list, headings, widths);
+    rkSetUpColumns(list, columns);
 }
 
 void rkTemplateDialog::setRows(int id, const std::vector<rkListRow>& rows)
@@ -265,7 +259,7 @@ void rkTemplateDialog::setRows(int id, const std::vector<rkListRow>& rows)
             item->setToolTip(static_cast<int>(column), QString::fromStdString(row[column].toolTip));
         }
     }
-    rkFitColumns(list, columnWidths_.value(id));
+    rkFitColumns(list, columns_.value(id));
 }
 
 void rkTemplateDialog::selectRow(int id, int row)

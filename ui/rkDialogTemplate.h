@@ -83,7 +83,7 @@ private:
     QHash<int, QWidget*> controls_;
     QHash<int, QTimer*> timers_;
     // The table widths of each list view, the least its columns are wide.
-    QHash<int, std::vector<int>> columnWidths_;
+    QHash<int, std::vector<rkListColumn>> columns_;
     std::unique_ptr<rkLogicDialog> logic_;
     bool shown_ = false;
 };

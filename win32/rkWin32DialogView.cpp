@@ -35,6 +35,8 @@ rkDialogResult rkWin32DialogView::runModal(HWND owner)
     modal_ = true;
     const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), template_.get(), owner, dialogProc,
                                                    reinterpret_cast<LPARAM>(this));
+    // -1: the window or one of its controls could not be made; 0: no owner window to run over.
+    failedToRun_ = !result_ && (answer == -1 || answer == 0);
     if (!result_) result_ = answer == IDOK ? rkDialogResult::ok : rkDialogResult::cancel;
     return *result_;
 }
@@ -180,9 +182,7 @@ int rkWin32DialogView::selection(int id) const
 
 void rkWin32DialogView::setColumns(int id, const std::vector<rkListColumn>& columns)
 {
-    std::vector<int>& widths = columnWidths_[id];
-    widths.clear();
-    for (const rkListColumn& column : columns) widths.push_back(column.width);
+    columns_[id] = columns;
     rkWin32SetColumns(item(id), columns);
 }
 
@@ -193,7 +193,7 @@ void rkWin32DialogView::setRows(int id, const std::vector<rkListRow>& rows)
     // so that no cell is painted at a width its column no longer has.
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     rkWin32SetRows(list, rows);
-    rkWin32FitColumns(list, columnWidths_[id]);
+    rkWin32FitColumns(list, columns_[id]);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

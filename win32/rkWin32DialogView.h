@@ -36,6 +36,8 @@ public:
     HWND item(int id) const { return GetDlgItem(window_, id); }
     // How the run ended, once it has.
     std::optional<rkDialogResult> result() const { return result_; }
+    // The last modal run never showed the dialog: the window could not be created.
+    bool failedToRun() const { return failedToRun_; }
 
     void setText(int id, const std::string& text) override;
     std::string text(int id) const override;
@@ -74,7 +76,8 @@ private:
     HWND window_ = nullptr;
     bool modal_ = false;
     bool shown_ = false;
+    bool failedToRun_ = false;
     std::optional<rkDialogResult> result_;
-    // The table widths of each list view's columns, the least each column is wide.
-    std::map<int, std::vector<int>> columnWidths_;
+    // The columns of each list view: the least each is wide, and the most where it is capped.
+    std::map<int, std::vector<rkListColumn>> columns_;
 };

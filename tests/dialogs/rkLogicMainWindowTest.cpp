@@ -138,10 +138,13 @@ TEST(rkLogicMainWindow, OpensWithTheDefaultChoices)
         EXPECT_FALSE(view.visible.at(ids::kDeleteAllTestData));
         std::vector<std::string> headings;
         std::vector<int> widths;
+        std::vector<int> caps;
         for (const auto& column : view.columns[ids::kConfigList]) {
             headings.push_back(column.heading);
             widths.push_back(column.width);
+            caps.push_back(column.maxWidth);
         }
+        EXPECT_EQ(caps, (std::vector<int>{0, rkDriveColumnMaxWidth, 0, 0, 0})) << "only a long root is shortened";
         EXPECT_EQ(headings, (std::vector<std::string>{"Sr No", "Drive", "Ignored", "Expected Write", "Expected Read"}));
         EXPECT_EQ(widths, (std::vector<int>{45, 70, 70, 120, 120}));
         EXPECT_EQ(w.logic.plan().configCapacity(), 8u);

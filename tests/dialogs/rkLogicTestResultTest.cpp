@@ -246,3 +246,28 @@ TEST(rkLogicTestResult, TheRowsShowTheJudgedFiguresOnceTheTestHasEnded)
         EXPECT_NE(shown[0][4].text + shown[0][3].text, lastTick[0][4].text + lastTick[0][3].text);
     }
 }
+
+TEST(rkLogicTestResult, OnlyTheDriveColumnIsCapped)
+{
+    RunningTest test;
+    const auto& columns = test.view.columns[ids::kRateList];
+    ASSERT_EQ(columns.size(), std::size_t(rkThroughputRun::kColumns));
+    for (std::size_t i = 0; i < columns.size(); ++i) EXPECT_EQ(columns[i].maxWidth, i == 1 ? rkDriveColumnMaxWidth : 0) << i;
+}
+
+TEST(rkListColumn, AColumnFitsItsContentsBetweenItsTableWidthAndItsCap)
+{
+    struct Case {
+        rkListColumn column;
+        int contents;
+        int fitted;
+    };
+    const Case cases[] = {
+        {{"Drive", 50, 160}, 20, 50},    // never narrower than the table
+        {{"Drive", 50, 160}, 120, 120},  // as wide as its contents
+        {{"Drive", 50, 160}, 900, 160},  // a long root stops at the cap
+        {{"Drive", 200, 160}, 900, 200}, // a cap below the table width leaves the table width
+        {{"Rate", 90, 0}, 900, 900},     // no cap
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.column.fittedWidth(c.contents), c.fitted) << c.contents;
+}
