@@ -15,6 +15,29 @@ constexpr unsigned kCentred = rkStyleVerticallyCentred;
 
 }  // namespace
 
+bool takesFocus(rkControlKind kind)
+{
+    switch (kind) {
+    case K::pushButton:
+    case K::defaultPushButton:
+    case K::edit:
+    case K::dropDownList:
+    case K::checkBox:
+    case K::listView: return true;
+    case K::staticText:
+    case K::groupBox:
+    case K::icon: return false;
+    }
+    return false;
+}
+
+int firstFocus(const rkDialogTemplate& table)
+{
+    for (const rkControlTemplate& control : table.controls)
+        if (takesFocus(control.kind)) return control.id;
+    return kStatic;
+}
+
 const rkDialogTemplate& about()
 {
     namespace ids = rkIds::about;

@@ -41,6 +41,12 @@ inline constexpr int rkIdStatic = -1;
 
 namespace rkDialogTables {
 
+// Whether a control of this kind is a stop of the Tab key and can hold the focus.
+bool takesFocus(rkControlKind kind);
+// The control a dialog opens with the focus on: the first in table order that takes it, as the
+// dialog manager chooses; rkIdStatic when none does.
+int firstFocus(const rkDialogTemplate& table);
+
 const rkDialogTemplate& about();
 const rkDialogTemplate& mainWindow();
 const rkDialogTemplate& driveConfig();

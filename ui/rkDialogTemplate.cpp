@@ -38,6 +38,7 @@ rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidg
         controls_.insert(control.id, widget);
     }
     setFixedSize(toPixels(QRect(0, 0, dialogTemplate.width, dialogTemplate.height), base).size());
+    firstFocus_ = rkDialogTables::firstFocus(dialogTemplate);
 }
 
 rkTemplateDialog::~rkTemplateDialog()
@@ -59,9 +60,12 @@ void rkTemplateDialog::setLogic(std::unique_ptr<rkLogicDialog> logic)
 void rkTemplateDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shown_ || !logic_) return;
+    if (shown_) return;
     shown_ = true;
-    logic_->onShown();
+    // A dialog opens with the focus on its first control, not on its default button: Space right
+    // after the start must not ask to close the application.
+    if (QWidget* first = control(firstFocus_); first && !focusWidget()) first->setFocus(Qt::TabFocusReason);
+    if (logic_) logic_->onShown();
 }
 
 QSize rkTemplateDialog::dialogBaseUnits(const QFont& font)

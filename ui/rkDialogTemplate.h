@@ -85,5 +85,7 @@ private:
     // The table widths of each list view, the least its columns are wide.
     QHash<int, std::vector<rkListColumn>> columns_;
     std::unique_ptr<rkLogicDialog> logic_;
+    // The control the dialog opens with the focus on, as the native dialog manager picks it.
+    int firstFocus_ = rkIdStatic;
     bool shown_ = false;
 };

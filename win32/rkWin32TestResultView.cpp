@@ -1,6 +1,7 @@
 #include "win32/rkWin32TestResultView.h"
 
 #include "dialogs/rkControlIds.h"
+#include "dialogs/rkKeyboardMenu.h"
 #include "dialogs/rkLogicTestResult.h"
 #include "platform/rkPlatformWholeFile.h"
 #include "platform/rkPlatformWin32_win32.h"
@@ -42,9 +43,20 @@ bool rkWin32TestResultView::onMessage(UINT message, WPARAM wParam, LPARAM lParam
 void rkWin32TestResultView::showContextMenu(LPARAM at)
 {
     POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
-    // From the keyboard the menu opens at the dialog's corner.
+    // From the keyboard the menu opens at the control with the focus, inside the dialog.
     if (at == -1) {
-        point = {0, 0};
+        RECT client;
+        GetClientRect(window(), &client);
+        RECT focused = client;
+        const HWND focus = GetFocus();
+        if (focus && IsChild(window(), focus)) {
+            GetWindowRect(focus, &focused);
+            MapWindowPoints(HWND_DESKTOP, window(), reinterpret_cast<POINT*>(&focused), 2);
+        }
+        const rkMenuPoint inside =
+            rkKeyboardMenuPoint({focused.left, focused.top, focused.right - focused.left, focused.bottom - focused.top},
+                                {0, 0, client.right, client.bottom});
+        point = {inside.x, inside.y};
         ClientToScreen(window(), &point);
     }
     const HMENU menu = CreatePopupMenu();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkDialogTables.h"
@@ -127,4 +129,25 @@ TEST(rkDialogTables, OnlyTheValidationLinesAreCentredVertically)
         }
     }
     EXPECT_EQ(centred, 8);
+}
+
+// Each dialog opens with the focus on its first control that takes it, in both programs.
+TEST(rkDialogTables, EachDialogOpensWithTheFocusOnItsFirstFocusableControl)
+{
+    namespace main = rkIds::mainWindow;
+    const std::pair<const char*, int> expected[] = {
+        {"about", rkIds::kOk},
+        {"main window", main::kAddDrive},
+        {"drive configuration", rkIds::driveConfig::kDrive},
+        {"validation", rkIds::kCancel},
+        {"test result", rkIds::kCancel},
+        {"file copy", rkIds::kCancel},
+    };
+    for (const auto& [name, id] : expected) {
+        const auto found = std::find_if(tables().begin(), tables().end(), [&](const Table& t) { return std::string(t.name) == name; });
+        ASSERT_NE(found, tables().end()) << name;
+        EXPECT_EQ(rkDialogTables::firstFocus(found->table), id) << name;
+    }
+    for (const rkControlKind kind : {rkControlKind::staticText, rkControlKind::groupBox, rkControlKind::icon})
+        EXPECT_FALSE(rkDialogTables::takesFocus(kind));
 }
