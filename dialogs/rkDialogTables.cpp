@@ -31,6 +31,21 @@ bool takesFocus(rkControlKind kind)
     return false;
 }
 
+int enterCommand(const rkDialogTemplate& table, int focusedId)
+{
+    const auto isButton = [](const rkControlTemplate& c) {
+        return c.kind == K::pushButton || c.kind == K::defaultPushButton;
+    };
+    int firstButton = kStatic;
+    for (const rkControlTemplate& control : table.controls)
+        if (control.id == focusedId && focusedId != kStatic && isButton(control)) return control.id;
+    for (const rkControlTemplate& control : table.controls) {
+        if (control.kind == K::defaultPushButton) return control.id;
+        if (isButton(control) && firstButton == kStatic) firstButton = control.id;
+    }
+    return firstButton;
+}
+
 int firstFocus(const rkDialogTemplate& table)
 {
     for (const rkControlTemplate& control : table.controls)

@@ -43,6 +43,11 @@ namespace rkDialogTables {
 
 // Whether a control of this kind is a stop of the Tab key and can hold the focus.
 bool takesFocus(rkControlKind kind);
+// The command Enter gives while `focusedId` has the focus, in both programs: a push button with
+// the focus presses itself; on any other control Enter presses the dialog's default button, or,
+// in a dialog without one, its first push button (the one button of the progress dialogs, so that
+// Enter asks its question as the button does); rkIdStatic when the dialog has no button.
+int enterCommand(const rkDialogTemplate& table, int focusedId);
 // The control a dialog opens with the focus on: the first in table order that takes it, as the
 // dialog manager chooses; rkIdStatic when none does.
 int firstFocus(const rkDialogTemplate& table);

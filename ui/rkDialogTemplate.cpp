@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,7 +25,8 @@ namespace {
 std::atomic<double> timerScale{1.0};
 }
 
-rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidget* parent) : QDialog(parent)
+rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent), table_(dialogTemplate)
 {
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     setObjectName(QStringLiteral("dialog%1").arg(dialogTemplate.resourceId));
@@ -66,6 +68,22 @@ void rkTemplateDialog::showEvent(QShowEvent* event)
     // after the start must not ask to close the application.
     if (QWidget* first = control(firstFocus_); first && !focusWidget()) first->setFocus(Qt::TabFocusReason);
     if (logic_) logic_->onShown();
+}
+
+void rkTemplateDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // A focused push button takes Enter itself; any other control passes it up to here.
+    int focused = rkIdStatic;
+    for (QWidget* widget = focusWidget(); widget && widget != this && focused == rkIdStatic; widget = widget->parentWidget())
+        focused = controls_.key(widget, rkIdStatic);
+    auto* button = control<QAbstractButton>(rkDialogTables::enterCommand(table_, focused));
+    if (button && button->isEnabled()) button->click();
+    event->accept();
 }
 
 QSize rkTemplateDialog::dialogBaseUnits(const QFont& font)

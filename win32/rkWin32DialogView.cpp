@@ -17,7 +17,7 @@ using rkPlatformWin32::wide;
 
 }  // namespace
 
-rkWin32DialogView::rkWin32DialogView(const rkDialogTemplate& table) : template_(table) {}
+rkWin32DialogView::rkWin32DialogView(const rkDialogTemplate& table) : table_(table), template_(table) {}
 
 rkWin32DialogView::~rkWin32DialogView()
 {
@@ -81,10 +81,20 @@ INT_PTR rkWin32DialogView::handle(UINT message, WPARAM wParam, LPARAM lParam)
             logic_->onShown();
         }
         return TRUE;
-    case WM_COMMAND:
+    case WM_COMMAND: {
         // Buttons, Enter (as the default button) and Esc (as IDCANCEL) arrive as clicks.
-        if (HIWORD(wParam) == BN_CLICKED) onCommand(LOWORD(wParam));
+        if (HIWORD(wParam) != BN_CLICKED) return TRUE;
+        int id = LOWORD(wParam);
+        // Enter where no default button answers arrives as IDOK from no control: it goes where
+        // the Qt program sends it, the same rule for both.
+        if (id == IDOK && lParam == 0 && !item(IDOK)) {
+            const HWND focus = GetFocus();
+            id = rkDialogTables::enterCommand(table_, focus && IsChild(window_, focus) ? GetDlgCtrlID(focus) : rkIdStatic);
+            if (id == rkIdStatic) return TRUE;
+        }
+        onCommand(id);
         return TRUE;
+    }
     case WM_CLOSE:
         // The close box is the cancel button, also in a dialog whose cancel button is disabled.
         onCommand(IDCANCEL);

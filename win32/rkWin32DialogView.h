@@ -71,6 +71,7 @@ private:
     INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
     void onCommand(int id);
 
+    const rkDialogTemplate& table_;
     rkWin32Template template_;
     std::unique_ptr<rkLogicDialog> logic_;
     HWND window_ = nullptr;

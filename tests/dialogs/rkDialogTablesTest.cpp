@@ -151,3 +151,29 @@ TEST(rkDialogTables, EachDialogOpensWithTheFocusOnItsFirstFocusableControl)
     for (const rkControlKind kind : {rkControlKind::staticText, rkControlKind::groupBox, rkControlKind::icon})
         EXPECT_FALSE(rkDialogTables::takesFocus(kind));
 }
+
+// Enter presses the focused push button, else the default button, else the dialog's one button.
+TEST(rkDialogTables, EnterPressesTheFocusedButtonElseTheDefaultElseTheOnlyButton)
+{
+    namespace main = rkIds::mainWindow;
+    namespace drive = rkIds::driveConfig;
+    struct Case {
+        const rkDialogTemplate& table;
+        int focused;
+        int command;
+        const char* why;
+    };
+    const Case cases[] = {
+        {rkDialogTables::mainWindow(), main::kAddDrive, main::kAddDrive, "a focused button presses itself"},
+        {rkDialogTables::mainWindow(), main::kConfigList, rkIds::kCancel, "the list: the default button, Close"},
+        {rkDialogTables::mainWindow(), main::kFileSize, rkIds::kCancel, "the edit: Close"},
+        {rkDialogTables::driveConfig(), drive::kCameraCount, rkIds::kOk, "the edit: Add"},
+        {rkDialogTables::driveConfig(), rkIds::kCancel, rkIds::kCancel, "Cancel with the focus"},
+        {rkDialogTables::testResult(), rkIds::testResult::kRateList, rkIds::kCancel, "the list: Stop Test"},
+        {rkDialogTables::testResult(), rkIds::kCancel, rkIds::kCancel, "Stop Test itself, never OK"},
+        {rkDialogTables::validation(), rkIdStatic, rkIds::kCancel, "nothing focused: Abort"},
+        {rkDialogTables::fileCopy(), rkIds::kCancel, rkIds::kCancel, "Abort"},
+        {rkDialogTables::about(), rkIdStatic, rkIds::kOk, "OK"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rkDialogTables::enterCommand(c.table, c.focused), c.command) << c.why;
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "drives/rkTestMode.h"
 #include "rkWin32TestSupport.h"
 #include "support/rkTestFolder.h"
+#include "win32/rkWin32Dialogs.h"
 #include "win32/rkWin32MainWindow.h"
 #include "win32/rkWin32TestResultView.h"
 
@@ -97,4 +99,75 @@ TEST(rkWin32Keys, AfterAChildDialogOnlyTheFocusedButtonIsTheDefault)
     rkWin32PumpUntil([] { return true; });
     EXPECT_EQ(GetFocus(), GetDlgItem(main, ids::kAddDrive));
     EXPECT_EQ(defaultButtons(main), std::vector<int>{ids::kAddDrive});
+}
+
+namespace {
+
+const std::string kStopQuestion =
+    "Confirmation: The test is not completed yet. This will end the test.\nDo you want to continue?";
+const std::string kAbortValidation = "Confirmation: This will stop the validation and will stop the test.\nDo you want to continue?";
+const std::string kAbortCopy = "Confirmation: This will stop the test.\nDo you want to continue?";
+// A root that exists nowhere: validation and the copy fail on it and stay open.
+const std::string kMissingRoot = "Z:\\nonexistent\\korvel-keys-test\\";
+
+// Presses Enter on a control of a running modal dialog, as the keyboard does.
+void pressEnter(HWND dialog, int id)
+{
+    const HWND control = GetDlgItem(dialog, id);
+    SetFocus(control);
+    PostMessageW(control, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(control, WM_KEYUP, VK_RETURN, 0xC0000001);
+}
+
+// Enter on `focus` of the dialog `caption` asks `question` (answered No, so the dialog stays and
+// goes on); then the dialog is ended with its button and Yes.
+void expectEnterAsks(const char* caption, int focus, const std::string& question, const std::function<void()>& run,
+                     int closingClicks = 1)
+{
+    rkWin32Answers answers;
+    rkWin32Script script;
+    bool stillOpen = false;
+    script.then(caption, [&](HWND dialog) { pressEnter(dialog, focus); });
+    script.then(
+        caption,
+        [&](HWND dialog) {
+            stillOpen = IsWindowVisible(dialog) != FALSE;
+            answers.answer(IDYES);
+            for (int i = 0; i < closingClicks; ++i) rkWin32Click(dialog, rkIds::kCancel);
+        },
+        [&](HWND) { return !answers.asked.empty(); });
+    run();
+    EXPECT_TRUE(script.finished()) << caption;
+    ASSERT_FALSE(answers.shown().empty()) << caption;
+    EXPECT_EQ(answers.shown().front(), question) << caption;
+    EXPECT_TRUE(stillOpen) << caption << ": No leaves the dialog open";
+}
+
+}  // namespace
+
+// Enter goes where the Qt program sends it: to the focused push button, else to the dialog's one
+// button, so that it asks before it stops anything and never ends a running test as OK.
+TEST(rkWin32Keys, EnterInTheTestDialogAsksBeforeItStops)
+{
+    for (const int focus : {int(rkIds::kCancel), int(rkIds::testResult::kRateList)}) {
+        rkTestFolder drive;
+        std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32, true)};
+        // Yes stops the test and the button, now "Close", closes the dialog.
+        expectEnterAsks("Test Result", focus, kStopQuestion,
+                        [&] { rkWin32RunTestResult(nullptr, plan.data(), 1u, 1u, rkTestModeWrite, {}); }, 2);
+    }
+}
+
+TEST(rkWin32Keys, EnterInTheValidationAsksToAbort)
+{
+    std::vector<rkDriveConfig> plan{rkPlanSlot(kMissingRoot, 1, 32)};
+    expectEnterAsks("Validating Drives For Test", rkIds::kCancel, kAbortValidation, [&] {
+        EXPECT_FALSE(rkWin32RunValidation(nullptr, plan.data(), 1u, 1u, rkTestModeWrite, nullptr, nullptr));
+    });
+}
+
+TEST(rkWin32Keys, EnterInTheFileCopyAsksToAbort)
+{
+    expectEnterAsks("Test Result", rkIds::kCancel, kAbortCopy,
+                    [&] { rkWin32RunFileCopy(nullptr, kMissingRoot, kMissingRoot, 1); });
 }
