@@ -102,6 +102,7 @@ INT_PTR rkWin32DialogView::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (logic_) logic_->onTimer(static_cast<int>(wParam));
         return TRUE;
+    case WM_NOTIFY: return onCellTipText(reinterpret_cast<NMHDR*>(lParam)) ? TRUE : FALSE;
     default: return FALSE;
     }
 }
@@ -194,10 +195,89 @@ void rkWin32DialogView::setColumns(int id, const std::vector<rkListColumn>& colu
 {
     columns_[id] = columns;
     rkWin32SetColumns(item(id), columns);
+    if (!cellTips_.count(id)) addCellTips(id);
+}
+
+void rkWin32DialogView::addCellTips(int listId)
+{
+    const HWND list = item(listId);
+    if (!list) return;
+    const HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    if (!tips) return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(list);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Long roots and reasons break into lines rather than running off the screen.
+    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 600);
+    cellTips_[listId] = tips;
+    SetWindowSubclass(list, listProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK rkWin32DialogView::listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                             DWORD_PTR data)
+{
+    if (message == WM_MOUSEMOVE) {
+        auto* view = reinterpret_cast<rkWin32DialogView*>(data);
+        // Another cell under the pointer: the tip shown goes, and the next one asks for its text.
+        LVHITTESTINFO hit{};
+        hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        const LPARAM cell = MAKELPARAM(hit.iItem, hit.iSubItem);
+        const auto last = reinterpret_cast<LPARAM>(GetPropW(list, L"rkCell"));
+        if (cell != last) {
+            SetPropW(list, L"rkCell", reinterpret_cast<HANDLE>(cell));
+            if (const HWND tips = view->cellTips(GetDlgCtrlID(list))) SendMessageW(tips, TTM_POP, 0, 0);
+        }
+    } else if (message == WM_NCDESTROY) {
+        RemovePropW(list, L"rkCell");
+        RemoveWindowSubclass(list, listProc, 0);
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+HWND rkWin32DialogView::cellTips(int listId) const
+{
+    const auto found = cellTips_.find(listId);
+    return found == cellTips_.end() ? nullptr : found->second;
+}
+
+std::string rkWin32DialogView::cellToolTip(int listId, POINT inList) const
+{
+    const HWND list = item(listId);
+    const auto rows = rows_.find(listId);
+    if (!list || rows == rows_.end()) return {};
+    LVHITTESTINFO hit{};
+    hit.pt = inList;
+    if (SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0 || hit.iItem < 0) return {};
+    const auto row = static_cast<std::size_t>(hit.iItem);
+    const auto column = static_cast<std::size_t>(hit.iSubItem);
+    if (row >= rows->second.size() || column >= rows->second[row].size()) return {};
+    return rows->second[row][column].toolTip;
+}
+
+bool rkWin32DialogView::onCellTipText(NMHDR* header)
+{
+    if (header->code != TTN_GETDISPINFOW) return false;
+    auto* request = reinterpret_cast<NMTTDISPINFOW*>(header);
+    const auto list = reinterpret_cast<HWND>(header->idFrom);
+    if (!(request->uFlags & TTF_IDISHWND) || !IsChild(window_, list)) return false;
+    POINT pointer;
+    GetCursorPos(&pointer);
+    ScreenToClient(list, &pointer);
+    shownTip_ = wide(cellToolTip(GetDlgCtrlID(list), pointer));
+    request->lpszText = shownTip_.data();
+    return true;
 }
 
 void rkWin32DialogView::setRows(int id, const std::vector<rkListRow>& rows)
 {
+    rows_[id] = rows;
     const HWND list = item(id);
     // Rows are replaced and columns measured once a second: drawn once, when all is in place,
     // so that no cell is painted at a width its column no longer has.

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkListedDrives.h"
+#include "dialogs/rkLogicTestResult.h"
+#include "drives/rkTestMode.h"
+#include "rkWin32TestSupport.h"
+#include "support/rkTestFolder.h"
+#include "win32/rkWin32MainWindow.h"
+#include "win32/rkWin32TestResultView.h"
+
+namespace {
+
+namespace ids = rkIds::testResult;
+
+POINT middleOfCell(HWND list, int row, int column)
+{
+    RECT cell{};
+    cell.top = column;
+    cell.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+    // The bounds of column 0 span the whole row; its own part begins at the row's left.
+    if (column == 0) cell.right = cell.left + static_cast<LONG>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+}
+
+}  // namespace
+
+// Every cell of a list shows its own tooltip, as in the Qt program: its whole text, or what the
+// table has no room for (the sustained rate beside an average, the reason beside a verdict).
+TEST(rkWin32Lists, EachCellShowsItsOwnTooltip)
+{
+    rkTestFolder drive;
+    std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32, true)};
+    rkWin32TestResultView view;
+    view.setLogic(std::make_unique<rkLogicTestResult>(view, plan.data(), 1u, 1u, rkTestModeWrite));
+    ASSERT_NE(view.create(nullptr, true), nullptr);
+    rkThroughputRun::Row failed;
+    failed.columns = {"1", "/mnt/a/", "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem", "--", "--", "--", "--"};
+    failed.write.measured = true;
+    failed.write.sustainedMBps = 12.5;
+    failed.write.reason = "Writing to the drive failed";
+    rkThroughputRun::Row second = failed;
+    second.columns[0] = "2";
+    second.columns[1] = "/mnt/" + std::string(100, 'b') + "/";
+    std::vector<rkListRow> rows{rkLogicTestResult::cellsOf(failed), rkLogicTestResult::cellsOf(second)};
+    view.setRows(ids::kRateList, rows);
+
+    const HWND list = GetDlgItem(view.window(), ids::kRateList);
+    const HWND tips = view.cellTips(ids::kRateList);
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
+    struct Case {
+        int row;
+        int column;
+        std::string tip;
+    };
+    const Case cases[] = {
+        {0, 1, "/mnt/a/"},
+        {0, 4, "1016.904 MB/s\nSustained: 12.500 MB/s"},
+        {0, 5, "Problem: Writing to the drive failed"},
+        {1, 1, second.columns[1]},
+        {1, 9, "--"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view.cellToolTip(ids::kRateList, middleOfCell(list, c.row, c.column)), c.tip) << c.row << "," << c.column;
+    EXPECT_EQ(view.cellToolTip(ids::kRateList, POINT{2, 2000}), "") << "below the last row";
+}
+
+TEST(rkWin32Lists, TheMainWindowsDriveListHasCellTooltips)
+{
+    rkListedDrives drives(1);
+    rkWin32Answers answers;
+    rkWin32MainWindow window;
+    const HWND main = window.create(nullptr, true);
+    ASSERT_NE(main, nullptr);
+    rkWin32Script script;
+    script.then("Drive Configuration", [](HWND dialog) { rkWin32Click(dialog, rkIds::kOk); });
+    rkWin32Click(main, rkIds::mainWindow::kAddDrive);
+    ASSERT_TRUE(script.finished());
+    const HWND list = GetDlgItem(main, rkIds::mainWindow::kConfigList);
+    ASSERT_EQ(rkWin32RowCount(list), 1);
+    EXPECT_NE(window.cellTips(rkIds::mainWindow::kConfigList), nullptr);
+    EXPECT_EQ(window.cellToolTip(rkIds::mainWindow::kConfigList, middleOfCell(list, 0, 1)), drives.root(0));
+}
