@@ -103,6 +103,12 @@ INT_PTR rkWin32DialogView::handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (logic_) logic_->onTimer(static_cast<int>(wParam));
         return TRUE;
     case WM_NOTIFY: return onCellTipText(reinterpret_cast<NMHDR*>(lParam)) ? TRUE : FALSE;
+    case WM_DRAWITEM: {
+        const auto& drawn = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (drawn.CtlType != ODT_COMBOBOX) return FALSE;
+        rkWin32DrawDropDownItem(drawn);
+        return TRUE;
+    }
     default: return FALSE;
     }
 }

@@ -132,7 +132,8 @@ DWORD rkWin32Template::style(const rkControlTemplate& c)
         if (c.style & rkStyleNumber) style |= ES_NUMBER;
         return style;
     }
-    case rkControlKind::dropDownList: return base | WS_VSCROLL | CBS_DROPDOWNLIST;
+    // Drawn by the view, so that the closed list shortens a long root in its middle.
+    case rkControlKind::dropDownList: return base | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
     case rkControlKind::listView: {
         DWORD style = base | WS_BORDER | LVS_REPORT;
         if (c.style & rkStyleSingleSelection) style |= LVS_SINGLESEL;

@@ -13,6 +13,8 @@
 #include "drives/rkTestMode.h"
 #include "rkWin32TestSupport.h"
 #include "support/rkTestFolder.h"
+#include "platform/rkPlatformWin32_win32.h"
+#include "win32/rkWin32DropDown.h"
 #include "win32/rkWin32MainWindow.h"
 #include "win32/rkWin32TestResultView.h"
 
@@ -89,4 +91,39 @@ TEST(rkWin32Lists, TheMainWindowsDriveListHasCellTooltips)
     ASSERT_EQ(rkWin32RowCount(list), 1);
     EXPECT_NE(window.cellTips(rkIds::mainWindow::kConfigList), nullptr);
     EXPECT_EQ(window.cellToolTip(rkIds::mainWindow::kConfigList, middleOfCell(list, 0, 1)), drives.root(0));
+}
+
+// A closed drop-down list keeps both ends of a long root, as the Qt program does; its items stay
+// whole for everything that reads them.
+TEST(rkWin32Lists, AClosedDropDownShortensALongRootInItsMiddle)
+{
+    const HDC context = GetDC(nullptr);
+    const auto widthOf = [context](const std::wstring& text) {
+        SIZE size{};
+        GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    const std::wstring root = L"Z:\\recording-array-07\\" + std::wstring(60, L'x') + L"\\video-store-1\\";
+    for (const int width : {60, 120, 240}) {
+        const std::wstring shown = rkWin32ShortenedInMiddle(context, root, width);
+        EXPECT_LE(widthOf(shown), width) << width;
+        EXPECT_NE(shown.find(L'\u2026'), std::wstring::npos) << width;
+        EXPECT_EQ(shown.substr(0, 3), root.substr(0, 3)) << width;
+        EXPECT_EQ(shown.back(), L'\\') << width << ": the end of the root stays in sight";
+        EXPECT_LT(shown.size(), root.size());
+    }
+    EXPECT_EQ(rkWin32ShortenedInMiddle(context, L"C:\\", 60), L"C:\\") << "what fits stays whole";
+    ReleaseDC(nullptr, context);
+
+    rkListedDrives drives(2);
+    rkWin32MainWindow window;
+    const HWND main = window.create(nullptr, true);
+    ASSERT_NE(main, nullptr);
+    const HWND source = GetDlgItem(main, rkIds::mainWindow::kSourceList);
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(source, GWL_STYLE));
+    EXPECT_NE(style & CBS_OWNERDRAWFIXED, 0u);
+    EXPECT_NE(style & CBS_HASSTRINGS, 0u);
+    wchar_t first[MAX_PATH] = {};
+    SendMessageW(source, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+    EXPECT_EQ(std::wstring(first), rkPlatformWin32::wide(drives.root(0)));
 }
