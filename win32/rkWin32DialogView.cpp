@@ -102,7 +102,9 @@ INT_PTR rkWin32DialogView::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (logic_) logic_->onTimer(static_cast<int>(wParam));
         return TRUE;
-    case WM_NOTIFY: return onCellTipText(reinterpret_cast<NMHDR*>(lParam)) ? TRUE : FALSE;
+    case WM_NOTIFY:
+        return onCellTipText(reinterpret_cast<NMHDR*>(lParam)) || onCustomDraw(reinterpret_cast<NMHDR*>(lParam)) ? TRUE
+                                                                                                                : FALSE;
     case WM_DRAWITEM: {
         const auto& drawn = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (drawn.CtlType != ODT_COMBOBOX) return FALSE;
@@ -265,6 +267,66 @@ std::string rkWin32DialogView::cellToolTip(int listId, POINT inList) const
     const auto column = static_cast<std::size_t>(hit.iSubItem);
     if (row >= rows->second.size() || column >= rows->second[row].size()) return {};
     return rows->second[row][column].toolTip;
+}
+
+std::wstring rkWin32DialogView::shownCellText(int listId, int row, int column) const
+{
+    const auto rows = rows_.find(listId);
+    const auto columns = columns_.find(listId);
+    if (rows == rows_.end() || columns == columns_.end()) return {};
+    const auto r = static_cast<std::size_t>(row);
+    const auto c = static_cast<std::size_t>(column);
+    if (r >= rows->second.size() || c >= rows->second[r].size()) return {};
+    const std::wstring text = wide(rows->second[r][c].text);
+    if (c >= columns->second.size() || columns->second[c].maxWidth <= 0) return text;
+    const HWND list = item(listId);
+    RECT cell{};
+    cell.top = column;
+    cell.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETSUBITEMRECT, r, reinterpret_cast<LPARAM>(&cell));
+    const HDC context = GetDC(list);
+    const HGDIOBJ previous = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    // The list's own margin on either side of a cell's text.
+    constexpr int kCellMargin = 12;
+    const std::wstring shown = rkWin32ShortenedInMiddle(context, text, cell.right - cell.left - kCellMargin);
+    SelectObject(context, previous);
+    ReleaseDC(list, context);
+    return shown;
+}
+
+bool rkWin32DialogView::onCustomDraw(NMHDR* header)
+{
+    if (header->code != NM_CUSTOMDRAW) return false;
+    const auto listId = static_cast<int>(header->idFrom);
+    const auto columns = columns_.find(listId);
+    if (columns == columns_.end()) return false;
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+    LRESULT result = CDRF_DODEFAULT;
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        result = CDRF_NOTIFYITEMDRAW;
+    } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        result = CDRF_NOTIFYSUBITEMDRAW;
+    } else if (draw->nmcd.dwDrawStage == (CDDS_SUBITEM | CDDS_ITEMPREPAINT) && draw->iSubItem > 0 &&
+               static_cast<std::size_t>(draw->iSubItem) < columns->second.size() &&
+               columns->second[static_cast<std::size_t>(draw->iSubItem)].maxWidth > 0) {
+        const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+        const HWND list = header->hwndFrom;
+        RECT cell{};
+        cell.top = draw->iSubItem;
+        cell.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+        const bool selected = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0;
+        FillRect(draw->nmcd.hdc, &cell, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        SetBkMode(draw->nmcd.hdc, TRANSPARENT);
+        SetTextColor(draw->nmcd.hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        const std::wstring shown = shownCellText(listId, row, draw->iSubItem);
+        cell.left += 6;
+        DrawTextW(draw->nmcd.hdc, shown.c_str(), static_cast<int>(shown.size()), &cell,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        result = CDRF_SKIPDEFAULT;
+    }
+    SetWindowLongPtrW(window_, DWLP_MSGRESULT, result);
+    return true;
 }
 
 bool rkWin32DialogView::onCellTipText(NMHDR* header)

@@ -39,6 +39,9 @@ public:
     // The tooltip of the list's cell under a point in the list's client coordinates; empty where
     // there is no cell.
     std::string cellToolTip(int listId, POINT inList) const;
+    // What a list's cell shows: its text, shortened in the middle where its column is capped and
+    // too narrow for it (the cell's own text and tooltip stay whole).
+    std::wstring shownCellText(int listId, int row, int column) const;
     // The tooltip window that shows a list's cell tooltips.
     HWND cellTips(int listId) const;
     // The last modal run never showed the dialog: the window could not be created.
@@ -79,6 +82,8 @@ private:
     // it shows, and hidden when the pointer moves to another cell so the next one is asked anew.
     void addCellTips(int listId);
     bool onCellTipText(NMHDR* header);
+    // Draws the cells of capped columns itself, so that a long root keeps both its ends.
+    bool onCustomDraw(NMHDR* header);
     static LRESULT CALLBACK listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR view);
 
     const rkDialogTemplate& table_;

@@ -74,6 +74,18 @@ TEST(rkWin32Lists, EachCellShowsItsOwnTooltip)
     for (const Case& c : cases)
         EXPECT_EQ(view.cellToolTip(ids::kRateList, middleOfCell(list, c.row, c.column)), c.tip) << c.row << "," << c.column;
     EXPECT_EQ(view.cellToolTip(ids::kRateList, POINT{2, 2000}), "") << "below the last row";
+
+    // The capped Drive column shows a long root with both its ends; the cell keeps it whole.
+    const std::wstring longRoot = rkPlatformWin32::wide(second.columns[1]);
+    const std::wstring shown = view.shownCellText(ids::kRateList, 1, 1);
+    EXPECT_NE(shown.find(L'\u2026'), std::wstring::npos);
+    EXPECT_LT(shown.size(), longRoot.size());
+    EXPECT_EQ(shown.substr(0, 5), L"/mnt/");
+    EXPECT_EQ(shown.substr(shown.size() - 3), longRoot.substr(longRoot.size() - 3));
+    EXPECT_EQ(rkWin32CellText(list, 1, 1), second.columns[1]);
+    EXPECT_EQ(view.shownCellText(ids::kRateList, 0, 1), L"/mnt/a/") << "a short root shows whole";
+    EXPECT_EQ(view.shownCellText(ids::kRateList, 0, 4), L"1016.904 MB/s") << "columns without a cap draw as the list does";
+    EXPECT_LE(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), rkDriveColumnMaxWidth);
 }
 
 TEST(rkWin32Lists, TheMainWindowsDriveListHasCellTooltips)
