@@ -14,7 +14,8 @@ rkNestedDrives::Resolved rkNestedDrives::resolve(const std::string& root)
 {
     Resolved resolved;
     resolved.exists = rkPlatformFileSystem::canonicalPath(root, resolved.folder);
-    if (resolved.exists) resolved.testData = rkTestDataLayout::testDataRoot(rkPlatformPath::asDriveRoot(resolved.folder));
+    if (resolved.exists)
+        resolved.testData = rkTestDataLayout::testDataRoot(rkPlatformPath::asDriveRoot(resolved.folder));
     return resolved;
 }
 

@@ -18,7 +18,8 @@ void requestMenu(QWidget* dialog)
     const rkMenuPoint at = rkKeyboardMenuPoint({focused.x(), focused.y(), focused.width(), focused.height()},
                                                {0, 0, dialog->width(), dialog->height()});
     const QPoint inDialog(at.x, at.y);
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, target->mapFrom(dialog, inDialog), dialog->mapToGlobal(inDialog));
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, target->mapFrom(dialog, inDialog),
+                              dialog->mapToGlobal(inDialog));
     QApplication::sendEvent(target, &request);
 }
 
