@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/rkCliDriveArgument.h"
+#include "drives/rkValidationWorker.h"
 #include "runs/rkFileCopyWorker.h"
 
 class rkCliConsole;
@@ -23,6 +24,11 @@ struct rkCliCopyOptions {
     std::string destination;
     std::uint32_t sizeMB = rkFileCopyWorker::kDefaultFileSizeMB;
 };
+
+// The workers' pauses give a person time to read a dialog's lines; the command line prints each
+// line as it comes and goes on at once.
+inline constexpr rkValidationPauses rkCliValidationPauses = rkValidationPauses::none();
+inline constexpr rkFileCopyPauses rkCliCopyPauses = rkFileCopyPauses::none();
 
 // Each returns the process's exit code.
 int rkCliListDrives(rkCliConsole& console);

@@ -11,6 +11,8 @@
 class rkCliConsole {
 public:
     explicit rkCliConsole(std::FILE* stream);
+    // Tests take the terminal's part with a file, to read back what a terminal would be sent.
+    rkCliConsole(std::FILE* stream, bool terminal) : stream_(stream), terminal_(terminal) {}
 
     bool isTerminal() const { return terminal_; }
     bool isSilenced() const { return silenced_; }

@@ -12,7 +12,7 @@
 
 int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
 {
-    rkFileCopyWorker worker(options.source, options.destination, options.sizeMB);
+    rkFileCopyWorker worker(options.source, options.destination, options.sizeMB, rkCliCopyPauses);
     rkTaskQueue queue;
     rkFileCopyLines lines;
     int lastCode = 0;

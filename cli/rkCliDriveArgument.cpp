@@ -8,7 +8,7 @@
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkDriveConfig.h"
-#include "drives/rkStorageSpace.h"
+#include "drives/rkNestedDrives.h"
 #include "engine/rkUtilsFormat.h"
 #include "platform/rkPlatformFileSystem.h"
 #include "platform/rkPlatformFolder.h"
@@ -97,9 +97,9 @@ void rkCliCheckDriveRoots(const std::vector<rkCliDriveArgument>& drives)
             throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": The drive configuration already exists. Please select another drive");
     }
     // Removing the outer drive's old test data would take the inner drive's files with it.
-    for (const auto& drive : drives)
-        for (const auto& other : drives)
-            if (&drive != &other && rkStorageSpace::liesInTestDataOf(drive.root, other.root))
-                throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": lies inside the test folder of --drive " +
-                                      rkCliEscaped(other.root) + ", which the test empties");
+    std::vector<std::string> roots;
+    for (const auto& drive : drives) roots.push_back(drive.root);
+    if (const auto nested = rkNestedDrives(roots).firstPair())
+        throw rkCliUsageError("--drive " + rkCliEscaped(drives[nested->inner].root) + ": lies inside the test folder of --drive " +
+                              rkCliEscaped(drives[nested->outer].root) + ", which the test empties");
 }

@@ -2,18 +2,15 @@
 
 #include <cstdio>
 
+#include "cli/rkCliEscape.h"
+
 namespace rkCliErrorLine {
 
 int print(int exitCode, const std::string& message)
 {
-    // One line whatever the message quotes: an argument holding a line break included.
-    std::string line;
-    for (const char c : message) {
-        if (c == '\n') line += "\\n";
-        else if (c == '\r') line += "\\r";
-        else line += c;
-    }
-    std::fprintf(stderr, "%s: %s\n", kProgram, line.c_str());
+    // Messages of the argument parser quote what was typed, which may hold any byte: one line
+    // whatever the message quotes, a line break included.
+    std::fprintf(stderr, "%s: %s\n", kProgram, rkCliControlsEscaped(message).c_str());
     std::fflush(stderr);
     return exitCode;
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cli/rkCliEscape.h"
+#include "cli/rkCliUtf8.h"
 #include "engine/rkUtilsFormat.h"
 
 namespace {
@@ -29,14 +30,15 @@ std::vector<std::string> aligned(const std::vector<rkThroughputRun::Row>& rows)
     for (const auto& row : rows) table.push_back(cells(row));
     std::array<std::size_t, rkThroughputRun::kColumns> widths{};
     for (int c = 0; c < rkThroughputRun::kColumns; ++c) {
-        widths[c] = std::string(headings[c]).size();
-        for (const auto& columns : table) widths[c] = std::max(widths[c], columns[c].size());
+        widths[c] = rkCliUtf8::characterCount(headings[c]);
+        for (const auto& columns : table) widths[c] = std::max(widths[c], rkCliUtf8::characterCount(columns[c]));
     }
     const auto format = [&](auto cell) {
         std::string text;
         for (int c = 0; c < rkThroughputRun::kColumns; ++c) {
             std::string value = cell(c);
-            if (c + 1 < rkThroughputRun::kColumns) value.resize(widths[c] + 2, ' ');
+            // Padded by characters, not bytes: "kaméra" takes six places on the terminal, not seven.
+            if (c + 1 < rkThroughputRun::kColumns) value.append(widths[c] + 2 - rkCliUtf8::characterCount(value), ' ');
             text += value;
         }
         return text;

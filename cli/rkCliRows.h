@@ -5,8 +5,9 @@
 
 #include "runs/rkThroughputRun.h"
 
-// The rate list as text: aligned under its headings for a person, one tab-separated line per
-// drive for a script. Drive paths are escaped (see rkCliEscaped).
+// The rate list as text: aligned under its headings for a person (columns as wide in characters
+// as their longest cell), one tab-separated line per drive for a script. Drive paths are escaped
+// (see rkCliEscaped).
 namespace rkCliRows {
 std::vector<std::string> aligned(const std::vector<rkThroughputRun::Row>& rows);
 std::vector<std::string> tabSeparated(const std::vector<rkThroughputRun::Row>& rows);

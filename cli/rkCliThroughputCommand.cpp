@@ -261,7 +261,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
-    rkValidationWorker worker(plan.configs(), plan.configCount(), options.minutes, options.mode, {}, locks);
+    rkValidationWorker worker(plan.configs(), plan.configCount(), options.minutes, options.mode, rkCliValidationPauses, locks);
     std::string failure;
     Validation validation = validate(worker, record, console, failure);
     // After the old test data has gone and before the timed phase: the free space the test starts

@@ -14,6 +14,9 @@ public:
 
     // Replaces the items and selects the first, when there is one.
     void fill(rkDialogView& view, std::vector<std::string> items);
+    // Replaces the items and keeps the chosen one where it is still there; otherwise selects the
+    // item at `fallback`, or the first when there are fewer.
+    void refill(rkDialogView& view, std::vector<std::string> items, std::size_t fallback);
     void select(rkDialogView& view, int index) const;
     // The selected item, item 0 when nothing is selected, none for an empty list.
     std::optional<std::string> chosen(const rkDialogView& view) const;

@@ -11,8 +11,47 @@ namespace resource = rkIds::resource;
 constexpr int kStatic = rkIdStatic;
 constexpr int kOk = rkIds::kOk;
 constexpr int kCancel = rkIds::kCancel;
+constexpr unsigned kCentred = rkStyleVerticallyCentred;
 
 }  // namespace
+
+bool takesFocus(rkControlKind kind)
+{
+    switch (kind) {
+    case K::pushButton:
+    case K::defaultPushButton:
+    case K::edit:
+    case K::dropDownList:
+    case K::checkBox:
+    case K::listView: return true;
+    case K::staticText:
+    case K::groupBox:
+    case K::icon: return false;
+    }
+    return false;
+}
+
+int enterCommand(const rkDialogTemplate& table, int focusedId)
+{
+    const auto isButton = [](const rkControlTemplate& c) {
+        return c.kind == K::pushButton || c.kind == K::defaultPushButton;
+    };
+    int firstButton = kStatic;
+    for (const rkControlTemplate& control : table.controls)
+        if (control.id == focusedId && focusedId != kStatic && isButton(control)) return control.id;
+    for (const rkControlTemplate& control : table.controls) {
+        if (control.kind == K::defaultPushButton) return control.id;
+        if (isButton(control) && firstButton == kStatic) firstButton = control.id;
+    }
+    return firstButton;
+}
+
+int firstFocus(const rkDialogTemplate& table)
+{
+    for (const rkControlTemplate& control : table.controls)
+        if (takesFocus(control.kind)) return control.id;
+    return kStatic;
+}
 
 const rkDialogTemplate& about()
 {
@@ -104,16 +143,15 @@ const rkDialogTemplate& validation()
         316,
         239,
         {
-            {ids::kHeader, K::staticText, "Validating selected drives for the test. Please wait...", 17, 17, 262, 12,
-             rkStyleTopAligned},
-            {ids::kRemovalTitle, K::staticText, "Deleting data from previous tests", 27, 38, 262, 11},
-            {ids::kRemovalDetail, K::staticText, "Processing", 37, 49, 262, 11},
-            {ids::kSpaceTitle, K::staticText, "Checking available storage space", 27, 77, 262, 11},
-            {ids::kSpaceDetail, K::staticText, "Processing", 37, 88, 262, 11},
-            {ids::kInfo, K::staticText, "Info", 37, 98, 262, 11},
-            {ids::kReadDataTitle, K::staticText, "Writing dummy data for read test", 27, 117, 262, 11},
-            {ids::kReadDataDetail, K::staticText, "Processing", 37, 128, 262, 11},
-            {ids::kFinish, K::staticText, "Finishing", 29, 160, 262, 11},
+            {ids::kHeader, K::staticText, "Validating selected drives for the test. Please wait...", 17, 17, 262, 12},
+            {ids::kRemovalTitle, K::staticText, "Deleting data from previous tests", 27, 38, 262, 11, kCentred},
+            {ids::kRemovalDetail, K::staticText, "Processing", 37, 49, 262, 11, kCentred},
+            {ids::kSpaceTitle, K::staticText, "Checking available storage space", 27, 77, 262, 11, kCentred},
+            {ids::kSpaceDetail, K::staticText, "Processing", 37, 88, 262, 11, kCentred},
+            {ids::kInfo, K::staticText, "Info", 37, 98, 262, 11, kCentred},
+            {ids::kReadDataTitle, K::staticText, "Writing dummy data for read test", 27, 117, 262, 11, kCentred},
+            {ids::kReadDataDetail, K::staticText, "Processing", 37, 128, 262, 11, kCentred},
+            {ids::kFinish, K::staticText, "Finishing", 29, 160, 262, 11, kCentred},
             {kCancel, K::pushButton, "Abort", 134, 210, 50, 14},
         },
     };

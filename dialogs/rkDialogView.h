@@ -29,7 +29,17 @@ enum class rkDialogResult { cancel, ok };
 struct rkListColumn {
     std::string heading;
     int width = 0;
+    // The widest a view makes the column for its contents (never below `width`); 0 for no limit.
+    // A cell beyond it is shortened in its middle and shows itself whole in its tooltip.
+    int maxWidth = 0;
+
+    // How wide a view makes the column whose heading and widest cell take contentsWidth pixels.
+    int fittedWidth(int contentsWidth) const;
 };
+
+// The drive column of a list is capped: a long root must not push the figures beside it out of
+// sight.
+inline constexpr int rkDriveColumnMaxWidth = 160;
 
 // One cell of a list view and the tooltip the pointer shows on it.
 struct rkListCell {

@@ -1,10 +1,12 @@
 #include "dialogs/rkLogicDriveConfig.h"
 
 #include <limits>
+#include <optional>
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkDataExchange.h"
 #include "dialogs/rkDriveChoices.h"
+#include "drives/rkNestedDrives.h"
 #include "drives/rkTestPlan.h"
 #include "engine/rkUtilsFormat.h"
 #include "platform/rkPlatformPath.h"
@@ -30,8 +32,10 @@ void rkLogicDriveConfig::onInit()
     bitrateRangeText_ = rkFormat(kRangeFormat, rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps);
     // A mount point inside another drive's test folder, or holding one in its own, is never offered:
     // testing both would remove the inner drive's files with the outer one's old data.
-    drives_.fill(view(), rkOfferedDriveRoots([this](const std::string& root) {
-        return !plan_ || !plan_->nestsWithConfiguredDrive(root, targetConfig_);
+    const std::optional<rkNestedDrives> configured =
+        plan_ ? std::optional<rkNestedDrives>(plan_->configuredDrives(targetConfig_)) : std::nullopt;
+    drives_.fill(view(), rkOfferedDriveRoots([&configured](const std::string& root) {
+        return !configured || !configured->nestsWith(root);
     }));
     if (editMode_) {
         view().setText(rkIds::kOk, "Save");

@@ -8,6 +8,7 @@
 #include "dialogs/rkDialogOpener.h"
 #include "dialogs/rkDriveChoices.h"
 #include "drives/rkDriveLocks.h"
+#include "drives/rkNestedDrives.h"
 #include "drives/rkStorageSpace.h"
 #include "drives/rkTestMode.h"
 #include "engine/rkUtilsFormat.h"
@@ -63,17 +64,27 @@ void rkLogicMainWindow::onInit()
 
     std::vector<rkListColumn> columns;
     for (int column = 0; column < columnCount; ++column)
-        columns.push_back({kColumnHeadings[static_cast<std::size_t>(column)], kColumnWidths[static_cast<std::size_t>(column)]});
+        columns.push_back({kColumnHeadings[static_cast<std::size_t>(column)], kColumnWidths[static_cast<std::size_t>(column)],
+                           column == columnDrive ? rkDriveColumnMaxWidth : 0});
     view().setColumns(ids::kConfigList, columns);
 
     std::vector<std::string> durationTexts;
     for (const auto& duration : durations()) durationTexts.push_back(duration.first);
     durationList_.fill(view(), durationTexts);
     modeList_.fill(view(), {kWriteTest, kReadTest});
-    sourceList_.fill(view(), rkOfferedDriveRoots());
-    destinationList_.fill(view(), rkOfferedDriveRoots());
+    fillCopyLists();
+}
+
+void rkLogicMainWindow::fillCopyLists()
+{
+    // A drive inside a configured drive's test folder, or holding one in its own, is not offered:
+    // the removal of old test data before a throughput test would reach into the other drive.
+    const rkNestedDrives configured = plan_.configuredDrives();
+    const std::vector<std::string> roots =
+        rkOfferedDriveRoots([&configured](const std::string& root) { return !configured.nestsWith(root); });
+    sourceList_.refill(view(), roots, 0);
     // Source and destination differ by default whenever two drives exist.
-    if (destinationList_.items().size() > 1) destinationList_.select(view(), 1);
+    destinationList_.refill(view(), roots, 1);
 }
 
 void rkLogicMainWindow::notice(const char* message, const char* caption)
@@ -117,6 +128,8 @@ void rkLogicMainWindow::refreshConfigList()
     }
     view().setRows(ids::kConfigList, rows);
     if (plan_.configCount() > 0 && !rows.empty()) view().selectRow(ids::kConfigList, 0);
+    // What the copy test may be offered depends on the drives configured.
+    fillCopyLists();
     writeControls();
 }
 

@@ -31,6 +31,7 @@ private:
     bool readControls();
     void writeControls();
     void refreshConfigList();
+    void fillCopyLists();
     std::optional<std::uint32_t> slotOfRow(int row) const;
     void notice(const char* message, const char* caption);
 

@@ -7,6 +7,7 @@ namespace {
 
 namespace ids = rkIds::testResult;
 
+constexpr int kDriveColumn = 1;
 constexpr int kAverageWriteColumn = 4;
 constexpr int kWriteResultColumn = 5;
 constexpr int kAverageReadColumn = 8;
@@ -44,7 +45,8 @@ void rkLogicTestResult::onInit()
     std::vector<rkListColumn> columns;
     for (int column = 0; column < rkThroughputRun::kColumns; ++column) {
         const auto index = static_cast<std::size_t>(column);
-        columns.push_back({rkThroughputRun::columnHeadings()[index], rkThroughputRun::columnWidths()[index]});
+        columns.push_back({rkThroughputRun::columnHeadings()[index], rkThroughputRun::columnWidths()[index],
+                           column == kDriveColumn ? rkDriveColumnMaxWidth : 0});
     }
     view().setColumns(ids::kRateList, columns);
     view().enable(ids::kSaveReport, false);
@@ -118,7 +120,9 @@ void rkLogicTestResult::finishTest(bool aborted)
     record_.finishRun(run_);
     view().enable(ids::kSaveReport, true);
     view().setText(rkIds::kCancel, "Close");
-    // The rate list keeps the figures of the last tick.
+    // What the screen shows is what was judged: each drive's figures at its own stop, the same the
+    // saved report holds, rather than the last tick's.
+    showRows(run_.judgedRows());
     transferTexts();
 }
 

@@ -25,10 +25,16 @@ rkLogicValidation::rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster
 {
 }
 
+rkLogicValidation::~rkLogicValidation()
+{
+    if (succeeded_) worker_.release();
+}
+
 void rkLogicValidation::onReport(int code)
 {
     bool succeeded = false;
     if (!lines_.apply(code, worker_.stage(), worker_.driveName(), worker_.spaceText(), succeeded)) return;
+    succeeded_ = succeeded_ || succeeded;
     if (figures_ && worker_.reportsSpaceCheck())
         figures_->push_back({worker_.driveName(), worker_.availableMB(), worker_.requiredMB()});
     transferTexts();

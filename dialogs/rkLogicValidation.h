@@ -21,6 +21,9 @@ public:
                       rkValidationPauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr,
                       rkValidationFigures* figures = nullptr);
 
+    // A worker that has finished is left to its last pause, so the test opens at once.
+    ~rkLogicValidation() override;
+
     void onCommand(int id) override;
 
 protected:
@@ -30,5 +33,6 @@ private:
     // The abort question is open; a finish report then waits for its answer.
     rkValidationFigures* figures_;
     bool askingToAbort_ = false;
+    bool succeeded_ = false;
     bool finishedWhileAsking_ = false;
 };

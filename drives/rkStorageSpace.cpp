@@ -1,6 +1,7 @@
 #include "drives/rkStorageSpace.h"
 
 #include "drives/rkDriveConfig.h"
+#include "drives/rkNestedDrives.h"
 #include "drives/rkTestMode.h"
 #include "drives/rkUtilsFileSystem.h"
 #include "engine/rkTestDataLayout.h"
@@ -36,11 +37,7 @@ int removeTestData(const rkDriveConfig& config)
 
 bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot)
 {
-    std::string root, other;
-    if (!rkPlatformFileSystem::canonicalPath(driveRoot, root) || !rkPlatformFileSystem::canonicalPath(otherRoot, other))
-        return false;
-    const std::string testData = rkTestDataLayout::testDataRoot(rkPlatformPath::asDriveRoot(other));
-    return root == testData || root.rfind(testData + RK_PATH_SEP, 0) == 0;
+    return rkNestedDrives({driveRoot, otherRoot}).liesIn(0, 1);
 }
 
 std::size_t longestUsableRoot()

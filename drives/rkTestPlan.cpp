@@ -49,13 +49,17 @@ bool rkTestPlan::driveConfigExists(const std::string& name) const
 
 bool rkTestPlan::nestsWithConfiguredDrive(const std::string& root, const rkDriveConfig* except) const
 {
+    return configuredDrives(except).nestsWith(root);
+}
+
+rkNestedDrives rkTestPlan::configuredDrives(const rkDriveConfig* except) const
+{
+    std::vector<std::string> roots;
     for (std::uint32_t i = 0; i < configCount_; ++i) {
         const rkDriveConfig& config = configs_[i];
-        if (&config == except || !config.configured) continue;
-        if (rkStorageSpace::liesInTestDataOf(root, config.driveName) || rkStorageSpace::liesInTestDataOf(config.driveName, root))
-            return true;
+        if (&config != except && config.configured) roots.push_back(config.driveName);
     }
-    return false;
+    return rkNestedDrives(roots);
 }
 
 void rkTestPlan::releaseConfigs()

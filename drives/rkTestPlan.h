@@ -7,6 +7,7 @@
 #include <string>
 
 #include "drives/rkDriveConfig.h"
+#include "drives/rkNestedDrives.h"
 
 // The user's list of drive configurations: an array of slots, of which the first configCount are
 // in use or free (a removed drive leaves a free slot that keeps its name until it is reused).
@@ -33,6 +34,8 @@ public:
     // Whether the root and a configured drive other than `except` lie one in the other's test-data
     // folder: a test of both would remove the inner drive's files with the outer one's old data.
     bool nestsWithConfiguredDrive(const std::string& root, const rkDriveConfig* except = nullptr) const;
+    // The configured drives other than `except`, resolved once, for asking the same of many roots.
+    rkNestedDrives configuredDrives(const rkDriveConfig* except = nullptr) const;
     void releaseConfigs();
     // Counts a slot that an addition has just filled; false when it lies beyond configCount.
     bool countStoredSlot(std::uint32_t slot);

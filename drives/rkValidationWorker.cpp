@@ -39,6 +39,9 @@ public:
             report(rkValidationWorker::kStageStart, "", rkValidationWorker::kProgress);
             if (!removeOldData() || !checkSpace() || !createReadData()) return;
             c_.spaceText.clear();
+            // The drives are the test's from here on (its caller's set holds them); a worker left
+            // to end by itself holds none.
+            c_.locks.reset();
             report(rkValidationWorker::kStageFinish, "", rkValidationWorker::kProgress);
             if (!aborted()) pause(c_.pauses.afterFinish);
         } catch (...) {
@@ -196,6 +199,11 @@ std::string rkValidationWorker::activeDrive() const
     // The slots never change after construction, so any thread may read the one named.
     const std::int32_t slot = context_->activeSlot.load();
     return slot < 0 ? std::string() : context_->slots[static_cast<std::size_t>(slot)].driveName;
+}
+
+void rkValidationWorker::release()
+{
+    thread_.release();
 }
 
 std::int32_t rkValidationWorker::stage() const

@@ -13,12 +13,20 @@
 #include "platform/rkPlatformProgress.h"
 #include "platform/rkPlatformThread.h"
 
-// The validation worker's pauses after each step; tests shorten them.
+// The validation worker's pauses after each step, so that a person can read each line of the
+// dialog; tests shorten them.
 struct rkValidationPauses {
     std::chrono::milliseconds afterRemoval{1000};
     std::chrono::milliseconds afterSpaceCheck{2000};
     std::chrono::milliseconds afterReadData{1000};
     std::chrono::milliseconds afterFinish{1000};
+
+    // For a receiver that reads no dialog: the command line prints each line and goes on.
+    static constexpr rkValidationPauses none()
+    {
+        return {std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                std::chrono::milliseconds(0)};
+    }
 };
 
 // Prepares every configured drive of the plan for a throughput test on a thread of its own: old
@@ -37,7 +45,7 @@ public:
     // Takes a copy of the plan's first `count` slots: a worker that has to be abandoned must never
     // reach the plan, which lives on after it. The worker locks every configured drive into
     // `locks` before it removes anything; whoever runs the test afterwards keeps the set alive
-    // until the test has ended. Without a set the worker holds its own, for its own life.
+    // until the test has ended. Without a set the worker holds its own until it has finished.
     rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
                        std::int32_t mode, Pauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr);
     ~rkValidationWorker();
@@ -51,6 +59,9 @@ public:
     rkPlatformThread::StopResult stopWorker();
     // The same with a shorter wait, for a user who asked to stop now.
     rkPlatformThread::StopResult stopWorker(std::chrono::milliseconds timeout);
+    // After the finish report the worker only pauses and ends: it is left to do so by itself, so
+    // that whoever showed it need not wait out the pause.
+    void release();
     bool isRunning() const { return thread_.isRunning(); }
 
     // Safe to ask at any time from any thread, for a watcher that tells a drive that no longer

@@ -77,6 +77,13 @@ rkPlatformThread::StopResult rkPlatformThread::stopBy(std::chrono::steady_clock:
     return ended ? StopResult::ended : StopResult::abandoned;
 }
 
+void rkPlatformThread::release()
+{
+    if (!shared_) return;
+    thread_.detach();
+    shared_.reset();
+}
+
 bool rkPlatformThread::isRunning() const
 {
     if (!shared_) return false;

@@ -32,6 +32,9 @@ public:
     StopResult stopBy(std::chrono::steady_clock::time_point deadline);
     // Sets the stop flag only; a later stop waits.
     void requestStop();
+    // Lets a thread that is about to end by itself do so unwatched: no stop flag, no wait; the role
+    // reads idle at once. For a thread whose remaining work reaches nothing of its owner.
+    void release();
     // Started and not yet ended by itself or stopped.
     bool isRunning() const;
     // Threads given up on by stop() that have not yet returned from their blocking call.

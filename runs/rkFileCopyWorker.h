@@ -10,9 +10,13 @@
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformThread.h"
 
-// The file copy worker's pause after the reports of stages 0 to 3; tests shorten it.
+// The file copy worker's pause after the reports of stages 0 to 3, so that a person can read each
+// line of the dialog; tests shorten it.
 struct rkFileCopyPauses {
     std::chrono::milliseconds afterStage{1000};
+
+    // For a receiver that reads no dialog: the command line prints each line and goes on.
+    static constexpr rkFileCopyPauses none() { return {std::chrono::milliseconds(0)}; }
 };
 
 // The file copy test on a thread of its own: checks the free space of both drives, writes a source

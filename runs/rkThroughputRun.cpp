@@ -1,5 +1,7 @@
 #include "runs/rkThroughputRun.h"
 
+#include <thread>
+
 #include "drives/rkStorageSpace.h"
 #include "drives/rkTestMode.h"
 #include "engine/rkUtilsFormat.h"
@@ -8,6 +10,9 @@ namespace {
 
 const char* const kNotMeasured = "--";
 const char* const kInsufficient = "Insufficient throughput detected for one or more drives";
+// How often finishTest looks for drives whose streams have ended; a drive's figures are taken at
+// most this late after its stop.
+constexpr std::chrono::milliseconds kStopPollMs{2};
 
 std::string mbps(double value)
 {
@@ -170,28 +175,42 @@ void rkThroughputRun::showProgress()
 void rkThroughputRun::finishTest(bool aborted)
 {
     insufficient_ = false;
-    judged_.clear();
     unsigned streamThreads = 0;
     forEachParticipant([&](const rkDriveConfig& config) {
         streamThreads += config.writer(0)->isWriterRunning() + config.reader(0)->isReaderRunning();
     });
     processorLimit_.end(streamThreads);
-    forEachParticipant([](rkDriveConfig& config) {
+    std::vector<rkDriveConfig*> drives;
+    forEachParticipant([&drives](rkDriveConfig& config) {
         config.writer(0)->requestStopWriter();
         config.reader(0)->requestStopReader();
+        drives.push_back(&config);
     });
+    if (histories_.size() < drives.size()) histories_.resize(drives.size());
+    judged_.assign(drives.size(), Row{});
+    // Every drive is judged as soon as its own streams have ended: an average keeps falling while
+    // the clock runs, so a stalled drive earlier in the plan must not hold back the judgement of
+    // the healthy ones behind it. All of them share one deadline.
     const auto deadline = std::chrono::steady_clock::now() + stopTimeout_;
-    forEachParticipant([&](rkDriveConfig& config) {
-        config.writer(0)->stopWriterBy(deadline);
-        config.reader(0)->stopReaderBy(deadline);
-        const std::size_t index = judged_.size();
-        if (index >= histories_.size()) histories_.resize(index + 1);
-        Row row = sampleRow(config, static_cast<int>(index) + 1, histories_[index], elapsedMs(), true);
-        putDownToProcessor(row.write, processorLimit_.limited(index));
-        putDownToProcessor(row.read, processorLimit_.limited(index));
-        if ((row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok)) insufficient_ = true;
-        judged_.push_back(std::move(row));
-    });
+    std::vector<bool> judged(drives.size(), false);
+    for (std::size_t left = drives.size(); left > 0;) {
+        const bool late = std::chrono::steady_clock::now() >= deadline;
+        for (std::size_t i = 0; i < drives.size(); ++i) {
+            rkDriveConfig& config = *drives[i];
+            if (judged[i] || (!late && (config.writer(0)->isWriterRunning() || config.reader(0)->isReaderRunning())))
+                continue;
+            config.writer(0)->stopWriterBy(deadline);
+            config.reader(0)->stopReaderBy(deadline);
+            Row row = sampleRow(config, static_cast<int>(i) + 1, histories_[i], elapsedMs(), true);
+            putDownToProcessor(row.write, processorLimit_.limited(i));
+            putDownToProcessor(row.read, processorLimit_.limited(i));
+            if ((row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok)) insufficient_ = true;
+            judged_[i] = std::move(row);
+            judged[i] = true;
+            --left;
+        }
+        if (left > 0) std::this_thread::sleep_for(kStopPollMs);
+    }
     running_ = false;
     if (aborted) {
         statusText_ = "Processing Aborted";

@@ -60,8 +60,8 @@ public:
     // Recomputes the progress text from the time since the start.
     void showProgress();
     // Asks every stream to stop, then waits for them against one deadline, so that any number of
-    // stalled drives costs one stop timeout; each drive is judged right after its own streams have
-    // ended. Sets the final texts.
+    // stalled drives costs one stop timeout; each drive is judged the moment its own streams have
+    // ended (or the deadline passed), whatever its place in the plan. Sets the final texts.
     void finishTest(bool aborted);
     // How long finishTest waits for streams that do not stop: shorter when the user asked to stop
     // at once.

@@ -1,9 +1,6 @@
 #include "ui/CKorvelStorageThroughputTestDlg.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QShortcut>
 
 #include "dialogs/rkLogicMainWindow.h"
 #include "ui/CAboutDlg.h"
@@ -12,6 +9,7 @@
 #include "ui/rkDlgTestResult.h"
 #include "ui/rkDlgTestResultFileCopy.h"
 #include "ui/rkDlgTestValidation.h"
+#include "ui/rkKeyboardMenu.h"
 
 CKorvelStorageThroughputTestDlg::CKorvelStorageThroughputTestDlg(QWidget* parent)
     : rkTemplateDialog(rkDialogTables::mainWindow(), parent)
@@ -39,20 +37,7 @@ void CKorvelStorageThroughputTestDlg::setUpContextMenu()
     addAction(separator);
     addAction(aboutAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    // The menu key reaches the menu through the window system; Shift+F10, its other key on a
-    // Linux desktop, is not turned into a context menu request by Qt.
-    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, &CKorvelStorageThroughputTestDlg::requestContextMenu);
-}
-
-void CKorvelStorageThroughputTestDlg::requestContextMenu()
-{
-    // Asked of the control with the focus, as the menu key does: a control with a menu of its own
-    // (the file size's edit) shows that one, every other passes the request on to the window.
-    QWidget* target = focusWidget() ? focusWidget() : this;
-    const QPoint position = target->rect().center();
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, position, target->mapToGlobal(position));
-    QApplication::sendEvent(target, &request);
+    rkAddKeyboardMenu(this);
 }
 
 bool CKorvelStorageThroughputTestDlg::runDriveConfig(rkDriveConfig* targetConfig, bool editMode)

@@ -41,7 +41,6 @@ public:
 
 private:
     void setUpContextMenu();
-    void requestContextMenu();
 
     bool runDriveConfig(rkDriveConfig* targetConfig, bool editMode) override;
     bool runValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,7 +25,8 @@ namespace {
 std::atomic<double> timerScale{1.0};
 }
 
-rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidget* parent) : QDialog(parent)
+rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent), table_(dialogTemplate)
 {
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     setObjectName(QStringLiteral("dialog%1").arg(dialogTemplate.resourceId));
@@ -38,6 +40,7 @@ rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidg
         controls_.insert(control.id, widget);
     }
     setFixedSize(toPixels(QRect(0, 0, dialogTemplate.width, dialogTemplate.height), base).size());
+    firstFocus_ = rkDialogTables::firstFocus(dialogTemplate);
 }
 
 rkTemplateDialog::~rkTemplateDialog()
@@ -59,9 +62,28 @@ void rkTemplateDialog::setLogic(std::unique_ptr<rkLogicDialog> logic)
 void rkTemplateDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shown_ || !logic_) return;
+    if (shown_) return;
     shown_ = true;
-    logic_->onShown();
+    // A dialog opens with the focus on its first control, not on its default button: Space right
+    // after the start must not ask to close the application.
+    if (QWidget* first = control(firstFocus_); first && !focusWidget()) first->setFocus(Qt::TabFocusReason);
+    if (logic_) logic_->onShown();
+}
+
+void rkTemplateDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // A focused push button takes Enter itself; any other control passes it up to here.
+    int focused = rkIdStatic;
+    for (QWidget* widget = focusWidget(); widget && widget != this && focused == rkIdStatic; widget = widget->parentWidget())
+        focused = controls_.key(widget, rkIdStatic);
+    auto* button = control<QAbstractButton>(rkDialogTables::enterCommand(table_, focused));
+    if (button && button->isEnabled()) button->click();
+    event->accept();
 }
 
 QSize rkTemplateDialog::dialogBaseUnits(const QFont& font)
@@ -88,7 +110,7 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
     switch (c.kind) {
     case rkControlKind::staticText: {
         auto* label = new rkStaticText(text, this);
-        label->setAlignment(Qt::AlignLeft | (c.style & rkStyleTopAligned ? Qt::AlignTop : Qt::AlignVCenter));
+        label->setAlignment(Qt::AlignLeft | (c.style & rkStyleVerticallyCentred ? Qt::AlignVCenter : Qt::AlignTop));
         label->setWordWrap(c.height > 14);
         return label;
     }
@@ -242,15 +264,9 @@ void rkTemplateDialog::setColumns(int id, const std::vector<rkListColumn>& colum
 {
     auto* list = control<QTreeWidget>(id);
     if (!list) return;
-    QStringList headings;
-    std::vector<int>& widths = columnWidths_[id];
-    widths.clear();
-    for (const auto& column : columns) {
-        headings << QString::fromStdString(column.heading);
-        widths.push_back(column.width);
-    }
+    columns_[id] = columns;
     list->clear();
-    rkSetUpColumns(list, headings, widths);
+    rkSetUpColumns(list, columns);
 }
 
 void rkTemplateDialog::setRows(int id, const std::vector<rkListRow>& rows)
@@ -265,7 +281,7 @@ void rkTemplateDialog::setRows(int id, const std::vector<rkListRow>& rows)
             item->setToolTip(static_cast<int>(column), QString::fromStdString(row[column].toolTip));
         }
     }
-    rkFitColumns(list, columnWidths_.value(id));
+    rkFitColumns(list, columns_.value(id));
 }
 
 void rkTemplateDialog::selectRow(int id, int row)

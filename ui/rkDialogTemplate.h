@@ -67,6 +67,8 @@ protected:
     // Hands the dialog to its logic, which then sets up the controls.
     void setLogic(std::unique_ptr<rkLogicDialog> logic);
     void showEvent(QShowEvent* event) override;
+    // Enter goes where the dialog tables' rule sends it, as in the Windows program.
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override { onCommand(kIdCancel); }
     void accept() override { onCommand(kIdOk); }
 
@@ -83,7 +85,10 @@ private:
     QHash<int, QWidget*> controls_;
     QHash<int, QTimer*> timers_;
     // The table widths of each list view, the least its columns are wide.
-    QHash<int, std::vector<int>> columnWidths_;
+    QHash<int, std::vector<rkListColumn>> columns_;
     std::unique_ptr<rkLogicDialog> logic_;
+    const rkDialogTemplate& table_;
+    // The control the dialog opens with the focus on, as the native dialog manager picks it.
+    int firstFocus_ = rkIdStatic;
     bool shown_ = false;
 };

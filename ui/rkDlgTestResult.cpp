@@ -8,6 +8,7 @@
 #include "platform/rkPlatformWholeFile.h"
 #include "runs/rkReportHtml.h"
 #include "ui/rkFileDialog.h"
+#include "ui/rkKeyboardMenu.h"
 #include "ui/rkMessageBox.h"
 
 const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
@@ -20,13 +21,14 @@ rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCou
     : rkTemplateDialog(dialogTemplate(), parent)
 {
     // The button table is the product's; the report is an extra, so it sits in the context menu
-    // (right click or the menu key), offered once there is a whole test to report.
+    // (right click, the menu key or Shift+F10), offered once there is a whole test to report.
     saveReportAction_ = new QAction(QString::fromUtf8(rkIds::testResult::kSaveReportText), this);
     saveReportAction_->setObjectName(QStringLiteral("saveReport"));
     saveReportAction_->setEnabled(false);
     connect(saveReportAction_, &QAction::triggered, this, &rkDlgTestResult::saveReport);
     addAction(saveReportAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    rkAddKeyboardMenu(this);
     auto logic = std::make_unique<rkLogicTestResult>(*this, configs, configCount, minutes, mode, validation);
     test_ = logic.get();
     setLogic(std::move(logic));

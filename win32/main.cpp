@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "win32/rkWin32MainWindow.h"
+#include "win32/rkWin32Program.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
@@ -10,6 +11,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     rkWin32MainWindow window;
-    window.runModal(nullptr);
-    return 0;
+    return rkWin32RunProgram(window);
 }

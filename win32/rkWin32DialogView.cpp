@@ -17,7 +17,7 @@ using rkPlatformWin32::wide;
 
 }  // namespace
 
-rkWin32DialogView::rkWin32DialogView(const rkDialogTemplate& table) : template_(table) {}
+rkWin32DialogView::rkWin32DialogView(const rkDialogTemplate& table) : table_(table), template_(table) {}
 
 rkWin32DialogView::~rkWin32DialogView()
 {
@@ -35,6 +35,8 @@ rkDialogResult rkWin32DialogView::runModal(HWND owner)
     modal_ = true;
     const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), template_.get(), owner, dialogProc,
                                                    reinterpret_cast<LPARAM>(this));
+    // -1: the window or one of its controls could not be made; 0: no owner window to run over.
+    failedToRun_ = !result_ && (answer == -1 || answer == 0);
     if (!result_) result_ = answer == IDOK ? rkDialogResult::ok : rkDialogResult::cancel;
     return *result_;
 }
@@ -79,10 +81,20 @@ INT_PTR rkWin32DialogView::handle(UINT message, WPARAM wParam, LPARAM lParam)
             logic_->onShown();
         }
         return TRUE;
-    case WM_COMMAND:
+    case WM_COMMAND: {
         // Buttons, Enter (as the default button) and Esc (as IDCANCEL) arrive as clicks.
-        if (HIWORD(wParam) == BN_CLICKED) onCommand(LOWORD(wParam));
+        if (HIWORD(wParam) != BN_CLICKED) return TRUE;
+        int id = LOWORD(wParam);
+        // Enter where no default button answers arrives as IDOK from no control: it goes where
+        // the Qt program sends it, the same rule for both.
+        if (id == IDOK && lParam == 0 && !item(IDOK)) {
+            const HWND focus = GetFocus();
+            id = rkDialogTables::enterCommand(table_, focus && IsChild(window_, focus) ? GetDlgCtrlID(focus) : rkIdStatic);
+            if (id == rkIdStatic) return TRUE;
+        }
+        onCommand(id);
         return TRUE;
+    }
     case WM_CLOSE:
         // The close box is the cancel button, also in a dialog whose cancel button is disabled.
         onCommand(IDCANCEL);
@@ -90,6 +102,15 @@ INT_PTR rkWin32DialogView::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (logic_) logic_->onTimer(static_cast<int>(wParam));
         return TRUE;
+    case WM_NOTIFY:
+        return onCellTipText(reinterpret_cast<NMHDR*>(lParam)) || onCustomDraw(reinterpret_cast<NMHDR*>(lParam)) ? TRUE
+                                                                                                                : FALSE;
+    case WM_DRAWITEM: {
+        const auto& drawn = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (drawn.CtlType != ODT_COMBOBOX) return FALSE;
+        rkWin32DrawDropDownItem(drawn);
+        return TRUE;
+    }
     default: return FALSE;
     }
 }
@@ -180,20 +201,157 @@ int rkWin32DialogView::selection(int id) const
 
 void rkWin32DialogView::setColumns(int id, const std::vector<rkListColumn>& columns)
 {
-    std::vector<int>& widths = columnWidths_[id];
-    widths.clear();
-    for (const rkListColumn& column : columns) widths.push_back(column.width);
+    columns_[id] = columns;
     rkWin32SetColumns(item(id), columns);
+    if (!cellTips_.count(id)) addCellTips(id);
+}
+
+void rkWin32DialogView::addCellTips(int listId)
+{
+    const HWND list = item(listId);
+    if (!list) return;
+    const HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+    if (!tips) return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(list);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // Long roots and reasons break into lines rather than running off the screen.
+    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 600);
+    cellTips_[listId] = tips;
+    SetWindowSubclass(list, listProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK rkWin32DialogView::listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                             DWORD_PTR data)
+{
+    if (message == WM_MOUSEMOVE) {
+        auto* view = reinterpret_cast<rkWin32DialogView*>(data);
+        // Another cell under the pointer: the tip shown goes, and the next one asks for its text.
+        LVHITTESTINFO hit{};
+        hit.pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        const LPARAM cell = MAKELPARAM(hit.iItem, hit.iSubItem);
+        const auto last = reinterpret_cast<LPARAM>(GetPropW(list, L"rkCell"));
+        if (cell != last) {
+            SetPropW(list, L"rkCell", reinterpret_cast<HANDLE>(cell));
+            if (const HWND tips = view->cellTips(GetDlgCtrlID(list))) SendMessageW(tips, TTM_POP, 0, 0);
+        }
+    } else if (message == WM_NCDESTROY) {
+        RemovePropW(list, L"rkCell");
+        RemoveWindowSubclass(list, listProc, 0);
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+HWND rkWin32DialogView::cellTips(int listId) const
+{
+    const auto found = cellTips_.find(listId);
+    return found == cellTips_.end() ? nullptr : found->second;
+}
+
+std::string rkWin32DialogView::cellToolTip(int listId, POINT inList) const
+{
+    const HWND list = item(listId);
+    const auto rows = rows_.find(listId);
+    if (!list || rows == rows_.end()) return {};
+    LVHITTESTINFO hit{};
+    hit.pt = inList;
+    if (SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0 || hit.iItem < 0) return {};
+    const auto row = static_cast<std::size_t>(hit.iItem);
+    const auto column = static_cast<std::size_t>(hit.iSubItem);
+    if (row >= rows->second.size() || column >= rows->second[row].size()) return {};
+    return rows->second[row][column].toolTip;
+}
+
+std::wstring rkWin32DialogView::shownCellText(int listId, int row, int column) const
+{
+    const auto rows = rows_.find(listId);
+    const auto columns = columns_.find(listId);
+    if (rows == rows_.end() || columns == columns_.end()) return {};
+    const auto r = static_cast<std::size_t>(row);
+    const auto c = static_cast<std::size_t>(column);
+    if (r >= rows->second.size() || c >= rows->second[r].size()) return {};
+    const std::wstring text = wide(rows->second[r][c].text);
+    if (c >= columns->second.size() || columns->second[c].maxWidth <= 0) return text;
+    const HWND list = item(listId);
+    RECT cell{};
+    cell.top = column;
+    cell.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETSUBITEMRECT, r, reinterpret_cast<LPARAM>(&cell));
+    const HDC context = GetDC(list);
+    const HGDIOBJ previous = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    // The list's own margin on either side of a cell's text.
+    constexpr int kCellMargin = 12;
+    const std::wstring shown = rkWin32ShortenedInMiddle(context, text, cell.right - cell.left - kCellMargin);
+    SelectObject(context, previous);
+    ReleaseDC(list, context);
+    return shown;
+}
+
+bool rkWin32DialogView::onCustomDraw(NMHDR* header)
+{
+    if (header->code != NM_CUSTOMDRAW) return false;
+    const auto listId = static_cast<int>(header->idFrom);
+    const auto columns = columns_.find(listId);
+    if (columns == columns_.end()) return false;
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
+    LRESULT result = CDRF_DODEFAULT;
+    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        result = CDRF_NOTIFYITEMDRAW;
+    } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        result = CDRF_NOTIFYSUBITEMDRAW;
+    } else if (draw->nmcd.dwDrawStage == (CDDS_SUBITEM | CDDS_ITEMPREPAINT) && draw->iSubItem > 0 &&
+               static_cast<std::size_t>(draw->iSubItem) < columns->second.size() &&
+               columns->second[static_cast<std::size_t>(draw->iSubItem)].maxWidth > 0) {
+        const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+        const HWND list = header->hwndFrom;
+        RECT cell{};
+        cell.top = draw->iSubItem;
+        cell.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+        const bool selected = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0;
+        FillRect(draw->nmcd.hdc, &cell, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        SetBkMode(draw->nmcd.hdc, TRANSPARENT);
+        SetTextColor(draw->nmcd.hdc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        const std::wstring shown = shownCellText(listId, row, draw->iSubItem);
+        cell.left += 6;
+        DrawTextW(draw->nmcd.hdc, shown.c_str(), static_cast<int>(shown.size()), &cell,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        result = CDRF_SKIPDEFAULT;
+    }
+    SetWindowLongPtrW(window_, DWLP_MSGRESULT, result);
+    return true;
+}
+
+bool rkWin32DialogView::onCellTipText(NMHDR* header)
+{
+    if (header->code != TTN_GETDISPINFOW) return false;
+    auto* request = reinterpret_cast<NMTTDISPINFOW*>(header);
+    const auto list = reinterpret_cast<HWND>(header->idFrom);
+    if (!(request->uFlags & TTF_IDISHWND) || !IsChild(window_, list)) return false;
+    POINT pointer;
+    GetCursorPos(&pointer);
+    ScreenToClient(list, &pointer);
+    shownTip_ = wide(cellToolTip(GetDlgCtrlID(list), pointer));
+    request->lpszText = shownTip_.data();
+    return true;
 }
 
 void rkWin32DialogView::setRows(int id, const std::vector<rkListRow>& rows)
 {
+    rows_[id] = rows;
     const HWND list = item(id);
     // Rows are replaced and columns measured once a second: drawn once, when all is in place,
     // so that no cell is painted at a width its column no longer has.
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     rkWin32SetRows(list, rows);
-    rkWin32FitColumns(list, columnWidths_[id]);
+    rkWin32FitColumns(list, columns_[id]);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

@@ -36,6 +36,16 @@ public:
     HWND item(int id) const { return GetDlgItem(window_, id); }
     // How the run ended, once it has.
     std::optional<rkDialogResult> result() const { return result_; }
+    // The tooltip of the list's cell under a point in the list's client coordinates; empty where
+    // there is no cell.
+    std::string cellToolTip(int listId, POINT inList) const;
+    // What a list's cell shows: its text, shortened in the middle where its column is capped and
+    // too narrow for it (the cell's own text and tooltip stay whole).
+    std::wstring shownCellText(int listId, int row, int column) const;
+    // The tooltip window that shows a list's cell tooltips.
+    HWND cellTips(int listId) const;
+    // The last modal run never showed the dialog: the window could not be created.
+    bool failedToRun() const { return failedToRun_; }
 
     void setText(int id, const std::string& text) override;
     std::string text(int id) const override;
@@ -68,13 +78,26 @@ private:
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
     void onCommand(int id);
+    // Gives a list its cell tooltips: one tool over the whole list, its text asked for each time
+    // it shows, and hidden when the pointer moves to another cell so the next one is asked anew.
+    void addCellTips(int listId);
+    bool onCellTipText(NMHDR* header);
+    // Draws the cells of capped columns itself, so that a long root keeps both its ends.
+    bool onCustomDraw(NMHDR* header);
+    static LRESULT CALLBACK listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR view);
 
+    const rkDialogTemplate& table_;
     rkWin32Template template_;
     std::unique_ptr<rkLogicDialog> logic_;
     HWND window_ = nullptr;
     bool modal_ = false;
     bool shown_ = false;
+    bool failedToRun_ = false;
     std::optional<rkDialogResult> result_;
-    // The table widths of each list view's columns, the least each column is wide.
-    std::map<int, std::vector<int>> columnWidths_;
+    // The columns of each list view: the least each is wide, and the most where it is capped.
+    std::map<int, std::vector<rkListColumn>> columns_;
+    // The rows each list shows, for their cells' tooltips, and the tooltip window of each list.
+    std::map<int, std::vector<rkListRow>> rows_;
+    std::map<int, HWND> cellTips_;
+    std::wstring shownTip_;
 };

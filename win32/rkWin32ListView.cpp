@@ -58,9 +58,9 @@ void rkWin32SetRows(HWND list, const std::vector<rkListRow>& rows)
     }
 }
 
-void rkWin32FitColumns(HWND list, const std::vector<int>& tableWidths)
+void rkWin32FitColumns(HWND list, const std::vector<rkListColumn>& columns)
 {
-    const int count = std::min(columnCount(list), static_cast<int>(tableWidths.size()));
+    const int count = std::min(columnCount(list), static_cast<int>(columns.size()));
     for (int column = 0; column < count; ++column) {
         wchar_t heading[256] = {};
         LVCOLUMNW query{};
@@ -74,7 +74,7 @@ void rkWin32FitColumns(HWND list, const std::vector<int>& tableWidths)
         // The list measures its own cells; a list without rows measures nothing.
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE);
         const int cellsWidth = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
-        const int width = std::max({tableWidths[static_cast<std::size_t>(column)], headingWidth, cellsWidth});
+        const int width = columns[static_cast<std::size_t>(column)].fittedWidth(std::max(headingWidth, cellsWidth));
         SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), width);
     }
 }

@@ -110,28 +110,32 @@ DWORD rkWin32Template::dialogStyle()
 
 DWORD rkWin32Template::style(const rkControlTemplate& c)
 {
-    const DWORD base = WS_CHILD | WS_VISIBLE;
+    // The Tab key stops where the Qt view's focus goes: one rule for both.
+    const DWORD base = WS_CHILD | WS_VISIBLE | (rkDialogTables::takesFocus(c.kind) ? WS_TABSTOP : 0u);
     switch (c.kind) {
     case rkControlKind::staticText: {
-        // Texts hold drive roots, which may hold an ampersand. A one-line text stands in the
-        // middle of its height, as in the Qt view, and shortens a long root in its middle.
+        // Texts hold drive roots, which may hold an ampersand. A one-line text shortens a long root
+        // in its middle, as in the Qt view; only where its table says so does it stand in the
+        // middle of its height.
         DWORD style = base | SS_LEFT | SS_NOPREFIX;
-        if (!(c.style & rkStyleTopAligned) && c.height <= kSingleLineHeight) style |= SS_CENTERIMAGE | SS_PATHELLIPSIS;
+        if (c.height <= kSingleLineHeight) style |= SS_PATHELLIPSIS;
+        if (c.style & rkStyleVerticallyCentred) style |= SS_CENTERIMAGE;
         return style;
     }
     case rkControlKind::icon: return base | SS_ICON | SS_REALSIZECONTROL;
-    case rkControlKind::pushButton: return base | WS_TABSTOP | BS_PUSHBUTTON;
-    case rkControlKind::defaultPushButton: return base | WS_TABSTOP | BS_DEFPUSHBUTTON;
-    case rkControlKind::checkBox: return base | WS_TABSTOP | BS_AUTOCHECKBOX;
+    case rkControlKind::pushButton: return base | BS_PUSHBUTTON;
+    case rkControlKind::defaultPushButton: return base | BS_DEFPUSHBUTTON;
+    case rkControlKind::checkBox: return base | BS_AUTOCHECKBOX;
     case rkControlKind::groupBox: return base | BS_GROUPBOX;
     case rkControlKind::edit: {
-        DWORD style = base | WS_TABSTOP | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
+        DWORD style = base | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
         if (c.style & rkStyleNumber) style |= ES_NUMBER;
         return style;
     }
-    case rkControlKind::dropDownList: return base | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+    // Drawn by the view, so that the closed list shortens a long root in its middle.
+    case rkControlKind::dropDownList: return base | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
     case rkControlKind::listView: {
-        DWORD style = base | WS_TABSTOP | WS_BORDER | LVS_REPORT;
+        DWORD style = base | WS_BORDER | LVS_REPORT;
         if (c.style & rkStyleSingleSelection) style |= LVS_SINGLESEL;
         if (c.style & rkStyleShowSelectionAlways) style |= LVS_SHOWSELALWAYS;
         return style;

@@ -1,6 +1,7 @@
 #include "win32/rkWin32TestResultView.h"
 
 #include "dialogs/rkControlIds.h"
+#include "dialogs/rkKeyboardMenu.h"
 #include "dialogs/rkLogicTestResult.h"
 #include "platform/rkPlatformWholeFile.h"
 #include "platform/rkPlatformWin32_win32.h"
@@ -39,14 +40,29 @@ bool rkWin32TestResultView::onMessage(UINT message, WPARAM wParam, LPARAM lParam
     return false;
 }
 
+POINT rkWin32TestResultView::menuPoint(LPARAM at) const
+{
+    if (at != -1) return {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    // From the keyboard the menu opens at the control with the focus, inside the dialog.
+    RECT client;
+    GetClientRect(window(), &client);
+    RECT focused = client;
+    const HWND focus = GetFocus();
+    if (focus && IsChild(window(), focus)) {
+        GetWindowRect(focus, &focused);
+        MapWindowPoints(HWND_DESKTOP, window(), reinterpret_cast<POINT*>(&focused), 2);
+    }
+    const rkMenuPoint inside =
+        rkKeyboardMenuPoint({focused.left, focused.top, focused.right - focused.left, focused.bottom - focused.top},
+                            {0, 0, client.right, client.bottom});
+    POINT point{inside.x, inside.y};
+    ClientToScreen(window(), &point);
+    return point;
+}
+
 void rkWin32TestResultView::showContextMenu(LPARAM at)
 {
-    POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
-    // From the keyboard the menu opens at the dialog's corner.
-    if (at == -1) {
-        point = {0, 0};
-        ClientToScreen(window(), &point);
-    }
+    const POINT point = menuPoint(at);
     const HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING | (canSaveReport_ ? MF_ENABLED : MF_GRAYED), rkIds::testResult::kSaveReport,
                 wide(rkIds::testResult::kSaveReportText).c_str());

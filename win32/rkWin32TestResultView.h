@@ -15,6 +15,9 @@ public:
     bool canSaveReport() const { return canSaveReport_; }
     // Asks where to put the page and writes it there; a failure is shown in a message box.
     void saveReport();
+    // Where the context menu opens for a request at `at` (screen coordinates, or -1 from the
+    // keyboard).
+    POINT menuPoint(LPARAM at) const;
 
 protected:
     bool onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -92,6 +92,9 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         {{"throughput", "--drive", d + "/a\tb\nc\\d"},
          rkPlatformPath::isSeparator('\\') ? "/a\\tb\\nc\\d: no such folder" : "/a\\tb\\nc\\\\d: no such folder"},
         {{"throughput", "--drive", d + "/new\nline"}, "/new\\nline"},
+        // What the parser quotes back reaches the terminal without its control characters.
+        {{"throughput", "--drive", d, "--mode", "\x1b[2J\x1b]0;owned\x07"}, "\\x1b[2J\\x1b]0;owned\\x07"},
+        {{"throughput", "--drive", d + "/\x1b[31m"}, "/\\x1b[31m: no such folder"},
     };
     for (const auto& c : cases) {
         std::string shown;

@@ -63,9 +63,11 @@ TEST(rkCliSignals, EachStopSignalAbortsTheValidationWithExit130AndItsReport)
         SCOPED_TRACE(::strsignal(number));
         rkTestFolder drive, reports;
         const fs::path target = reports.path() / "report.json";
-        rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string(), "--seconds", "2", "--json",
-                               target.string()});
-        // The space check is reported; a pause follows before the validation can finish.
+        // A read test: after the space check the validation writes a minute of 64 Mbit/s data
+        // (about 528 MB) before it can finish, so the signal lands inside it.
+        rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string() + ",bitrate=65536",
+                               "--mode", "read", "--seconds", "2", "--json", target.string()});
+        // The space check is reported; writing the read test's data follows.
         ASSERT_TRUE(process.waitForOutput("Available Space=")) << process.out() << process.err();
         process.signal(number);
         EXPECT_EQ(process.wait(), 130) << process.out();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkDialogTables.h"
@@ -110,4 +112,68 @@ TEST(rkDialogTables, EveryControlTheLogicNamesIsInItsTableWithItsKind)
             EXPECT_EQ(control->kind == K::edit, (control->style & rkStyleNumber) != 0);
         }
     }
+}
+
+// Only the validation dialog's lines below its header stand in the middle of their height; every
+// other text starts at its top.
+TEST(rkDialogTables, OnlyTheValidationLinesAreCentredVertically)
+{
+    int centred = 0;
+    for (const Table& t : tables()) {
+        SCOPED_TRACE(t.name);
+        for (const auto& control : t.table.controls) {
+            if (control.kind != rkControlKind::staticText) continue;
+            const bool validationLine = t.resourceId == 130 && control.id != rkIds::validation::kHeader;
+            EXPECT_EQ((control.style & rkStyleVerticallyCentred) != 0, validationLine) << control.text;
+            centred += validationLine;
+        }
+    }
+    EXPECT_EQ(centred, 8);
+}
+
+// Each dialog opens with the focus on its first control that takes it, in both programs.
+TEST(rkDialogTables, EachDialogOpensWithTheFocusOnItsFirstFocusableControl)
+{
+    namespace main = rkIds::mainWindow;
+    const std::pair<const char*, int> expected[] = {
+        {"about", rkIds::kOk},
+        {"main window", main::kAddDrive},
+        {"drive configuration", rkIds::driveConfig::kDrive},
+        {"validation", rkIds::kCancel},
+        {"test result", rkIds::kCancel},
+        {"file copy", rkIds::kCancel},
+    };
+    for (const auto& [name, id] : expected) {
+        const auto found = std::find_if(tables().begin(), tables().end(), [&](const Table& t) { return std::string(t.name) == name; });
+        ASSERT_NE(found, tables().end()) << name;
+        EXPECT_EQ(rkDialogTables::firstFocus(found->table), id) << name;
+    }
+    for (const rkControlKind kind : {rkControlKind::staticText, rkControlKind::groupBox, rkControlKind::icon})
+        EXPECT_FALSE(rkDialogTables::takesFocus(kind));
+}
+
+// Enter presses the focused push button, else the default button, else the dialog's one button.
+TEST(rkDialogTables, EnterPressesTheFocusedButtonElseTheDefaultElseTheOnlyButton)
+{
+    namespace main = rkIds::mainWindow;
+    namespace drive = rkIds::driveConfig;
+    struct Case {
+        const rkDialogTemplate& table;
+        int focused;
+        int command;
+        const char* why;
+    };
+    const Case cases[] = {
+        {rkDialogTables::mainWindow(), main::kAddDrive, main::kAddDrive, "a focused button presses itself"},
+        {rkDialogTables::mainWindow(), main::kConfigList, rkIds::kCancel, "the list: the default button, Close"},
+        {rkDialogTables::mainWindow(), main::kFileSize, rkIds::kCancel, "the edit: Close"},
+        {rkDialogTables::driveConfig(), drive::kCameraCount, rkIds::kOk, "the edit: Add"},
+        {rkDialogTables::driveConfig(), rkIds::kCancel, rkIds::kCancel, "Cancel with the focus"},
+        {rkDialogTables::testResult(), rkIds::testResult::kRateList, rkIds::kCancel, "the list: Stop Test"},
+        {rkDialogTables::testResult(), rkIds::kCancel, rkIds::kCancel, "Stop Test itself, never OK"},
+        {rkDialogTables::validation(), rkIdStatic, rkIds::kCancel, "nothing focused: Abort"},
+        {rkDialogTables::fileCopy(), rkIds::kCancel, rkIds::kCancel, "Abort"},
+        {rkDialogTables::about(), rkIdStatic, rkIds::kOk, "OK"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rkDialogTables::enterCommand(c.table, c.focused), c.command) << c.why;
 }

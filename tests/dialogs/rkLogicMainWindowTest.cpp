@@ -68,7 +68,9 @@ public:
 };
 
 struct Window {
-    explicit Window(int driveCount) : drives(driveCount), logic(view, opener)
+    explicit Window(int driveCount) : drives(driveCount), logic(view, opener) { open(); }
+    explicit Window(const std::vector<std::string>& roots) : drives(roots), logic(view, opener) { open(); }
+    void open()
     {
         opener.plan = &logic.plan();
         view.attach(logic);
@@ -136,10 +138,13 @@ TEST(rkLogicMainWindow, OpensWithTheDefaultChoices)
         EXPECT_FALSE(view.visible.at(ids::kDeleteAllTestData));
         std::vector<std::string> headings;
         std::vector<int> widths;
+        std::vector<int> caps;
         for (const auto& column : view.columns[ids::kConfigList]) {
             headings.push_back(column.heading);
             widths.push_back(column.width);
+            caps.push_back(column.maxWidth);
         }
+        EXPECT_EQ(caps, (std::vector<int>{0, rkDriveColumnMaxWidth, 0, 0, 0})) << "only a long root is shortened";
         EXPECT_EQ(headings, (std::vector<std::string>{"Sr No", "Drive", "Ignored", "Expected Write", "Expected Read"}));
         EXPECT_EQ(widths, (std::vector<int>{45, 70, 70, 120, 120}));
         EXPECT_EQ(w.logic.plan().configCapacity(), 8u);
@@ -380,4 +385,36 @@ TEST(rkLogicMainWindow, ThePlanGrowsWhenItsSlotsAreFull)
     EXPECT_EQ(w.logic.plan().configCapacity(), 16u);
     EXPECT_EQ(w.logic.plan().configCount(), 9u);
     EXPECT_EQ(w.view.rowTexts(ids::kConfigList).back(), row(9, w.drives.root(8), "No|0.138 MB/s|0.138 MB/s"));
+}
+
+// The copy test is never offered a drive inside a configured drive's test folder, nor one holding
+// a configured drive in its own; the lists follow the plan and keep the user's choice.
+TEST(rkLogicMainWindow, TheCopyListsLeaveOutDrivesNestedWithAConfiguredOne)
+{
+    rkTestFolder outer, other;
+    const std::string inner = outer.root() + "KorvelRecordingTest/sub/";
+    std::filesystem::create_directories(inner);
+    Window w(std::vector<std::string>{outer.root(), inner, other.root()});
+    const std::vector<std::string> all{outer.root(), inner, other.root()};
+    EXPECT_EQ(w.view.items[ids::kSourceList], all) << "nothing configured yet";
+    w.view.select(ids::kSourceList, 2);
+    w.view.select(ids::kDestinationList, 0);
+
+    ASSERT_TRUE(w.add(outer.root()));
+    const std::vector<std::string> withoutInner{outer.root(), other.root()};
+    EXPECT_EQ(w.view.items[ids::kSourceList], withoutInner);
+    EXPECT_EQ(w.view.items[ids::kDestinationList], withoutInner);
+    EXPECT_EQ(w.view.selection(ids::kSourceList), 1) << "the chosen drive stays chosen";
+    EXPECT_EQ(w.view.selection(ids::kDestinationList), 0);
+
+    w.remove(0);
+    EXPECT_EQ(w.view.items[ids::kSourceList], all) << "a removed drive no longer hides any";
+    EXPECT_EQ(w.view.selection(ids::kSourceList), 2);
+
+    ASSERT_TRUE(w.add(inner));
+    const std::vector<std::string> withoutOuter{inner, other.root()};
+    EXPECT_EQ(w.view.items[ids::kDestinationList], withoutOuter) << "nor the drive that holds a configured one";
+    EXPECT_EQ(w.view.selection(ids::kDestinationList), 1) << "the chosen drive gone, the second is taken";
+    w.logic.onCommand(ids::kStartFileCopyTest);
+    EXPECT_EQ(w.opener.opened.back(), "copy " + other.root() + " " + other.root() + " 128");
 }

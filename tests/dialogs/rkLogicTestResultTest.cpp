@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkLogicTestResult.h"
+#include "engine/rkUtilsFormat.h"
 #include "drives/rkTestMode.h"
 #include "rkListedDrives.h"
 #include "rkRecordingView.h"
@@ -208,4 +210,64 @@ TEST(rkLogicTestResult, CellsCarryTheirTextOrTheSustainedRateAndTheReasonAsToolt
     EXPECT_EQ(cells[9].toolTip, "--");
     const rkListRow plain = rkLogicTestResult::cellsOf(kept);
     for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(plain[i].toolTip, failed.columns[i]);
+}
+
+// The screen shows what was judged: once the test has ended, each row holds its drive's final
+// figures and verdicts, the same the record (and so the saved report) holds, not the last tick's.
+TEST(rkLogicTestResult, TheRowsShowTheJudgedFiguresOnceTheTestHasEnded)
+{
+    enum class End { endTimer, confirmedStop };
+    for (const End end : {End::endTimer, End::confirmedStop}) {
+        RunningTest test;
+        ASSERT_TRUE(waitUntil([&] { return test.plan[0].writer(0)->writtenGB() > 0; }));
+        test.logic->onTimer(ids::kTickTimer);
+        const auto lastTick = test.view.rows.at(ids::kRateList);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (end == End::endTimer) {
+            test.logic->onTimer(ids::kEndTimer);
+        } else {
+            test.view.answer(rkAnswer::yes);
+            test.logic->onCommand(rkIds::kCancel);
+        }
+        ASSERT_FALSE(test.logic->isRunning());
+        const auto& judged = test.logic->run().judgedRows();
+        ASSERT_EQ(judged.size(), 1u);
+        const auto& shown = test.view.rows.at(ids::kRateList);
+        ASSERT_EQ(shown.size(), 1u);
+        const rkListRow expected = rkLogicTestResult::cellsOf(judged[0]);
+        for (std::size_t c = 0; c < expected.size(); ++c) {
+            EXPECT_EQ(shown[0][c].text, expected[c].text) << c;
+            EXPECT_EQ(shown[0][c].toolTip, expected[c].toolTip) << c;
+        }
+        ASSERT_EQ(test.logic->record().judged().size(), 1u);
+        EXPECT_EQ(shown[0][4].text, rkFormat("%.3f MB/s", test.logic->record().judged()[0].write.averageMBps))
+            << "the average the report holds";
+        // The writer ran on between the last tick and its stop, so the figures moved.
+        EXPECT_NE(shown[0][4].text + shown[0][3].text, lastTick[0][4].text + lastTick[0][3].text);
+    }
+}
+
+TEST(rkLogicTestResult, OnlyTheDriveColumnIsCapped)
+{
+    RunningTest test;
+    const auto& columns = test.view.columns[ids::kRateList];
+    ASSERT_EQ(columns.size(), std::size_t(rkThroughputRun::kColumns));
+    for (std::size_t i = 0; i < columns.size(); ++i) EXPECT_EQ(columns[i].maxWidth, i == 1 ? rkDriveColumnMaxWidth : 0) << i;
+}
+
+TEST(rkListColumn, AColumnFitsItsContentsBetweenItsTableWidthAndItsCap)
+{
+    struct Case {
+        rkListColumn column;
+        int contents;
+        int fitted;
+    };
+    const Case cases[] = {
+        {{"Drive", 50, 160}, 20, 50},    // never narrower than the table
+        {{"Drive", 50, 160}, 120, 120},  // as wide as its contents
+        {{"Drive", 50, 160}, 900, 160},  // a long root stops at the cap
+        {{"Drive", 200, 160}, 900, 200}, // a cap below the table width leaves the table width
+        {{"Rate", 90, 0}, 900, 900},     // no cap
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.column.fittedWidth(c.contents), c.fitted) << c.contents;
 }

@@ -5,6 +5,7 @@
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkLogicValidation.h"
+#include "drives/rkDriveLocks.h"
 #include "drives/rkTestMode.h"
 #include "rkListedDrives.h"
 #include "rkRecordingView.h"
@@ -224,4 +225,46 @@ TEST(rkLogicValidation, DestroyingTheLogicStopsTheWorkerBeforeItsNextStage)
     EXPECT_TRUE(validation.logic->isWorkerRunning());
     validation.logic.reset();
     EXPECT_FALSE(hasReadData(a));
+}
+
+// After its finish report the worker only pauses and ends. The dialog that showed it goes at once
+// and leaves it to that, holding no drive, so that the test behind it opens without waiting out
+// the pause.
+TEST(rkLogicValidation, AFinishedWorkerIsLeftToItsLastPauseHoldingNoDrive)
+{
+    rkTestFolder a;
+    std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+    // Longer than a stop waits: a dialog that stopped this worker would have to give it up.
+    const rkValidationPauses longLastPause{10ms, 10ms, 10ms, 2 * rkPlatformThread::kStopTimeout};
+    Validation validation(plan, rkTestModeWrite, longLastPause);
+    validation.logic->onShown();
+    ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.isOpen(); }));
+    ASSERT_EQ(validation.view.closed, std::vector<rkDialogResult>{rkDialogResult::ok});
+    EXPECT_TRUE(validation.logic->isWorkerRunning()) << "in its last pause";
+
+    const int abandonedBefore = rkPlatformThread::abandonedStillRunning();
+    validation.logic.reset();
+    EXPECT_EQ(rkPlatformThread::abandonedStillRunning(), abandonedBefore) << "left to end, not given up";
+    rkDriveLocks test;
+    EXPECT_TRUE(test.lock(a.root())) << "the drive is free for the test";
+}
+
+// A worker that has not finished is stopped as before: nothing of it outlives its dialog.
+TEST(rkLogicValidation, AnUnfinishedWorkerIsStoppedWithItsDialog)
+{
+    rkTestFolder a;
+    std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
+    const rkValidationPauses longFirstPause{2000ms, 10ms, 10ms, 10ms};
+    Validation validation(plan, rkTestModeWrite, longFirstPause);
+    validation.logic->onShown();
+    ASSERT_TRUE(validation.view.deliverUntil([&] { return validation.view.text(ids::kRemovalDetail) == kC; }));
+    validation.view.answer(rkAnswer::yes);
+    validation.logic->onCommand(rkIds::kCancel);
+    validation.logic->onEnded();
+    const int abandonedBefore = rkPlatformThread::abandonedStillRunning();
+    validation.logic.reset();
+    EXPECT_EQ(rkPlatformThread::abandonedStillRunning(), abandonedBefore);
+    EXPECT_FALSE(hasReadData(a));
+    rkDriveLocks test;
+    EXPECT_TRUE(test.lock(a.root()));
 }

@@ -36,6 +36,17 @@ int stallingLock(int handle, int operation)
     return ::flock(handle, operation);
 }
 
+// Stalls only the files below stalledRoot, so a healthy drive beside it keeps writing.
+std::string stalledRoot;
+
+int stallingLockBelowRoot(int handle, int operation)
+{
+    std::error_code error;
+    const fs::path opened = fs::read_symlink("/proc/self/fd/" + std::to_string(handle), error);
+    if (!error && opened.string().rfind(stalledRoot, 0) == 0) return stallingLock(handle, operation);
+    return ::flock(handle, operation);
+}
+
 // Lets a thread stalled in stallingLock go on.
 void releaseStall()
 {
@@ -197,6 +208,50 @@ TEST_F(StalledDrive, StoppingManyStalledDrivesTakesOneTimeoutAndEachIsProblem)
     plan.clear();
     rkPlatformFile::setLockCall(nullptr);
     for (int i = 0; i < 3; ++i) releaseStall();
+    EXPECT_TRUE(waitUntil([] {
+        releaseStall();
+        return rkPlatformThread::abandonedStillRunning() == 0;
+    }));
+}
+
+TEST_F(StalledDrive, AHealthyDriveAfterAStalledOneIsJudgedAtItsOwnStop)
+{
+    rkTestFolder pipes, stalled, healthy;
+    stallFifo = (pipes.path() / "stall").string();
+    makeFifo(stallFifo);
+    stalledRoot = stalled.root();
+    rkPlatformFile::setLockCall(&stallingLockBelowRoot);
+    std::vector<rkDriveConfig> plan(2);
+    plan[0].applySettings(stalled.root(), 1, 64, false);
+    plan[1].applySettings(healthy.root(), 1, 64, false);
+    {
+        rkThroughputRun run(plan.data(), 2, 1, rkTestModeWrite);
+        run.start();
+        waitUntilBlockedInOpen();
+        ASSERT_TRUE(waitUntil([&] { return plan[1].writer(0)->writtenGB() > 0; }));
+        const std::int64_t stopAskedMs = rkPlatformClock::monotonicMs();
+        run.finishTest(false);
+        const std::int64_t nowMs = rkPlatformClock::monotonicMs();
+        const double nowAverage = plan[1].writer(0)->getAverageWriteRate();
+        const double movedMB = plan[1].writer(0)->writtenGB() * 1024.0;
+
+        ASSERT_EQ(run.judgedRows().size(), 2u);
+        EXPECT_EQ(run.judgedRows()[0].srNo, 1);
+        EXPECT_EQ(run.judgedRows()[0].write.reason, "The drive did not respond within 5 seconds of the stop");
+        const rkThroughputRun::Direction& judged = run.judgedRows()[1].write;
+        EXPECT_EQ(run.judgedRows()[1].srNo, 2);
+        EXPECT_EQ(judged.reason, "");
+        EXPECT_EQ(run.judgedRows()[1].columns[5], "OK");
+        ASSERT_GT(judged.averageMBps, 0.0);
+        // The writer moves nothing after its stop, so its average is the moved data over the time
+        // since its start, and the judged average tells when it was taken.
+        const double judgedAtMs = static_cast<double>(nowMs) - (movedMB / nowAverage - movedMB / judged.averageMBps) * 1000.0;
+        const auto deadlineMs = static_cast<double>(stopAskedMs + rkPlatformThread::kStopTimeout.count());
+        EXPECT_LT(judgedAtMs, deadlineMs) << "judged after waiting for the stalled drive before it";
+        EXPECT_GE(judgedAtMs, static_cast<double>(stopAskedMs) - 5.0);
+    }
+    plan.clear();
+    rkPlatformFile::setLockCall(nullptr);
     EXPECT_TRUE(waitUntil([] {
         releaseStall();
         return rkPlatformThread::abandonedStillRunning() == 0;

@@ -60,6 +60,30 @@ TEST(rkPlatformThread, AThreadThatIgnoresTheFlagIsAbandonedAndKeepsItsOwnState)
     EXPECT_TRUE(waitUntil([] { return rkPlatformThread::abandonedStillRunning() == 0; }));
 }
 
+TEST(rkPlatformThread, AReleasedThreadEndsByItselfUnwatched)
+{
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto stopSeen = std::make_shared<std::atomic<bool>>(false);
+    {
+        rkPlatformThread thread;
+        ASSERT_TRUE(thread.start([gate, ended, stopSeen](const std::atomic<bool>& stop) {
+            while (!gate->load()) std::this_thread::sleep_for(1ms);
+            stopSeen->store(stop.load());
+            ended->store(true);
+        }));
+        // Returns while the body still waits for the gate: a release that waited would never return.
+        thread.release();
+        EXPECT_FALSE(thread.isRunning());
+        EXPECT_EQ(thread.stop(), rkPlatformThread::StopResult::idle);
+    }
+    EXPECT_FALSE(ended->load());
+    gate->store(true);
+    EXPECT_TRUE(waitUntil([&] { return ended->load(); }));
+    EXPECT_FALSE(stopSeen->load()) << "nobody asked it to stop";
+    EXPECT_EQ(rkPlatformThread::abandonedStillRunning(), 0);
+}
+
 TEST(rkPlatformThread, StartStopsTheEarlierThreadFirst)
 {
     rkPlatformThread thread;

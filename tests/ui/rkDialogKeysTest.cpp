@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -84,6 +85,8 @@ public:
                 for (QAction* action : menu->actions())
                     if (!action->isSeparator()) entries << action->text();
                 seen << QStringLiteral("menu: ") + entries.join(QLatin1Char(','));
+                // A menu from the keyboard opens at the focused control, inside the dialog.
+                if (!dialog.frameGeometry().contains(menu->pos())) seen << QStringLiteral("menu beside the dialog");
                 menu->close();
             }
             QWidget* modal = QApplication::activeModalWidget();
@@ -154,6 +157,10 @@ private slots:
             << "main" << int(Main::kIdConfigList) << int(Qt::Key_F10) << int(Qt::ShiftModifier) << QStringList{aboutMenu};
         QTest::newRow("main: Shift+F10 on a drop-down list")
             << "main" << int(Main::kIdSourceList) << int(Qt::Key_F10) << int(Qt::ShiftModifier) << QStringList{aboutMenu};
+        QTest::newRow("main: the menu key on the drive list")
+            << "main" << int(Main::kIdConfigList) << int(Qt::Key_Menu) << none << QStringList{aboutMenu};
+        QTest::newRow("main: the menu key on Close")
+            << "main" << int(rkTemplateDialog::kIdCancel) << int(Qt::Key_Menu) << none << QStringList{aboutMenu};
 
         const QString cancelQuestion = QStringLiteral("Confirmation: Do you want to cancel adding new drive configuration?");
         QTest::newRow("drive configuration: Enter on Cancel")
@@ -202,11 +209,58 @@ private slots:
             << "test result" << 1013 << int(Qt::Key_Return) << none << QStringList{stopQuestion};
         QTest::newRow("test result: Esc") << "test result" << 1013 << int(Qt::Key_Escape) << none
                                           << QStringList{stopQuestion};
+        const QString reportMenu = QStringLiteral("menu: Save Report...");
+        QTest::newRow("test result: Shift+F10 on the rate list")
+            << "test result" << 1013 << int(Qt::Key_F10) << int(Qt::ShiftModifier) << QStringList{reportMenu};
+        QTest::newRow("test result: Shift+F10 on Stop Test") << "test result" << int(rkTemplateDialog::kIdCancel)
+                                                             << int(Qt::Key_F10) << int(Qt::ShiftModifier)
+                                                             << QStringList{reportMenu};
+        QTest::newRow("test result: the menu key on the rate list")
+            << "test result" << 1013 << int(Qt::Key_Menu) << none << QStringList{reportMenu};
 
         QTest::newRow("about: Enter on OK")
             << "about" << int(rkTemplateDialog::kIdOk) << int(Qt::Key_Return) << none << QStringList{"ends 1"};
         QTest::newRow("about: Esc")
             << "about" << int(rkTemplateDialog::kIdOk) << int(Qt::Key_Escape) << none << QStringList{"ends 0"};
+    }
+
+    // Every dialog opens with the focus on its first control, as the native dialog manager
+    // chooses: in the main window "Add Drive", so that Space right after the start adds a drive
+    // rather than asking to close the application.
+    void theMainWindowOpensWithTheFocusOnItsFirstControl()
+    {
+        OpenDialog open = openDialog(QStringLiteral("main"));
+        rkTemplateDialog& window = *open.dialog;
+        Outcome seen(window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), window.control(Main::kIdAddDrive));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(rkWaitFor([&] { return !seen.seen.isEmpty(); }));
+        QCOMPARE(seen.seen, QStringList{QStringLiteral("opens dialog129")});
+    }
+
+    // After a child dialog has closed, one button shows the default frame: the focused one.
+    void afterAChildDialogOnlyOneButtonIsTheDefault()
+    {
+        OpenDialog open = openDialog(QStringLiteral("main"));
+        rkTemplateDialog& window = *open.dialog;
+        Outcome seen(window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget* add = window.control(Main::kIdAddDrive);
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Space);
+        QVERIFY(rkWaitFor([&] { return !seen.seen.isEmpty() && !QApplication::activeModalWidget(); }));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(rkWaitFor([&] { return QApplication::focusWidget() == add; }));
+        QStringList defaults;
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            if (button->isDefault()) defaults << button->text();
+        QCOMPARE(defaults, QStringList{QStringLiteral("Add Drive")});
     }
 
     void eachKeyDoesWhatTheFocusedControlSays()

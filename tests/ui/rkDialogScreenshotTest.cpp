@@ -72,9 +72,12 @@ QString restingToolTip(QWidget* widget)
 }
 
 // Every column is at least as wide as in the dialog's table and as its heading and widest cell
-// need; every cell carries its full text as a tooltip; a column the user narrows keeps both ends.
+// need, except that the Drive column (1) stops at its cap, so that a long root leaves the figures
+// in view and shows both its ends; every cell carries its full text as a tooltip; a column the
+// user narrows keeps both ends.
 void expectColumnsReadable(QTreeWidget* list, std::span<const int> tableWidths)
 {
+    constexpr int kDriveColumn = 1;
     QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
     const int cellMargins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
     const int headingMargins = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header());
@@ -87,7 +90,10 @@ void expectColumnsReadable(QTreeWidget* list, std::span<const int> tableWidths)
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
             const QTreeWidgetItem* item = list->topLevelItem(row);
             const QString text = item->text(column);
-            QVERIFY2(width >= list->fontMetrics().horizontalAdvance(text) + cellMargins, qPrintable(text));
+            if (column == kDriveColumn && width == std::max(tableWidths[column], rkDriveColumnMaxWidth))
+                QVERIFY2(width < list->fontMetrics().horizontalAdvance(text) + cellMargins, qPrintable(text));
+            else
+                QVERIFY2(width >= list->fontMetrics().horizontalAdvance(text) + cellMargins, qPrintable(text));
             QVERIFY2(item->toolTip(column).startsWith(text), qPrintable(heading + ": " + text));
         }
     }

@@ -1,9 +1,14 @@
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "dialogs/rkControlIds.h"
+#include "dialogs/rkDialogTables.h"
 #include "ui/rkDataExchange.h"
 #include "ui/rkDialogTemplate.h"
 #include "ui/rkMessageBox.h"
@@ -33,6 +38,31 @@ private slots:
         QVERIFY(button);
         QCOMPARE(button, dialog.control<QPushButton>(2));
         QCOMPARE(button->geometry(), rkTemplateDialog::toPixels(QRect(10, 20, 40, 14), base));
+    }
+
+    // A text stands in the middle of its height only where its table says so (the validation
+    // dialog's lines); everywhere else it starts at its top.
+    void staticTextsAreTopAlignedUnlessCentredByTheirTable()
+    {
+        int centred = 0;
+        for (const rkDialogTemplate* table : {&rkDialogTables::about(), &rkDialogTables::mainWindow(),
+                                              &rkDialogTables::driveConfig(), &rkDialogTables::validation(),
+                                              &rkDialogTables::testResult(), &rkDialogTables::fileCopy()}) {
+            rkTemplateDialog dialog(*table);
+            const QSize base = rkTemplateDialog::dialogBaseUnits(dialog.font());
+            const auto labels = dialog.findChildren<QLabel*>();
+            for (const rkControlTemplate& c : table->controls) {
+                if (c.kind != rkControlKind::staticText) continue;
+                const bool expectCentred = table == &rkDialogTables::validation() && c.id != rkIds::validation::kHeader;
+                centred += expectCentred;
+                const QRect place = rkTemplateDialog::toPixels(QRect(c.x, c.y, c.width, c.height), base);
+                const auto found = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->geometry() == place; });
+                QVERIFY(found != labels.end());
+                const Qt::Alignment vertical = (*found)->alignment() & Qt::AlignVertical_Mask;
+                QCOMPARE(vertical, expectCentred ? Qt::AlignVCenter : Qt::AlignTop);
+            }
+        }
+        QCOMPARE(centred, 8);
     }
 
     void dataExchangeShowsTheFrameworkPrompts()

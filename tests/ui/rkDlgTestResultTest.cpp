@@ -65,6 +65,34 @@ private slots:
 
     void cleanup() { rkTemplateDialog::setTimerScale(1.0); }
 
+    // A 107-character root is shortened in its middle inside a capped Drive column, whole in its
+    // tooltip, and every rate and result column stays in view.
+    void aLongRootKeepsTheFiguresInView()
+    {
+        const std::string root = "/mnt/" + std::string(50, 'a') + "/" + std::string(50, 'z') + "/";
+        QCOMPARE(root.size(), std::size_t(107));
+        std::vector<rkDriveConfig> plan{rkPlanSlot(root, 1, 32, true)};
+        rkDlgTestResult dialog(plan.data(), 1, 1, rkTestModeWriteAndRead);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        rkThroughputRun::Row row;
+        row.columns = {"1", root, "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem",
+                       "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem"};
+        dialog.showRows({row});
+
+        QTreeWidget* list = rateList(dialog);
+        QHeaderView* header = list->header();
+        QVERIFY(header->sectionSize(1) <= rkDriveColumnMaxWidth);
+        QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+        QCOMPARE(list->topLevelItem(0)->toolTip(1), QString::fromStdString(root));
+        QCOMPARE(list->topLevelItem(0)->text(1), QString::fromStdString(root));
+        const int last = rkThroughputRun::kColumns - 1;
+        QVERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= list->viewport()->width(),
+                 "the read result stays in view");
+        for (int column = 2; column < rkThroughputRun::kColumns; ++column)
+            QVERIFY(header->sectionSize(column) >= list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(column)));
+    }
+
     void aShortTestRunsToItsEndAndTheButtonCloses()
     {
         rkTestFolder a, b, c;

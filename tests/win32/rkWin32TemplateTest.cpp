@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/rkControlIds.h"
 #include "dialogs/rkDialogTables.h"
 #include "rkWin32TestSupport.h"
 #include "win32/rkWin32DialogView.h"
@@ -132,7 +133,13 @@ TEST(rkWin32Template, ControlsHaveTheStylesOfTheirKindAndTheDialogItsFont)
                 EXPECT_EQ(style & SS_TYPEMASK, static_cast<DWORD>(SS_ICON));
                 EXPECT_NE(SendMessageW(children[i], STM_GETICON, 0, 0), 0);
                 break;
-            case rkControlKind::staticText: EXPECT_NE(style & SS_NOPREFIX, 0u); break;
+            case rkControlKind::staticText: {
+                EXPECT_NE(style & SS_NOPREFIX, 0u);
+                // Only the validation dialog's lines below its header stand in the middle of their height.
+                const bool centred = table == &rkDialogTables::validation() && control.id != rkIds::validation::kHeader;
+                EXPECT_EQ((style & SS_CENTERIMAGE) != 0, centred);
+                break;
+            }
             }
         }
     }

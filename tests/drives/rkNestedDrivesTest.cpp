@@ -1,0 +1,88 @@
+#include "drives/rkNestedDrives.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/rkPlatformPath.h"
+#include "support/rkTestFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string rootOf(const fs::path& folder)
+{
+    return rkPlatformPath::asDriveRoot(folder.string());
+}
+
+}  // namespace
+
+TEST(rkNestedDrives, TheFirstPairInListOrderIsFound)
+{
+    rkTestFolder outer, other;
+    const fs::path inner = outer.path() / "KorvelRecordingTest" / "inner";
+    const fs::path deeper = inner / "KorvelRecordingTest" / "deeper";
+    fs::create_directories(deeper);
+    fs::create_directories(outer.path() / "KorvelRecordingTestX");
+    const std::string o = outer.root(), i = rootOf(inner), d = rootOf(deeper), x = other.root();
+    const std::string beside = rootOf(outer.path() / "KorvelRecordingTestX");
+    const std::string missing = rootOf(outer.path() / "KorvelRecordingTest" / "missing");
+    struct Case {
+        std::vector<std::string> roots;
+        std::optional<std::pair<std::size_t, std::size_t>> pair;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{o, x}, std::nullopt, "unrelated"},
+        {{}, std::nullopt, "no drive at all"},
+        {{o, beside}, std::nullopt, "a folder whose name merely begins like the test folder"},
+        {{o, missing}, std::nullopt, "a root that does not exist nests with nothing"},
+        {{o, i}, std::pair<std::size_t, std::size_t>{1, 0}, "inner after outer"},
+        {{i, x, o}, std::pair<std::size_t, std::size_t>{0, 2}, "inner before outer"},
+        {{x, d, i, o}, std::pair<std::size_t, std::size_t>{1, 2}, "the first inner drive, then its first outer one"},
+        {{o, rootOf(outer.path() / "KorvelRecordingTest")}, std::pair<std::size_t, std::size_t>{1, 0}, "the test folder itself"},
+    };
+    for (const Case& c : cases) {
+        const auto pair = rkNestedDrives(c.roots).firstPair();
+        ASSERT_EQ(pair.has_value(), c.pair.has_value()) << c.why;
+        if (!pair) continue;
+        EXPECT_EQ(pair->inner, c.pair->first) << c.why;
+        EXPECT_EQ(pair->outer, c.pair->second) << c.why;
+    }
+}
+
+TEST(rkNestedDrives, ARootNestsWithASetEitherWay)
+{
+    rkTestFolder outer, other;
+    const fs::path inner = outer.path() / "KorvelRecordingTest" / "inner";
+    fs::create_directories(inner);
+    const rkNestedDrives justOuter({outer.root()});
+    EXPECT_TRUE(justOuter.nestsWith(rootOf(inner))) << "inside a drive of the set";
+    EXPECT_FALSE(justOuter.nestsWith(other.root()));
+    EXPECT_FALSE(justOuter.nestsWith(outer.root())) << "a drive lies in its own test folder not";
+    const rkNestedDrives justInner({rootOf(inner)});
+    EXPECT_TRUE(justInner.nestsWith(outer.root())) << "holding a drive of the set in its test folder";
+    EXPECT_FALSE(justInner.nestsWith(other.root()));
+    EXPECT_FALSE(rkNestedDrives({}).nestsWith(outer.root()));
+}
+
+// The command line checks every --drive against every other: a thousand drives, each resolved once.
+TEST(rkNestedDrives, AThousandDrivesAreComparedAndTheNestedPairFound)
+{
+    rkTestFolder parent;
+    std::vector<std::string> roots;
+    for (int i = 0; i < 991; ++i) {
+        const fs::path drive = parent.path() / ("d" + std::to_string(i));
+        fs::create_directory(drive);
+        roots.push_back(rootOf(drive));
+    }
+    EXPECT_FALSE(rkNestedDrives(roots).firstPair().has_value());
+    const fs::path inner = parent.path() / "d500" / "KorvelRecordingTest" / "late";
+    fs::create_directories(inner);
+    roots.push_back(rootOf(inner));
+    const auto pair = rkNestedDrives(roots).firstPair();
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(pair->inner, 991u);
+    EXPECT_EQ(pair->outer, 500u);
+}
