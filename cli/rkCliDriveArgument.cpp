@@ -8,6 +8,7 @@
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkDriveConfig.h"
+#include "drives/rkStorageSpace.h"
 #include "drives/rkNestedDrives.h"
 #include "engine/rkUtilsFormat.h"
 #include "platform/rkPlatformFileSystem.h"
