@@ -114,8 +114,7 @@ Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRun
     case rkRunRecord::Gathered::interrupted: return Validation::aborted;
     case rkRunRecord::Gathered::unanswered: break;
     }
-    failure = rkFormat("Error. The drive does not answer: %s (reading its volume's free space; no progress for %d s)",
-                       rkCliEscaped(unanswered).c_str(), wholeSeconds(kStallTimeout));
+    failure = rkValidationLines::notAnswering(rkCliEscaped(unanswered), "reading its volume's free space", wholeSeconds(kStallTimeout));
     return Validation::failed;
 }
 

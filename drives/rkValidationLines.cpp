@@ -82,6 +82,10 @@ std::string rkValidationLines::stalled(int stage, const std::string& driveName, 
 {
     static const char* const steps[] = {"taking the drive for the test", "deleting data from previous tests",
                                         "checking available storage space", "creating dummy data for read test"};
-    const char* step = stage >= 0 && stage < 4 ? steps[stage] : "finishing";
-    return rkFormat("Error. The drive does not answer: %s (%s; no progress for %d s)", driveName.c_str(), step, seconds);
+    return notAnswering(driveName, stage >= 0 && stage < 4 ? steps[stage] : "finishing", seconds);
+}
+
+std::string rkValidationLines::notAnswering(const std::string& driveName, const std::string& step, int seconds)
+{
+    return rkFormat("Error. The drive does not answer: %s (%s; no progress for %d s)", driveName.c_str(), step.c_str(), seconds);
 }

@@ -17,4 +17,6 @@ struct rkValidationLines {
     // The line that ends a validation whose worker made no progress for `seconds` on a drive, naming
     // the drive and the stage it was in.
     static std::string stalled(int stage, const std::string& driveName, int seconds);
+    // The same for any step named in words.
+    static std::string notAnswering(const std::string& driveName, const std::string& step, int seconds);
 };
