@@ -87,8 +87,10 @@ TEST(rkCliSignals, EachStopSignalAbortsACopyWithExit130)
     for (const int number : kStopSignals) {
         SCOPED_TRACE(::strsignal(number));
         rkTestFolder source, destination;
+        // Large enough that the signal lands while the source file is still being written: the
+        // command line runs the copy without the dialog's pauses.
         rkTestProcess process({KORVEL_STT_BINARY, "copy", "--source", source.path().string(), "--destination",
-                               destination.path().string(), "--size-mb", "1"});
+                               destination.path().string(), "--size-mb", "4000"});
         ASSERT_TRUE(process.waitForOutput("Checking source Drive")) << process.out() << process.err();
         process.signal(number);
         EXPECT_EQ(process.wait(), 130) << process.out();
