@@ -21,8 +21,10 @@ bool rkDriveLocks::lock(const std::string& driveRoot)
     // a second lock on it would be refused by the first.
     for (const Held& held : held_)
         if (held.identity == identity) {
-            held_.push_back({driveRoot, held.folder, identity});
-            rkPlatformHeldRoots::hold(driveRoot, held.folder);
+            // A copy: adding to held_ may move the entry it comes from.
+            const std::shared_ptr<const rkPlatformFolder> same = held.folder;
+            held_.push_back({driveRoot, same, identity});
+            rkPlatformHeldRoots::hold(driveRoot, same);
             return true;
         }
     if (!folder->tryLockExclusive()) return false;

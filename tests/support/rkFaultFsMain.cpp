@@ -104,6 +104,14 @@ private:
 
 }  // namespace
 
+// A test may end this file system while calls hang in it (that is its purpose): libfuse then
+// leaves the buffers of those calls and the folders they had open behind, which is no fault of the
+// program under test. The sanitizers' leak check would fail the test for it, so it is off here.
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 4) {
