@@ -47,8 +47,8 @@ std::string rkCliExistingRoot(const std::string& path, const std::string& argume
     if (root.size() >= rkDriveConfig::kDriveNameSize) throw rkCliUsageError(argument + ": the folder's path is too long");
     // The next test could not remove what this one leaves deeper than that, and would refuse to run.
     if (root.size() > rkStorageSpace::longestUsableRoot())
-        throw rkCliUsageError(argument + ": " + rkFormat("the folder's path is too long for the test's folders below it (at most %zu characters)",
-                                                         rkStorageSpace::longestUsableRoot()));
+        throw rkCliUsageError(argument + ": " + rkFormat("the folder's path is too long for the test's folders below it (at most %u characters)",
+                                                         static_cast<unsigned>(rkStorageSpace::longestUsableRoot())));
     return root;
 }
 
