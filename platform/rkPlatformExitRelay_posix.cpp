@@ -1,6 +1,7 @@
 #include "platform/rkPlatformExitRelay.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <initializer_list>
 
 namespace {
@@ -15,21 +17,32 @@ namespace {
 int toRelay = -1;
 pid_t program = -1;
 
-extern "C" void passOn(int number, siginfo_t* info, void*)
+// The stop signals, blocked in the relay from before the fork, so that none can end it before it
+// listens; the program gets its own mask back.
+sigset_t stopSignals()
 {
-    // The terminal's Ctrl-C reaches the whole process group, the program included; only what
-    // another process sent to the relay alone is passed on.
-    if (info && (info->si_code == SI_USER || info->si_code == SI_QUEUE) && program > 0) ::kill(program, number);
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, number);
+    return set;
 }
 
 [[noreturn]] void relay(int fromProgram)
 {
-    struct sigaction action {};
-    action.sa_sigaction = passOn;
-    action.sa_flags = SA_SIGINFO | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(number, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    const sigset_t stops = stopSignals();
+    // Taken as they come rather than in a handler: the relay only waits and passes them on.
+    for (;;) {
+        siginfo_t info;
+        const timespec now{0, 0};
+        while (::sigtimedwait(&stops, &info, &now) > 0) {
+            // The terminal's Ctrl-C reaches the whole process group, the program included; only
+            // what another process sent to the relay alone is passed on.
+            if (info.si_code == SI_USER || info.si_code == SI_QUEUE) ::kill(program, info.si_signo);
+        }
+        pollfd told{fromProgram, POLLIN, 0};
+        if (::poll(&told, 1, 20) > 0) break;
+    }
 
     unsigned char code = 0;
     ssize_t got;
@@ -61,16 +74,20 @@ void start()
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0) return;  // no relay: the program runs alone
     std::fflush(nullptr);
+    const sigset_t stops = stopSignals();
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &stops, &before);
     const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(channel[0]);
-        ::close(channel[1]);
-        return;
-    }
     if (child > 0) {
         program = child;
         ::close(channel[1]);
         relay(channel[0]);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return;
     }
     ::close(channel[0]);
     toRelay = channel[1];
