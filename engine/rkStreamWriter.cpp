@@ -74,12 +74,11 @@ private:
     void loop()
     {
         const double frameMB = (job_.payloadSize + layout::kHeaderBytes) / kBytesPerMB;
-        frameMB_ = frameMB;
         fileIndex_ = state_.fileIndex.load(std::memory_order_relaxed);
         state_.counters.beginMeasuring(rkPlatformClock::monotonicMs());
 
         while (!stop_.load(std::memory_order_relaxed)) {
-            if (sinceReserveCheckMB_ >= nextCheckMB_) {
+            if (sinceReserveCheckMB_ >= job_.reserveCheckMB) {
                 // The free space is judged with every record so far in the file.
                 flushRecords();
                 if (!keepReserve()) return;
@@ -183,19 +182,9 @@ private:
                 state_.fail(rkStreamFailure::writeFailed);
                 return false;
             }
-            const double roomMB = static_cast<double>(freeBytes) / kBytesPerMB - job_.reserveMB;
-            if (roomMB >= job_.reserveCheckMB) {
-                nextCheckMB_ = job_.reserveCheckMB;
-                return true;
-            }
+            if (static_cast<double>(freeBytes) / kBytesPerMB >= job_.reserveMB + job_.reserveCheckMB) return true;
             if (closed_.empty()) {
                 if (!file_.isOpen() || fileMB_ <= 0.0) {
-                    // Nothing of its own left to delete: the room above the reserve that the
-                    // space check granted is written in a shorter stretch, never left unused.
-                    if (roomMB >= frameMB_) {
-                        nextCheckMB_ = roomMB;
-                        return true;
-                    }
                     state_.fail(rkStreamFailure::reserveNotKept);
                     return false;
                 }
@@ -233,10 +222,6 @@ private:
     double fileMB_ = 0.0;
     // Starts full so that the first record is preceded by a look at the free space.
     double sinceReserveCheckMB_ = 1e300;
-    // How much may be written before the free space is looked at again: a full stretch, or the
-    // room left above the reserve when that is less.
-    double nextCheckMB_ = 0.0;
-    double frameMB_ = 0.0;
     bool everOpened_ = false;
 };
 

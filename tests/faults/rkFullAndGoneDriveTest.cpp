@@ -187,24 +187,6 @@ TEST(GoneDrive, AMissingDriveFailsValidationForSpace)
     EXPECT_EQ(codes.back(), rkValidationWorker::kFailed);
 }
 
-// A drive whose free space passed the space check leaves the writer the room above the reserve,
-// even when that room is less than the stretch the writer usually writes between two looks.
-TEST(FullDrive, TheRoomAboveTheReserveThatPassedTheSpaceCheckIsWritten)
-{
-    rkTestMount drive("size=2100m");
-    if (!drive.available()) GTEST_SKIP() << "needs root to mount a file system";
-    OneDriveRun test(drive.root(), 1, 1024);
-    test.run.start();
-    ASSERT_TRUE(waitUntil([&] { return test.writer().writtenGB() * 1024 > 8.0 || !test.writer().isWriterRunning(); }));
-    test.run.finishTest(false);
-    const auto& row = test.run.judgedRows()[0];
-    EXPECT_EQ(row.write.reason, "") << "the writer kept the reserve and went on writing";
-    EXPECT_GT(test.writer().writtenGB() * 1024, 8.0);
-    std::uint64_t freeBytes = 0;
-    ASSERT_TRUE(rkPlatformFileSystem::freeBytesAvailable(drive.root(), freeBytes));
-    EXPECT_GE(static_cast<double>(freeBytes) / 1048576.0, 2048.0) << "the reserve was kept";
-}
-
 // A writer that cannot create its next file (the drive out of inodes) keeps trying, but a
 // direction whose stream could not write for more than two seconds is a problem, whatever its
 // average says.
