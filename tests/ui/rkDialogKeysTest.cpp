@@ -105,6 +105,15 @@ private:
     QTimer poll_;
 };
 
+// Shows the window (where it is not shown yet) and waits until it has the keyboard, as a person's
+// click would give it.
+bool activated(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 }  // namespace
 
 class rkDialogKeysTest : public QObject {
@@ -232,9 +241,7 @@ private slots:
         OpenDialog open = openDialog(QStringLiteral("main"));
         rkTemplateDialog& window = *open.dialog;
         Outcome seen(window);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(activated(window));
         QCOMPARE(QApplication::focusWidget(), window.control(Main::kIdAddDrive));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QVERIFY(rkWaitFor([&] { return !seen.seen.isEmpty(); }));
@@ -247,15 +254,12 @@ private slots:
         OpenDialog open = openDialog(QStringLiteral("main"));
         rkTemplateDialog& window = *open.dialog;
         Outcome seen(window);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(activated(window));
         QWidget* add = window.control(Main::kIdAddDrive);
         add->setFocus(Qt::TabFocusReason);
         QTest::keyClick(add, Qt::Key_Space);
         QVERIFY(rkWaitFor([&] { return !seen.seen.isEmpty() && !QApplication::activeModalWidget(); }));
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(activated(window));
         QVERIFY(rkWaitFor([&] { return QApplication::focusWidget() == add; }));
         QStringList defaults;
         for (QPushButton* button : window.findChildren<QPushButton*>())
@@ -274,9 +278,7 @@ private slots:
         OpenDialog open = openDialog(dialog);
         rkTemplateDialog& window = *open.dialog;
         Outcome seen(window);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(activated(window));
         QWidget* target = window.control(focus);
         QVERIFY(target);
         target->setFocus(Qt::TabFocusReason);
