@@ -78,7 +78,7 @@ private:
         state_.counters.beginMeasuring(rkPlatformClock::monotonicMs());
 
         while (!stop_.load(std::memory_order_relaxed)) {
-            if (sinceReserveCheckMB_ >= job_.reserveCheckMB) {
+            if (sinceReserveCheckMB_ >= stretchMB_) {
                 // The free space is judged with every record so far in the file.
                 flushRecords();
                 if (!keepReserve()) return;
@@ -173,7 +173,10 @@ private:
     }
 
     // Keeps the drive's free space above the reserve for the next stretch of writing, as a
-    // recorder's retention does: this stream's oldest files go first. False when it cannot.
+    // recorder's retention does: this stream's oldest files go first. A drive that passed the
+    // space check may hold less than a whole stretch above the reserve; once nothing of the
+    // stream's own is left to give back, the stretch shrinks to what there is. False when there
+    // is nothing above the reserve.
     bool keepReserve()
     {
         for (;;) {
@@ -182,11 +185,19 @@ private:
                 state_.fail(rkStreamFailure::writeFailed);
                 return false;
             }
-            if (static_cast<double>(freeBytes) / kBytesPerMB >= job_.reserveMB + job_.reserveCheckMB) return true;
+            const double roomMB = static_cast<double>(freeBytes) / kBytesPerMB - job_.reserveMB;
+            if (roomMB >= job_.reserveCheckMB) {
+                stretchMB_ = job_.reserveCheckMB;
+                return true;
+            }
             if (closed_.empty()) {
                 if (!file_.isOpen() || fileMB_ <= 0.0) {
-                    state_.fail(rkStreamFailure::reserveNotKept);
-                    return false;
+                    if (roomMB <= 0.0) {
+                        state_.fail(rkStreamFailure::reserveNotKept);
+                        return false;
+                    }
+                    stretchMB_ = roomMB;
+                    return true;
                 }
                 // The open file becomes the oldest closed one; writing goes on in the next file.
                 closeFile();
@@ -222,6 +233,7 @@ private:
     double fileMB_ = 0.0;
     // Starts full so that the first record is preceded by a look at the free space.
     double sinceReserveCheckMB_ = 1e300;
+    double stretchMB_ = 0.0;
     bool everOpened_ = false;
 };
 

@@ -58,7 +58,9 @@ TEST(FullDrive, ADriveFilledByOthersEndsTheWriterKeepingItsCountsAndTheTestSaysS
     rkTestMount drive("size=48m");
     if (!drive.available()) GTEST_SKIP() << "needs root to mount a small file system";
     OneDriveRun test(drive.root(), 100, 4096);
-    test.writer().setReserveMB(8.0, 1.0);
+    // A reserve larger than all the writer can own, so that giving back its own files never
+    // makes up for what the other recording took.
+    test.writer().setReserveMB(30.0, 1.0);
     test.writer().setFileLimitMB(2.0);
     test.run.start();
     ASSERT_TRUE(waitUntil([&] { return test.writer().writtenGB() * 1024 > 4.0; }));
@@ -109,6 +111,28 @@ TEST(FullDrive, TheWriterKeepsTheReserveByDeletingOnlyItsOwnOldestFiles)
     ASSERT_FALSE(files.empty());
     EXPECT_LT(files.size(), 12u) << "the oldest files went";
     for (const std::string& file : files) EXPECT_EQ(file.find("_000.vit"), std::string::npos) << "the first file went first";
+}
+
+// A drive may pass the space check with less than a whole stretch of writing above the reserve;
+// the writer then writes what there is and recycles it instead of ending before its first record.
+TEST(FullDrive, LessThanAStretchAboveTheReserveStillKeepsTheWriterWriting)
+{
+    rkTestMount drive("size=48m");
+    if (!drive.available()) GTEST_SKIP() << "needs root to mount a small file system";
+    OneDriveRun test(drive.root(), 1, 102400);
+    test.writer().setReserveMB(40.0, 16.0);
+    test.writer().setFileLimitMB(2.0);
+    test.run.start();
+    // Several times the room above the reserve: the writer went round its own files.
+    ASSERT_TRUE(waitUntil([&] { return test.writer().writtenGB() * 1024 > 40.0 || !test.writer().isWriterRunning(); }));
+    std::uint64_t freeBytes = 0;
+    ASSERT_TRUE(rkPlatformFileSystem::freeBytesAvailable(drive.root(), freeBytes));
+    const bool wasRunning = test.writer().isWriterRunning();
+    test.run.finishTest(false);
+    EXPECT_TRUE(wasRunning) << test.run.judgedRows()[0].write.reason;
+    EXPECT_EQ(test.run.judgedRows()[0].write.reason, "");
+    EXPECT_GT(test.writer().writtenGB() * 1024, 40.0);
+    EXPECT_GE(static_cast<double>(freeBytes) / 1048576.0, 40.0 - 0.6) << "at most one record below the reserve";
 }
 
 TEST(FullDrive, AReserveThatCannotBeKeptEndsTheWriterWithItsReason)
