@@ -131,6 +131,7 @@ static int run(int argc, char** argv)
 
     try {
         if (*drives) {
+            rkPlatformInterrupt::installStopRequests();
             rkCliConsole console(stdout);
             return withConsole(rkCliListDrives(console), console);
         }

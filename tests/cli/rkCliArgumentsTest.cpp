@@ -175,7 +175,7 @@ TEST(rkCliArguments, DrivesListsRootsWithTypeAndFreeSpace)
     int count = 0;
     while (std::getline(lines, line)) {
         ++count;
-        EXPECT_TRUE(std::regex_match(line, std::regex(R"((/.*/?|[A-Z]:\\)\t(fixed|remote)\t\d+\.\d{3} MB)"))) << line;
+        EXPECT_TRUE(std::regex_match(line, std::regex(R"((/.*/?|[A-Z]:\\)\t(fixed|remote)\t(\d+\.\d{3} MB|does not answer))"))) << line;
     }
     EXPECT_GT(count, 0) << "this machine has at least its root file system";
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "support/rkTestFaultMount.h"
 #include "support/rkTestFolder.h"
@@ -126,4 +127,23 @@ TEST(rkCliStalledDrive, ADriveThatHangsWhenTheArgumentsAreCheckedIsOneLine)
     process.signal(SIGINT);
     EXPECT_EQ(process.wait(), 130) << process.out() << process.err();
     EXPECT_TRUE(fs::is_empty(destination.path()));
+}
+
+// A network share that stopped answering is listed as such; the list goes on past it, and Ctrl-C
+// ends the wait.
+TEST(rkCliStalledDrive, TheDriveListGoesOnPastAShareThatHangs)
+{
+    rkTestFaultMount share("sshfs");
+    if (!share.available()) GTEST_SKIP() << share.unavailableReason();
+    ASSERT_TRUE(share.setMode(Mode::hang));
+    {
+        rkTestProcess process({KORVEL_STT_BINARY, "drives"});
+        EXPECT_EQ(process.wait(), 0) << process.out() << process.err();
+        EXPECT_NE(process.out().find(share.root() + "\tremote\tdoes not answer\n"), std::string::npos) << process.out();
+        EXPECT_TRUE(std::regex_search(process.out(), std::regex(R"(\t\d+\.\d{3} MB\n)"))) << "the other drives are listed: " << process.out();
+    }
+    rkTestProcess process({KORVEL_STT_BINARY, "drives"});
+    ASSERT_TRUE(share.waitForHeldCalls(1));
+    process.signal(SIGINT);
+    EXPECT_EQ(process.wait(), 130) << process.out() << process.err();
 }

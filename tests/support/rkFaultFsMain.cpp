@@ -114,11 +114,17 @@ extern "C" int __lsan_is_turned_off()
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s BACKING MOUNTPOINT CONTROL\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s BACKING MOUNTPOINT CONTROL [SUBTYPE]\n", argv[0]);
         return 2;
     }
     const std::string backing = argv[1], mountPoint = argv[2], control = argv[3];
+    const std::string subtype = argc == 5 ? argv[4] : "korvel_fault_fs";
+    if (subtype.find_first_of(",\\") != std::string::npos) {
+        std::fprintf(stderr, "korvel_fault_fs: bad subtype %s\n", subtype.c_str());
+        return 2;
+    }
+    const std::string options = "default_permissions,auto_unmount,fsname=korvel-fault,subtype=" + subtype;
 
     // Blocked before any thread starts, so that every thread inherits the mask and the stop
     // signals reach only the control loop's wait, never a worker in the middle of a call.
@@ -139,7 +145,7 @@ int main(int argc, char** argv)
     // permissions as it would on a local drive, and auto_unmount has fusermount3 take the mount
     // away should this process be killed outright.
     fuse_args args = FUSE_ARGS_INIT(0, nullptr);
-    for (const char* argument : {static_cast<const char*>(argv[0]), "-o", "default_permissions,auto_unmount,fsname=korvel-fault,subtype=korvel_fault_fs"})
+    for (const char* argument : {static_cast<const char*>(argv[0]), "-o", options.c_str()})
         fuse_opt_add_arg(&args, argument);
     fuse* session = fuse_new(&args, &rkFaultFs::operations(), sizeof(fuse_operations), &fs);
     if (session == nullptr) {

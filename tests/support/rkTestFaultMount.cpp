@@ -32,9 +32,10 @@ bool reapWithin(pid_t process, int* status, std::chrono::milliseconds timeout)
 
 }  // namespace
 
-rkTestFaultMount::rkTestFaultMount()
+rkTestFaultMount::rkTestFaultMount(const std::string& subtype)
 {
 #ifndef KORVEL_FAULT_FS_BINARY
+    (void)subtype;
     reason_ = "korvel_fault_fs was not built (libfuse3 missing)";
     return;
 #else
@@ -57,7 +58,7 @@ rkTestFaultMount::rkTestFaultMount()
 
     // Everything the child needs is made before the fork: between fork and exec a child of a
     // threaded process may only make plain system calls.
-    const std::vector<std::string> arguments{KORVEL_FAULT_FS_BINARY, backing_.path().string(), mount_.path().string(), controlPath()};
+    const std::vector<std::string> arguments{KORVEL_FAULT_FS_BINARY, backing_.path().string(), mount_.path().string(), controlPath(), subtype};
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

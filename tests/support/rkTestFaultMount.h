@@ -36,7 +36,9 @@ class rkTestFaultMount {
 public:
     using Mode = rkFaultFsMode;
 
-    rkTestFaultMount();
+    // The subtype names the mount's file-system type in the mount table ("fuse.SUBTYPE"): "sshfs"
+    // makes it a network drive that the drive list offers.
+    explicit rkTestFaultMount(const std::string& subtype = "korvel_fault_fs");
     ~rkTestFaultMount();
     rkTestFaultMount(const rkTestFaultMount&) = delete;
     rkTestFaultMount& operator=(const rkTestFaultMount&) = delete;
