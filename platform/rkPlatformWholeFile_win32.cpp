@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <system_error>
 
 #include "platform/rkPlatformPath.h"
@@ -60,8 +61,7 @@ bool writeAll(HANDLE handle, const std::string& text)
     return true;
 }
 
-enum class Kind { none, regular, folder, other };
-
+enum class Kind { none, regular, folder, device, other };
 
 Kind kindOf(const std::string& path)
 {
@@ -74,7 +74,24 @@ Kind kindOf(const std::string& path)
     const DWORD type = ::GetFileType(handle);
     ::CloseHandle(handle);
     if (id.found && isDirectory(id.attributes)) return Kind::folder;
+    if (type == FILE_TYPE_CHAR) return Kind::device;
     return type == FILE_TYPE_DISK ? Kind::regular : Kind::other;
+}
+
+// A name in the device namespace that is not a path on a drive letter (\\.\PhysicalDrive0,
+// \\.\C:, \\?\GLOBALROOT\Device\...) opens a disk, a volume or a port, which a report would
+// write over.
+bool namesDevice(const std::string& path)
+{
+    if (path.size() < 4 || !rkPlatformPath::isSeparator(path[0]) || !rkPlatformPath::isSeparator(path[1]) ||
+        (path[2] != '.' && path[2] != '?') || !rkPlatformPath::isSeparator(path[3]))
+        return false;
+    const std::string rest = path.substr(4);
+    const bool onDriveLetter = rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':' &&
+                               rkPlatformPath::isSeparator(rest[2]);
+    const bool onShare = rest.size() >= 4 && (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
+                         (rest[2] == 'C' || rest[2] == 'c') && rkPlatformPath::isSeparator(rest[3]);
+    return !onDriveLetter && !onShare;
 }
 
 
@@ -138,9 +155,12 @@ namespace rkPlatformWholeFile {
 
 std::string refusal(const std::string& target)
 {
+    if (namesDevice(target)) return "is a device, not a file";
     switch (kindOf(target)) {
     case Kind::folder:
         return "is a folder, not a file";
+    case Kind::device:
+        return "is a device, not a file";
     case Kind::other:
         return mayWrite(target) ? "" : "cannot be written: it is read-only";
     case Kind::none:
