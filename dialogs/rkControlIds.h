@@ -48,6 +48,8 @@ inline constexpr int kInfo = 1017;
 inline constexpr int kReadDataTitle = 1013;
 inline constexpr int kReadDataDetail = 1016;
 inline constexpr int kFinish = 1014;
+// Looks once a second whether the worker still makes progress.
+inline constexpr int kWatchTimer = 209;
 }  // namespace validation
 
 namespace fileCopy {

@@ -30,8 +30,30 @@ rkLogicValidation::~rkLogicValidation()
     if (succeeded_) worker_.release();
 }
 
+void rkLogicValidation::onShown()
+{
+    rkLogicWorkerDialog::onShown();
+    view().startTimer(ids::kWatchTimer, 1000);
+}
+
+void rkLogicValidation::onTimer(int id)
+{
+    // While the abort question is open the worker waits on its report, which is no stall.
+    if (id != ids::kWatchTimer || stalled_ || succeeded_ || askingToAbort_ || !worker_.isRunning()) return;
+    if (worker_.sinceProgress() < kStallTimeout) return;
+    stalled_ = true;
+    view().killTimer(ids::kWatchTimer);
+    lines_.text[rkValidationLines::finish] = rkValidationLines::stalled(
+        worker_.activeStage(), worker_.activeDrive(), static_cast<int>(kStallTimeout.count() / 1000));
+    transferTexts();
+    // Held in the drive, the worker can only be asked to end and left to it; the dialog stays
+    // open with the line until the user aborts, as after any failed step.
+    worker_.stopWorker(std::chrono::milliseconds(0));
+}
+
 void rkLogicValidation::onReport(int code)
 {
+    if (stalled_) return;
     bool succeeded = false;
     if (!lines_.apply(code, worker_.stage(), worker_.driveName(), worker_.spaceText(), succeeded)) return;
     succeeded_ = succeeded_ || succeeded;

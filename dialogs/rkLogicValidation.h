@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -24,7 +25,12 @@ public:
     // A worker that has finished is left to its last pause, so the test opens at once.
     ~rkLogicValidation() override;
 
+    void onShown() override;
     void onCommand(int id) override;
+    void onTimer(int id) override;
+
+    // A worker silent for this long is held by a drive that does not answer.
+    static constexpr std::chrono::milliseconds kStallTimeout{5000};
 
 protected:
     void onReport(int code) override;
@@ -35,4 +41,6 @@ private:
     bool askingToAbort_ = false;
     bool succeeded_ = false;
     bool finishedWhileAsking_ = false;
+    // The worker was given up for a drive that does not answer; its later reports change nothing.
+    bool stalled_ = false;
 };

@@ -9,6 +9,9 @@
 #include "drives/rkTestMode.h"
 #include "rkListedDrives.h"
 #include "rkRecordingView.h"
+#if !defined(_WIN32)
+#include "support/rkTestFrozenDrive.h"
+#endif
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -268,3 +271,37 @@ TEST(rkLogicValidation, AnUnfinishedWorkerIsStoppedWithItsDialog)
     rkDriveLocks test;
     EXPECT_TRUE(test.lock(a.root()));
 }
+
+#if !defined(_WIN32)
+// A drive that stops answering holds the worker in the kernel; the dialog sees it fall silent,
+// names the drive and the step, gives the worker up and stays open for the user to abort. The
+// drive answering later changes nothing.
+TEST(rkLogicValidation, AWorkerSilentOnADriveThatHangsEndsTheValidationNamingTheDrive)
+{
+    rkTestFrozenDrive drive;
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    fs::create_directories(drive.path() / "KorvelRecordingTest" / "VideoStreams2Write");
+    writeWholeFile(drive.path() / "KorvelRecordingTest" / "VideoStreams2Write" / "old.vit", "old");
+    ASSERT_TRUE(drive.freeze());
+    std::vector<rkDriveConfig> plan = {rkPlanSlot(drive.root(), 1, 32)};
+    Validation validation(plan, rkTestModeWrite);
+    validation.logic->onShown();
+    EXPECT_TRUE(validation.view.timerRuns(ids::kWatchTimer));
+    const std::string stalled = "Error. The drive does not answer: " + drive.root() + " (deleting data from previous tests";
+    ASSERT_TRUE(validation.view.deliverUntil([&] {
+        validation.logic->onTimer(ids::kWatchTimer);
+        return validation.view.text(ids::kFinish).rfind(stalled, 0) == 0;
+    })) << validation.view.text(ids::kFinish);
+    EXPECT_FALSE(validation.view.timerRuns(ids::kWatchTimer));
+    EXPECT_TRUE(validation.view.isOpen()) << "it waits for the user";
+
+    drive.thaw();
+    ASSERT_TRUE(waitUntil([&] { return !validation.logic->isWorkerRunning(); }));
+    validation.view.deliver();
+    EXPECT_TRUE(validation.view.isOpen()) << "the drive answering late does not turn it into a success";
+    EXPECT_EQ(validation.view.text(ids::kFinish).rfind(stalled, 0), 0u);
+    validation.view.answer(rkAnswer::yes);
+    validation.logic->onCommand(rkIds::kCancel);
+    EXPECT_EQ(validation.view.closed, std::vector<rkDialogResult>{rkDialogResult::cancel});
+}
+#endif
