@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/rkTestDataLayout.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformWriteBehind.h"
 
 namespace layout = rkTestDataLayout;

@@ -11,7 +11,7 @@
 
 #include "drives/rkDriveConfig.h"
 #include "drives/rkTestPlan.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "drives/rkStorageSpace.h"
 #include "engine/rkCameraStream.h"
 #include "engine/rkTestDataLayout.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformInterrupt.h"
 #include "runs/rkThroughputRun.h"
 

@@ -17,7 +17,7 @@
 #include "cli/rkCliReportFile.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkTestPlan.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
 #include "runs/rkProductVersion.h"
 

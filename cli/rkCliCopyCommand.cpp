@@ -5,8 +5,8 @@
 #include "platform/rkPlatformInterrupt.h"
 #include "cli/rkCliLines.h"
 #include "cli/rkCliUsageError.h"
-#include "drives/rkTaskQueue.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkTaskQueue.h"
+#include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyLines.h"
 #include "runs/rkFileCopyWorker.h"
 

@@ -10,7 +10,7 @@
 #include "drives/rkDriveConfig.h"
 #include "drives/rkStorageSpace.h"
 #include "drives/rkNestedDrives.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformFileSystem.h"
 #include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformPath.h"

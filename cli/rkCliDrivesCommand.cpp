@@ -6,7 +6,7 @@
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkStorageSpace.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformBoundedCall.h"
 #include "platform/rkPlatformDrives.h"
 #include "platform/rkPlatformThread.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "cli/rkCliUtf8.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformPath.h"
 
 namespace {

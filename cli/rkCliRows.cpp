@@ -5,7 +5,7 @@
 
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliUtf8.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 namespace {
 

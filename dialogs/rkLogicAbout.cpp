@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "dialogs/rkControlIds.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 rkLogicAbout::rkLogicAbout(rkDialogView& view, std::string version) : rkLogicDialog(view), version_(std::move(version))
 {

@@ -8,7 +8,7 @@
 #include "dialogs/rkDriveChoices.h"
 #include "drives/rkNestedDrives.h"
 #include "drives/rkTestPlan.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformPath.h"
 
 namespace {

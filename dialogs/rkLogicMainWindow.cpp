@@ -11,7 +11,7 @@
 #include "drives/rkNestedDrives.h"
 #include "drives/rkStorageSpace.h"
 #include "drives/rkTestMode.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "dialogs/rkLogicTestResult.h"
 
 #include "dialogs/rkControlIds.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "dialogs/rkLogicDialog.h"
-#include "drives/rkWorkerChannel.h"
+#include "common/rkWorkerChannel.h"
 
 // A dialog that runs one worker and shows its stages in static lines: it owns the worker and the
 // channel the worker reports through, starts the worker when first shown and ignores reports once

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "drives/rkTestMode.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 rkDriveConfig::rkDriveConfig()
 {

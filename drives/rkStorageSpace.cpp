@@ -5,7 +5,7 @@
 #include "drives/rkTestMode.h"
 #include "drives/rkUtilsFileSystem.h"
 #include "engine/rkTestDataLayout.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformFileSystem.h"
 #include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformPath.h"

@@ -1,7 +1,7 @@
 #include "drives/rkValidationLines.h"
 
 #include "drives/rkValidationWorker.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 namespace {
 

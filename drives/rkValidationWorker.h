@@ -9,7 +9,7 @@
 
 #include "drives/rkDriveConfig.h"
 #include "drives/rkDriveLocks.h"
-#include "drives/rkWorkerChannel.h"
+#include "common/rkWorkerChannel.h"
 #include "platform/rkPlatformProgress.h"
 #include "platform/rkPlatformThread.h"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "engine/rkStreamJobs.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformClock.h"
 
 void rkStreamRoleState::startBlocked(std::int64_t nowMs, int error)

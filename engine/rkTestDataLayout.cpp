@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformFile.h"
 #include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformPath.h"

@@ -1,7 +1,7 @@
 #include "runs/rkFileCopyLines.h"
 
 #include "drives/rkDriveLocks.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "drives/rkWorkerChannel.h"
+#include "common/rkWorkerChannel.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformThread.h"
 

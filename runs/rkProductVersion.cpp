@@ -1,6 +1,6 @@
 #include "runs/rkProductVersion.h"
 
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 std::string rkProductVersion()
 {

@@ -1,7 +1,7 @@
 #include "runs/rkReportHtml.h"
 
 #include "drives/rkTestMode.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "runs/rkReportChart.h"
 #include "runs/rkReportMarkup.h"
 #include "runs/rkRunRecord.h"

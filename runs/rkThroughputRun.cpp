@@ -4,7 +4,7 @@
 
 #include "drives/rkStorageSpace.h"
 #include "drives/rkTestMode.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 namespace {
 

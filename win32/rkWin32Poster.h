@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drives/rkWorkerChannel.h"
+#include "common/rkWorkerChannel.h"
 
 // Delivers a worker's reports on the thread that calls this, the one that shows the dialogs: each
 // report is posted as a private message to a message-only window of that thread, which any of its

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 std::string rkWin32FileVersion()
 {

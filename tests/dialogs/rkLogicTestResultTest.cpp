@@ -7,7 +7,7 @@
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkLogicTestResult.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "drives/rkTestMode.h"
 #include "rkListedDrives.h"
 #include "rkRecordingView.h"

@@ -11,7 +11,7 @@
 
 #include "dialogs/rkDialogView.h"
 #include "dialogs/rkLogicDialog.h"
-#include "drives/rkWorkerChannel.h"
+#include "common/rkWorkerChannel.h"
 #include "support/rkTestFolder.h"
 
 // A view that keeps what its logic set, answers its questions as a test arms them, and delivers

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 TEST(rkUtilsTime, MillisecondsSinceCombinesBothFields)
 {

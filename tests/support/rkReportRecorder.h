@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "drives/rkTaskQueue.h"
-#include "drives/rkWorkerChannel.h"
+#include "common/rkTaskQueue.h"
+#include "common/rkWorkerChannel.h"
 
 // The receiving side of a worker in tests: reports are handled on the test's own thread while it
 // waits in runUntil, the way a dialog handles them on its thread.

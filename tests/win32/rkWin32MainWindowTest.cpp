@@ -8,7 +8,7 @@
 #include "dialogs/rkListedDrives.h"
 #include "dialogs/rkLogicMainWindow.h"
 #include "drives/rkStorageSpace.h"
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformWin32_win32.h"
 #include "runs/rkFileCopyWorker.h"
 #include "rkWin32TestSupport.h"

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "drives/rkWorkerChannel.h"
+#include "common/rkWorkerChannel.h"
 #include "rkWin32TestSupport.h"
 #include "support/rkTestFolder.h"
 #include "win32/rkWin32Poster.h"

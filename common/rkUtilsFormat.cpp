@@ -1,4 +1,4 @@
-#include "engine/rkUtilsFormat.h"
+#include "common/rkUtilsFormat.h"
 
 #include <cstdarg>
 #include <cstdio>

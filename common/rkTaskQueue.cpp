@@ -1,4 +1,4 @@
-#include "drives/rkTaskQueue.h"
+#include "common/rkTaskQueue.h"
 
 #include <algorithm>
 

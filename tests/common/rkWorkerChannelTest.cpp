@@ -1,10 +1,10 @@
-#include "drives/rkWorkerChannel.h"
+#include "common/rkWorkerChannel.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "drives/rkTaskQueue.h"
+#include "common/rkTaskQueue.h"
 #include "support/rkTestFolder.h"
 
 namespace {

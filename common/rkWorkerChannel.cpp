@@ -1,4 +1,4 @@
-#include "drives/rkWorkerChannel.h"
+#include "common/rkWorkerChannel.h"
 
 struct rkWorkerChannel::Report {
     int code;
