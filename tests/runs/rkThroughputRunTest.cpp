@@ -239,11 +239,13 @@ TEST(rkThroughputRun, OnlyAProblemWithoutAReasonOfItsOwnIsPutDownToTheProcessor)
 
 TEST(rkPlatformLoad, CountsTheProcessTimeAndKnowsNoBusyTimeOfARamDisk)
 {
+    // A busy loop grows the process time; on a loaded machine it gets its 100 ms later, never not at all.
     const std::int64_t before = rkPlatformLoad::processCpuMs();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     volatile std::uint64_t spin = 0;
-    while (std::chrono::steady_clock::now() < until) spin = spin + 1;
-    EXPECT_GE(rkPlatformLoad::processCpuMs() - before, 100) << "a busy loop of 300 ms";
+    while (rkPlatformLoad::processCpuMs() - before < 100 && std::chrono::steady_clock::now() < deadline)
+        for (int i = 0; i < 100000; ++i) spin = spin + 1;
+    EXPECT_GE(rkPlatformLoad::processCpuMs() - before, 100) << "a busy loop";
     EXPECT_GE(rkPlatformLoad::usableProcessors(), 1u);
     std::int64_t busyMs = 0;
     EXPECT_FALSE(rkPlatformLoad::driveBusyMs("/no/such/folder", busyMs));
