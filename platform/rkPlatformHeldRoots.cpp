@@ -13,8 +13,18 @@ struct Held {
     std::shared_ptr<const rkPlatformFolder> folder;
 };
 
-std::mutex mutex;
-std::vector<Held> held;
+// A worker given up on a drive that hangs may release its roots after main has
+// returned, so the registry is never destroyed.
+struct Registry {
+    std::mutex mutex;
+    std::vector<Held> held;
+};
+
+Registry& registry()
+{
+    static Registry* const instance = new Registry;
+    return *instance;
+}
 
 }  // namespace
 
@@ -23,28 +33,31 @@ namespace rkPlatformHeldRoots {
 void hold(const std::string& root, std::shared_ptr<const rkPlatformFolder> folder)
 {
     const std::string key = rkPlatformPath::asDriveRoot(root);
-    std::lock_guard guard(mutex);
-    for (Held& entry : held)
+    Registry& r = registry();
+    std::lock_guard guard(r.mutex);
+    for (Held& entry : r.held)
         if (rkPlatformPath::sameRoot(entry.root, key)) {
             entry.folder = std::move(folder);
             return;
         }
-    held.push_back({key, std::move(folder)});
+    r.held.push_back({key, std::move(folder)});
 }
 
 void release(const std::string& root)
 {
     const std::string key = rkPlatformPath::asDriveRoot(root);
-    std::lock_guard guard(mutex);
-    std::erase_if(held, [&](const Held& entry) { return rkPlatformPath::sameRoot(entry.root, key); });
+    Registry& r = registry();
+    std::lock_guard guard(r.mutex);
+    std::erase_if(r.held, [&](const Held& entry) { return rkPlatformPath::sameRoot(entry.root, key); });
 }
 
 std::shared_ptr<const rkPlatformFolder> find(const std::string& path)
 {
     if (path.empty()) return nullptr;
     const std::string key = rkPlatformPath::asDriveRoot(path);
-    std::lock_guard guard(mutex);
-    for (const Held& entry : held)
+    Registry& r = registry();
+    std::lock_guard guard(r.mutex);
+    for (const Held& entry : r.held)
         if (rkPlatformPath::sameRoot(entry.root, key)) return entry.folder;
     return nullptr;
 }
