@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the product and runs it (./build.sh run), builds and runs every test (./build.sh test),
-# or cross-builds the Windows programs into build/windows-release/bin (./build.sh windows).
-# Installs the Debian packages it needs when they are missing.
+# Builds the product and runs it (./build.sh run); builds and runs every test (./build.sh test: as
+# built, under the sanitizers, and cross-built for Windows under Wine), or one of these builds for
+# day-to-day work (./build.sh test linux|asan|tsan|windows); or cross-builds the Windows programs
+# into build/windows-release/bin (./build.sh windows). Installs the Debian packages it needs when
+# they are missing. The test builds are the presets of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev
-          libcli11-dev nlohmann-json3-dev libmount-dev)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libcli11-dev
+          nlohmann-json3-dev libmount-dev)
 # The tests read report pages back with libxml2 and render one in headless Chromium (about 15 s
 # to install here); the fault tests mount a FUSE file system of their own (libfuse3, fusermount3).
 test_packages=(libxml2-dev chromium libfuse3-dev fuse3)
@@ -28,10 +30,17 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# In CI a compiler warning fails the build; day to day it stays a warning.
+case "${CI:-}" in
+"" | false | 0) werror=OFF ;;
+*) werror=ON ;;
+esac
+
 # The Windows test programs run under Wine, in a prefix of their own inside the build tree, with
-# one wineserver kept for the whole suite and no display.
+# one wineserver kept for the whole suite and no display. The test preset "windows" names the same
+# prefix, so that ctest --preset windows runs in it afterwards.
 run_windows_tests() {
-    local dir=$1
+    local dir=build/windows
     export WINEPREFIX=$PWD/$dir/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TMPDIR=$PWD/$dir/tmp
     mkdir -p "$TMPDIR"
     unset DISPLAY
@@ -41,7 +50,7 @@ run_windows_tests() {
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
     local status=0
-    ctest --test-dir "$dir" -j2 --output-on-failure || status=$?
+    ctest --preset windows || status=$?
     wineserver -k || true
     return $status
 }
@@ -53,6 +62,24 @@ configure_and_build() {
     cmake --build "$dir" -j2
 }
 
+# One test build: configured, built and run from its preset (the sanitizers' options are in the
+# test presets; any report fails the run).
+test_build() {
+    local preset=$1
+    cmake --preset "$preset" -DKORVEL_WERROR=$werror >/dev/null
+    cmake --build --preset "$preset"
+    if [ "$preset" = windows ]; then
+        run_windows_tests
+    else
+        ctest --preset "$preset"
+    fi
+}
+
+usage() {
+    echo "usage: $0 run | test [linux|asan|tsan|windows] | windows" >&2
+    exit 2
+}
+
 case "${1:-}" in
 run)
     install_missing "${packages[@]}"
@@ -60,22 +87,28 @@ run)
     exec scripts/run-product.sh build/release
     ;;
 test)
-    install_missing "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
-    configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_BUILD_TESTS=ON
-    ctest --test-dir build/test -j2 --output-on-failure
-    # The same suite under the sanitizers; any report fails the run.
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
-    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0
-    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizer/tsan.supp
-    configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE=address,undefined
-    ctest --test-dir build/asan -j2 --output-on-failure
-    configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_SANITIZE=thread
-    ctest --test-dir build/tsan -j2 --output-on-failure
-    # The Windows programs, cross-built, and the same suite under Wine.
-    configure_and_build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEL_BUILD_TESTS=ON
-    run_windows_tests build/windows
+    case "${2:-all}" in
+    all)
+        install_missing "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+        test_build dev
+        test_build asan
+        test_build tsan
+        test_build windows
+        ;;
+    linux)
+        install_missing "${packages[@]}" "${test_packages[@]}"
+        test_build dev
+        ;;
+    asan | tsan)
+        install_missing "${packages[@]}" "${test_packages[@]}"
+        test_build "$2"
+        ;;
+    windows)
+        install_missing "${packages[@]}" "${windows_packages[@]}"
+        test_build windows
+        ;;
+    *) usage ;;
+    esac
     ;;
 windows)
     install_missing "${packages[@]}" "${windows_packages[@]}"
@@ -85,7 +118,6 @@ windows)
     ls build/windows-release/bin
     ;;
 *)
-    echo "usage: $0 run|test|windows" >&2
-    exit 2
+    usage
     ;;
 esac

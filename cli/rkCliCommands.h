@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,14 @@ struct rkCliCopyOptions {
 inline constexpr rkValidationPauses rkCliValidationPauses = rkValidationPauses::none();
 inline constexpr rkFileCopyPauses rkCliCopyPauses = rkFileCopyPauses::none();
 
+// The program's stdout and stderr.
+struct rkCliStreams {
+    std::FILE* out;
+    std::FILE* err;
+};
+
 // Each returns the process's exit code.
 int rkCliListDrives(rkCliConsole& console);
-int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console);
+// Reports for "-" go to streams.out, the program's own error lines to streams.err.
+int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console, const rkCliStreams& streams);
 int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console);

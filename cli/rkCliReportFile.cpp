@@ -64,11 +64,11 @@ void checkAgainstRun(const std::string& jsonTarget, const std::string& reportTar
         throw rkCliUsageError("--report " + rkCliEscaped(reportTarget) + ": names the same file as --json; give each report a file of its own");
 }
 
-bool write(const std::string& target, const std::string& text, std::string& error)
+bool write(const std::string& target, const std::string& text, std::string& error, std::FILE* stdoutStream)
 {
     if (target != "-") return rkPlatformWholeFile::write(target, text, error);
     error.clear();
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+    if (std::fwrite(text.data(), 1, text.size(), stdoutStream) != text.size() || std::fflush(stdoutStream) != 0)
         error = "cannot write to stdout: " + std::error_code(errno, std::generic_category()).message();
     return error.empty();
 }

@@ -223,9 +223,9 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::sha
 
 }  // namespace
 
-int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console)
+int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console, const rkCliStreams& streams)
 {
-    rkTestPlan plan([](const std::string& text, const std::string&) { rkCliErrorLine::print(rkCliExitUsage, text); });
+    rkTestPlan plan([err = streams.err](const std::string& text, const std::string&) { rkCliErrorLine::print(err, rkCliExitUsage, text); });
     if (!buildPlan(plan, options.drives)) return rkCliExitUsage;
     rkRunRecord record(options.mode, options.minutes, options.seconds ? options.seconds : options.minutes * 60);
     // However the run ends, every report that was asked for is written, and one that cannot be
@@ -236,11 +236,11 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
             if (target.empty()) return true;
             auto writing = std::make_shared<std::pair<bool, std::string>>(false, std::string());
             const auto result = rkPlatformBoundedCall::run(
-                [writing, target, text] { writing->first = rkCliReportFile::write(target, text, writing->second); },
+                [writing, target, text, out = streams.out] { writing->first = rkCliReportFile::write(target, text, writing->second, out); },
                 milliseconds(0));
             if (result == rkPlatformBoundedCall::Result::returned && writing->first) return true;
             const std::string error = result == rkPlatformBoundedCall::Result::returned ? writing->second : "interrupted";
-            rkCliErrorLine::print(rkCliExitReport, "unable to write the report to " + rkCliEscaped(target) + ": " + error);
+            rkCliErrorLine::print(streams.err, rkCliExitReport, "unable to write the report to " + rkCliEscaped(target) + ": " + error);
             return false;
         };
         const bool jsonWritten = write(options.json, options.json.empty() ? std::string() : rkReportJson::text(record));

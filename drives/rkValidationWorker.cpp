@@ -1,7 +1,5 @@
 #include "drives/rkValidationWorker.h"
 
-#include <thread>
-
 #include "drives/rkStorageSpace.h"
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
@@ -11,10 +9,8 @@ struct rkValidationWorker::Context {
     std::uint32_t minutes;
     std::int32_t mode;
     Pauses pauses;
-    std::shared_ptr<rkWorkerChannel> channel;
     std::shared_ptr<rkDriveLocks> locks;
     std::atomic<std::int32_t> stage{kStageStart};
-    rkPlatformProgress progress;
     // Index into slots of the drive being worked on; -1 before the first.
     std::atomic<std::int32_t> activeSlot{-1};
     // Written by the worker only between reports, read by the receiver only while handling one.
@@ -30,11 +26,13 @@ using Context = rkValidationWorker::Context;
 
 class Run {
 public:
-    Run(Context& context, const std::atomic<bool>& abort) : c_(context), abort_(abort) {}
+    Run(Context& context, const rkPlatformWorker::Link& link, const std::atomic<bool>& abort)
+        : c_(context), link_(link), abort_(abort)
+    {
+    }
 
     void operator()()
     {
-        c_.progress.attachToThisThread();
         try {
             report(rkValidationWorker::kStageStart, "", rkValidationWorker::kProgress);
             if (!removeOldData() || !checkSpace() || !createReadData()) return;
@@ -43,7 +41,7 @@ public:
             // to end by itself holds none.
             c_.locks.reset();
             report(rkValidationWorker::kStageFinish, "", rkValidationWorker::kProgress);
-            if (!aborted()) pause(c_.pauses.afterFinish);
+            if (!aborted()) link_.pause(c_.pauses.afterFinish);
         } catch (...) {
             c_.spaceText.clear();
             report(rkValidationWorker::kStageFinish, "", rkValidationWorker::kError);
@@ -52,19 +50,12 @@ public:
 
 private:
     bool aborted() const { return abort_.load(std::memory_order_relaxed); }
-    void pause(std::chrono::milliseconds duration) const
-    {
-        std::this_thread::sleep_for(duration);
-        c_.progress.beatNow();
-    }
 
     void report(std::int32_t stage, const std::string& drive, int code)
     {
         c_.stage.store(stage);
         c_.driveName = drive;
-        c_.progress.beatNow();
-        c_.channel->send(code);
-        c_.progress.beatNow();
+        link_.report(code);
     }
 
     // The drive's root still names the folder that was locked; reports the change when not.
@@ -84,7 +75,7 @@ private:
         for (std::size_t i = 0; i < c_.slots.size() && !aborted(); ++i) {
             if (!c_.slots[i].configured) continue;
             c_.activeSlot.store(static_cast<std::int32_t>(i));
-            c_.progress.beatNow();
+            link_.beat();
             if (!step(c_.slots[i])) return false;
         }
         return true;
@@ -109,7 +100,7 @@ private:
                 report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kFailed);
                 return false;
             }
-            if (!aborted()) pause(c_.pauses.afterRemoval);
+            if (!aborted()) link_.pause(c_.pauses.afterRemoval);
             return true;
         });
     }
@@ -127,7 +118,7 @@ private:
                 return false;
             }
             report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kProgress);
-            if (!aborted()) pause(c_.pauses.afterSpaceCheck);
+            if (!aborted()) link_.pause(c_.pauses.afterSpaceCheck);
             return true;
         });
     }
@@ -144,12 +135,13 @@ private:
                 report(rkValidationWorker::kStageCreateReadData, slot.driveName, rkValidationWorker::kFailed);
                 return false;
             }
-            if (!aborted()) pause(c_.pauses.afterReadData);
+            if (!aborted()) link_.pause(c_.pauses.afterReadData);
             return true;
         });
     }
 
     Context& c_;
+    const rkPlatformWorker::Link& link_;
     const std::atomic<bool>& abort_;
 };
 
@@ -167,31 +159,10 @@ rkValidationWorker::rkValidationWorker(const rkDriveConfig* configs, std::uint32
     context_->pauses = pauses;
 }
 
-rkValidationWorker::~rkValidationWorker()
-{
-    stopWorker();
-}
-
 void rkValidationWorker::start(std::shared_ptr<rkWorkerChannel> channel)
 {
-    stopWorker();
-    context_->channel = std::move(channel);
-    thread_.start([context = context_](const std::atomic<bool>& abort) { Run(*context, abort)(); });
-}
-
-rkPlatformThread::StopResult rkValidationWorker::stopWorker()
-{
-    return thread_.stop();
-}
-
-rkPlatformThread::StopResult rkValidationWorker::stopWorker(std::chrono::milliseconds timeout)
-{
-    return thread_.stop(timeout);
-}
-
-std::chrono::milliseconds rkValidationWorker::sinceProgress() const
-{
-    return context_->progress.sinceLastBeat();
+    startWorker(std::move(channel),
+                [context = context_](const Link& link, const std::atomic<bool>& abort) { Run(*context, link, abort)(); });
 }
 
 std::string rkValidationWorker::activeDrive() const
@@ -199,11 +170,6 @@ std::string rkValidationWorker::activeDrive() const
     // The slots never change after construction, so any thread may read the one named.
     const std::int32_t slot = context_->activeSlot.load();
     return slot < 0 ? std::string() : context_->slots[static_cast<std::size_t>(slot)].driveName;
-}
-
-void rkValidationWorker::release()
-{
-    thread_.release();
 }
 
 std::int32_t rkValidationWorker::stage() const

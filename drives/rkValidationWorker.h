@@ -10,8 +10,7 @@
 #include "drives/rkDriveConfig.h"
 #include "drives/rkDriveLocks.h"
 #include "common/rkWorkerChannel.h"
-#include "platform/rkPlatformProgress.h"
-#include "platform/rkPlatformThread.h"
+#include "platform/rkPlatformWorker.h"
 
 // The validation worker's pauses after each step, so that a person can read each line of the
 // dialog; tests shorten them.
@@ -32,7 +31,7 @@ struct rkValidationPauses {
 // Prepares every configured drive of the plan for a throughput test on a thread of its own: old
 // test data removed, free space compared with the need, read-test data written for a read test.
 // It reports each step through its channel and ends after a failure or the finish.
-class rkValidationWorker {
+class rkValidationWorker : public rkPlatformWorker {
 public:
     // kDriveInUse: another test holds the drive named; reported in the removal stage, before
     // anything is removed, and the worker ends. kDriveChanged: the drive's root no longer names
@@ -48,26 +47,13 @@ public:
     // until the test has ended. Without a set the worker holds its own until it has finished.
     rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
                        std::int32_t mode, Pauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr);
-    ~rkValidationWorker();
-    rkValidationWorker(const rkValidationWorker&) = delete;
-    rkValidationWorker& operator=(const rkValidationWorker&) = delete;
 
     // Starts the worker; a worker object runs once.
     void start(std::shared_ptr<rkWorkerChannel> channel);
-    // Asks the worker to end, waits up to 5000 ms and then abandons it. Close the channel first:
-    // a worker waiting on a report from a receiver that is itself waiting here cannot end.
-    rkPlatformThread::StopResult stopWorker();
-    // The same with a shorter wait, for a user who asked to stop now.
-    rkPlatformThread::StopResult stopWorker(std::chrono::milliseconds timeout);
-    // After the finish report the worker only pauses and ends: it is left to do so by itself, so
-    // that whoever showed it need not wait out the pause.
-    void release();
-    bool isRunning() const { return thread_.isRunning(); }
 
     // Safe to ask at any time from any thread, for a watcher that tells a drive that no longer
-    // answers from a long step: how long ago the worker last made progress, and the drive and
-    // stage it works on now (empty before the first drive).
-    std::chrono::milliseconds sinceProgress() const;
+    // answers from a long step: the drive and stage the worker is on now (empty before the first
+    // drive).
     std::string activeDrive() const;
     std::int32_t activeStage() const { return stage(); }
 
@@ -85,5 +71,4 @@ public:
 
 private:
     std::shared_ptr<Context> context_;
-    rkPlatformThread thread_;
 };

@@ -1,7 +1,5 @@
 #include "runs/rkFileCopyWorker.h"
 
-#include <thread>
-
 #include "drives/rkDriveLocks.h"
 #include "drives/rkStorageSpace.h"
 #include "engine/rkTestDataLayout.h"
@@ -9,17 +7,14 @@
 #include "platform/rkPlatformFile.h"
 #include "platform/rkPlatformFileSystem.h"
 #include "platform/rkPlatformFolder.h"
-#include "platform/rkPlatformProgress.h"
 
 struct rkFileCopyWorker::Context {
     std::string sourceDrive;
     std::string destinationDrive;
     std::uint32_t fileSizeMB;
     Pauses pauses;
-    std::shared_ptr<rkWorkerChannel> channel;
     Results results;
     rkDriveLocks locks;
-    rkPlatformProgress progress;
 };
 
 namespace {
@@ -28,11 +23,13 @@ using Worker = rkFileCopyWorker;
 
 class Run {
 public:
-    Run(Worker::Context& context, const std::atomic<bool>& stop) : c_(context), r_(context.results), stop_(stop) {}
+    Run(Worker::Context& context, const rkPlatformWorker::Link& link, const std::atomic<bool>& stop)
+        : c_(context), r_(context.results), link_(link), stop_(stop)
+    {
+    }
 
     void operator()()
     {
-        c_.progress.attachToThisThread();
         try {
             body();
         } catch (...) {
@@ -42,18 +39,12 @@ public:
 
 private:
     bool stopRequested() const { return stop_.load(std::memory_order_relaxed); }
-    void pause() const
-    {
-        std::this_thread::sleep_for(c_.pauses.afterStage);
-        c_.progress.beatNow();
-    }
+    void pause() const { link_.pause(c_.pauses.afterStage); }
 
     void report(std::int32_t stage, int code)
     {
         r_.stage.store(stage);
-        c_.progress.beatNow();
-        c_.channel->send(code);
-        c_.progress.beatNow();
+        link_.report(code);
     }
 
     static bool hasRoom(double freeMB, double needMB) { return needMB + rkStorageSpace::kReserveMB <= freeMB; }
@@ -178,6 +169,7 @@ private:
 
     Worker::Context& c_;
     Worker::Results& r_;
+    const rkPlatformWorker::Link& link_;
     const std::atomic<bool>& stop_;
 };
 
@@ -194,31 +186,10 @@ rkFileCopyWorker::rkFileCopyWorker(const std::string& sourceDrive, const std::st
     context_->results.copyStartTime = context_->results.copyEndTime = rkPlatformClock::localNow();
 }
 
-rkFileCopyWorker::~rkFileCopyWorker()
-{
-    stopWorker();
-}
-
 void rkFileCopyWorker::start(std::shared_ptr<rkWorkerChannel> channel)
 {
-    stopWorker();
-    context_->channel = std::move(channel);
-    thread_.start([context = context_](const std::atomic<bool>& stop) { Run(*context, stop)(); });
-}
-
-rkPlatformThread::StopResult rkFileCopyWorker::stopWorker()
-{
-    return thread_.stop();
-}
-
-rkPlatformThread::StopResult rkFileCopyWorker::stopWorker(std::chrono::milliseconds timeout)
-{
-    return thread_.stop(timeout);
-}
-
-std::chrono::milliseconds rkFileCopyWorker::sinceProgress() const
-{
-    return context_->progress.sinceLastBeat();
+    startWorker(std::move(channel),
+                [context = context_](const Link& link, const std::atomic<bool>& stop) { Run(*context, link, stop)(); });
 }
 
 const rkFileCopyWorker::Results& rkFileCopyWorker::results() const

@@ -8,7 +8,7 @@
 
 #include "common/rkWorkerChannel.h"
 #include "platform/rkPlatformClock.h"
-#include "platform/rkPlatformThread.h"
+#include "platform/rkPlatformWorker.h"
 
 // The file copy worker's pause after the reports of stages 0 to 3, so that a person can read each
 // line of the dialog; tests shorten it.
@@ -21,7 +21,7 @@ struct rkFileCopyPauses {
 
 // The file copy test on a thread of its own: checks the free space of both drives, writes a source
 // file of the chosen size, copies it to the destination drive and stamps the time around the copy.
-class rkFileCopyWorker {
+class rkFileCopyWorker : public rkPlatformWorker {
 public:
     enum Code {
         kProgress = 100,
@@ -67,21 +67,10 @@ public:
 
     rkFileCopyWorker(const std::string& sourceDrive, const std::string& destinationDrive,
                      std::uint32_t fileSizeMB, Pauses pauses = {});
-    ~rkFileCopyWorker();
-    rkFileCopyWorker(const rkFileCopyWorker&) = delete;
-    rkFileCopyWorker& operator=(const rkFileCopyWorker&) = delete;
 
-    // Starts the worker; a worker object runs once.
+    // Starts the worker; a worker object runs once. A stop is seen at the worker's next polling
+    // point, the copy's chunks included, and every chunk on a drive counts as progress.
     void start(std::shared_ptr<rkWorkerChannel> channel);
-    // Asks the worker to stop at its next polling point (the copy polls too), waits up to 5000 ms
-    // and then abandons it. Close the channel first, as for the validation worker.
-    rkPlatformThread::StopResult stopWorker();
-    // The same with a shorter wait, for a user who asked to stop now.
-    rkPlatformThread::StopResult stopWorker(std::chrono::milliseconds timeout);
-    bool isRunning() const { return thread_.isRunning(); }
-    // How long ago the worker last made progress (a chunk on a drive, a report); safe to ask from
-    // any thread at any time.
-    std::chrono::milliseconds sinceProgress() const;
 
     const Results& results() const;
     std::uint32_t fileSizeMB() const { return fileSizeMB_; }
@@ -101,5 +90,4 @@ public:
 private:
     std::uint32_t fileSizeMB_;
     std::shared_ptr<Context> context_;
-    rkPlatformThread thread_;
 };

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr auto kWrite = rkRunStreams::Direction::write;
+constexpr auto kRead = rkRunStreams::Direction::read;
 const char* const kNotMeasured = "--";
 const char* const kInsufficient = "Insufficient throughput detected for one or more drives";
 // How often finishTest looks for drives whose streams have ended; a drive's figures are taken at
@@ -36,8 +38,8 @@ const std::array<int, rkThroughputRun::kColumns>& rkThroughputRun::columnWidths(
 }
 
 rkThroughputRun::rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
-                                 std::int32_t mode)
-    : configs_(configs), count_(count), minutes_(minutes), mode_(mode), durationSeconds_(minutes * 60)
+                                 std::int32_t mode, rkRunStreams& streams)
+    : configs_(configs), count_(count), streams_(&streams), minutes_(minutes), mode_(mode), durationSeconds_(minutes * 60)
 {
 }
 
@@ -60,7 +62,7 @@ void rkThroughputRun::forEachParticipant(Visit visit) const
 
 void rkThroughputRun::start()
 {
-    forEachParticipant([this](rkDriveConfig& config) { config.startStreams(mode_); });
+    forEachParticipant([this](rkDriveConfig& config) { streams_->start(config, static_cast<rkTestMode>(mode_)); });
     statusText_ = "Processing...";
     progressText_.clear();
     resultText_.clear();
@@ -110,34 +112,24 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
     row.columns[0] = rkFormat("%d", srNo);
     row.columns[1] = row.drive;
 
-    const auto fill = [&](Direction& direction, bool measured, double current, double average, double movedMB,
-                          std::string reason, std::vector<Point>& series, int firstColumn) {
+    const auto fill = [&](Direction& direction, bool measured, rkRunStreams::Direction which, std::vector<Point>& series,
+                          int firstColumn) {
         if (!measured) {
             for (int c = 0; c < 4; ++c) row.columns[firstColumn + c] = kNotMeasured;
             return;
         }
-        if (nowMs > series.back().ms) series.push_back({nowMs, movedMB});
-        const bool ok = reason.empty() && isSufficient(row.expectedMBps, average);
-        direction = {true, current, average, ok, lowestSpanRate(series, kSustainedSpanMs), std::move(reason)};
+        rkRunStreams::Sample sample = streams_->sample(config, which, judging);
+        if (nowMs > series.back().ms) series.push_back({nowMs, sample.movedMB});
+        const bool ok = sample.failure.empty() && isSufficient(row.expectedMBps, sample.averageMBps);
+        direction = {true, sample.currentMBps, sample.averageMBps, ok, lowestSpanRate(series, kSustainedSpanMs),
+                     std::move(sample.failure)};
         row.columns[firstColumn] = mbps(row.expectedMBps);
-        row.columns[firstColumn + 1] = mbps(current);
-        row.columns[firstColumn + 2] = mbps(average);
+        row.columns[firstColumn + 1] = mbps(direction.currentMBps);
+        row.columns[firstColumn + 2] = mbps(direction.averageMBps);
         row.columns[firstColumn + 3] = direction.ok ? "OK" : "Problem";
     };
-    const rkCameraStream& writer = *config.writer(0);
-    const rkCameraStream& reader = *config.reader(0);
-    if (rkModeMeasuresWrite(mode_))
-        fill(row.write, true, writer.getCurrentWriteRate(),
-             judging ? writer.getAverageWriteRateAtStop() : writer.getAverageWriteRate(), writer.writtenGB() * 1024.0,
-             writer.writerFailure(), history.write, 2);
-    else
-        fill(row.write, false, 0, 0, 0, {}, history.write, 2);
-    if (rkModeMeasuresRead(mode_))
-        fill(row.read, true, reader.getCurrentReadRate(),
-             judging ? reader.getAverageReadRateAtStop() : reader.getAverageReadRate(), reader.readGB() * 1024.0,
-             reader.readerFailure(), history.read, 6);
-    else
-        fill(row.read, false, 0, 0, 0, {}, history.read, 6);
+    fill(row.write, rkModeMeasuresWrite(mode_), kWrite, history.write, 2);
+    fill(row.read, rkModeMeasuresRead(mode_), kRead, history.read, 6);
     return row;
 }
 
@@ -177,13 +169,13 @@ void rkThroughputRun::finishTest(bool aborted)
     insufficient_ = false;
     unsigned streamThreads = 0;
     forEachParticipant([&](const rkDriveConfig& config) {
-        streamThreads += config.writer(0)->isWriterRunning() + config.reader(0)->isReaderRunning();
+        streamThreads += streams_->isRunning(config, kWrite) + streams_->isRunning(config, kRead);
     });
     processorLimit_.end(streamThreads);
     std::vector<rkDriveConfig*> drives;
-    forEachParticipant([&drives](rkDriveConfig& config) {
-        config.writer(0)->requestStopWriter();
-        config.reader(0)->requestStopReader();
+    forEachParticipant([this, &drives](rkDriveConfig& config) {
+        streams_->requestStop(config, kWrite);
+        streams_->requestStop(config, kRead);
         drives.push_back(&config);
     });
     if (histories_.size() < drives.size()) histories_.resize(drives.size());
@@ -197,10 +189,10 @@ void rkThroughputRun::finishTest(bool aborted)
         const bool late = std::chrono::steady_clock::now() >= deadline;
         for (std::size_t i = 0; i < drives.size(); ++i) {
             rkDriveConfig& config = *drives[i];
-            if (judged[i] || (!late && (config.writer(0)->isWriterRunning() || config.reader(0)->isReaderRunning())))
+            if (judged[i] || (!late && (streams_->isRunning(config, kWrite) || streams_->isRunning(config, kRead))))
                 continue;
-            config.writer(0)->stopWriterBy(deadline);
-            config.reader(0)->stopReaderBy(deadline);
+            streams_->stopBy(config, kWrite, deadline);
+            streams_->stopBy(config, kRead, deadline);
             Row row = sampleRow(config, static_cast<int>(i) + 1, histories_[i], elapsedMs(), true);
             putDownToProcessor(row.write, processorLimit_.limited(i));
             putDownToProcessor(row.read, processorLimit_.limited(i));

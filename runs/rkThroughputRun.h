@@ -8,7 +8,9 @@
 
 #include "drives/rkDriveConfig.h"
 #include "platform/rkPlatformThread.h"
+#include "runs/rkRunCameraStreams.h"
 #include "runs/rkRunProcessorLimit.h"
+#include "runs/rkRunStreams.h"
 
 // One timed throughput test over the plan: starts the streams of every participating drive (in
 // use and not ignored), samples their rates into rows, and ends with one verdict. The receiver
@@ -46,8 +48,10 @@ public:
     static const std::array<const char*, kColumns>& columnHeadings();
     static const std::array<int, kColumns>& columnWidths();
 
-    // The plan is borrowed: the receiver keeps it alive and unchanged until the run is destroyed.
-    rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes, std::int32_t mode);
+    // The plan and the streams are borrowed: the receiver keeps them alive, and the plan unchanged,
+    // until the run is destroyed.
+    rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes, std::int32_t mode,
+                    rkRunStreams& streams = rkRunCameraStreams::instance());
     // Stops the streams of a run that was never finished, so no thread outlives the test.
     ~rkThroughputRun();
     rkThroughputRun(const rkThroughputRun&) = delete;
@@ -121,6 +125,7 @@ private:
 
     rkDriveConfig* configs_;
     std::uint32_t count_;
+    rkRunStreams* streams_;
     std::uint32_t minutes_;
     std::int32_t mode_;
     std::uint32_t durationSeconds_;

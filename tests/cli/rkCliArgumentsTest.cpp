@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/rkPlatformPath.h"
+#include "rkCliInProcess.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestLink.h"
 #include "support/rkTestMount.h"
@@ -24,7 +25,9 @@ std::size_t lineCount(const std::string& text)
 
 }  // namespace
 
-// Every mistake gives one line naming what is wrong, exit code 2, and touches no drive.
+// Every mistake gives one line naming what is wrong, exit code 2, and touches no drive. The tables
+// of mistakes run the command line in the test's own process; the program itself is run for the
+// exit code it hands the shell.
 TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
 {
     rkTestFolder drive, reports;
@@ -99,7 +102,7 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
     for (const auto& c : cases) {
         std::string shown;
         for (const auto& a : c.arguments) shown += a + " ";
-        const rkCliResult result = runCli(c.arguments);
+        const rkCliResult result = runCliInProcess(c.arguments);
         EXPECT_EQ(result.exitCode, 2) << shown << "\n" << result.err;
         EXPECT_EQ(lineCount(result.err), 1u) << shown << "\n" << result.err;
         EXPECT_EQ(result.err.rfind("korvel-stt: ", 0), 0u) << shown << "\n" << result.err;
@@ -108,6 +111,29 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         EXPECT_TRUE(fs::is_empty(drive.path())) << shown << ": nothing is written";
         EXPECT_TRUE(fs::is_empty(reports.path())) << shown << ": no report is written";
     }
+}
+
+// The program itself gives what the tables above show in the test's process, and hands the shell
+// the exit code through its relay.
+TEST(rkCliArguments, TheProgramGivesWhatItsFunctionGives)
+{
+    rkTestFolder drive;
+    const std::string d = drive.path().string();
+    const std::vector<std::string> cases[] = {
+        {"throughput", "--drive", d, "--minutes", "3"},
+        {"throughput", "--drive", d + "/missing"},
+        {"copy", "--source", d, "--destination", d, "--size-mb", "0"},
+        {"--version"},
+    };
+    for (const auto& arguments : cases) {
+        const rkCliResult program = runCli(arguments);
+        const rkCliResult function = runCliInProcess(arguments);
+        EXPECT_EQ(program.exitCode, function.exitCode) << arguments[0] << "\n" << program.err;
+        EXPECT_EQ(program.out, function.out);
+        EXPECT_EQ(program.err, function.err);
+        EXPECT_TRUE(fs::is_empty(drive.path()));
+    }
+    EXPECT_EQ(runCli(cases[0]).exitCode, 2);
 }
 
 // Validation empties a drive's test folder: a report aimed inside it would be deleted with the old
@@ -120,7 +146,7 @@ TEST(rkCliArguments, AReportInsideATestedDrivesTestFolderIsRefused)
     const std::string oldReport = (testData / "old" / "run.json").string();
     std::ofstream(oldReport) << "old";
     for (const auto& target : {oldReport, (testData / "new.html").string(), testData.string() + "/../KorvelRecordingTest/x.json"}) {
-        const rkCliResult result = runCli({"throughput", "--drive", drive.path().string(), "--report", target, "--seconds", "1"});
+        const rkCliResult result = runCliInProcess({"throughput", "--drive", drive.path().string(), "--report", target, "--seconds", "1"});
         EXPECT_EQ(result.exitCode, 2) << target << "\n" << result.err;
         EXPECT_NE(result.err.find("lies in the test folder of --drive"), std::string::npos) << target << "\n" << result.err;
         EXPECT_EQ(lineCount(result.err), 1u) << result.err;
@@ -148,7 +174,7 @@ TEST(rkCliArguments, ADriveInsideAnotherDrivesTestFolderIsRefused)
         {"throughput", "--drive", o, "--drive", outer.path().string() + "/KorvelRecordingTest"},
     };
     for (const auto& arguments : cases) {
-        const rkCliResult result = runCli(arguments);
+        const rkCliResult result = runCliInProcess(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments[4] << "\n" << result.err;
         EXPECT_EQ(lineCount(result.err), 1u) << result.err;
         EXPECT_NE(result.err.find("lies inside the test folder of --drive"), std::string::npos) << result.err;
@@ -195,11 +221,9 @@ TEST(rkCliArguments, NumbersWithLeadingZerosAreDecimal)
     EXPECT_EQ(report["drives"][0]["bitrateKbps"], 32);
 }
 
+// In the test's own process, so that 993 drives need not fit a Windows command line.
 TEST(rkCliArguments, MoreDrivesThanThePlanHoldsIsAUsageError)
 {
-#if defined(_WIN32)
-    GTEST_SKIP() << "993 drives do not fit the 32767 characters of a Windows command line";
-#endif
     rkTestFolder drive;
     // The count is refused before any folder is looked at, so one folder given often will do.
     std::vector<std::string> arguments{"throughput"};
@@ -207,7 +231,7 @@ TEST(rkCliArguments, MoreDrivesThanThePlanHoldsIsAUsageError)
         arguments.push_back("--drive");
         arguments.push_back(drive.path().string());
     }
-    const rkCliResult result = runCli(arguments);
+    const rkCliResult result = runCliInProcess(arguments);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.out.empty()) << result.out;
     EXPECT_EQ(lineCount(result.err), 1u) << result.err;
@@ -222,7 +246,8 @@ TEST(rkCliArguments, AReportInAReadOnlyFolderIsRefusedBeforeTheTest)
     rkTestMount readOnly("size=1m", /*readOnly*/ true);
     if (!readOnly.available()) GTEST_SKIP() << "needs root to mount a read-only file system";
     rkTestFolder drive;
-    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string(), "--json", readOnly.root() + "report.json"});
+    const rkCliResult result =
+        runCliInProcess({"throughput", "--drive", drive.path().string(), "--json", readOnly.root() + "report.json"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.out.empty()) << result.out;
     EXPECT_EQ(lineCount(result.err), 1u) << result.err;
@@ -252,7 +277,7 @@ TEST(rkCliArguments, ABadReportPageTargetIsRefusedBeforeTheTest)
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"throughput", "--drive", d};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-        const rkCliResult result = runCli(arguments);
+        const rkCliResult result = runCliInProcess(arguments);
         EXPECT_EQ(result.exitCode, 2) << c.mentions << "\n" << result.err;
         EXPECT_EQ(lineCount(result.err), 1u) << result.err;
         EXPECT_NE(result.err.find(c.mentions), std::string::npos) << result.err;
@@ -271,7 +296,7 @@ TEST(rkCliArguments, ARootTooDeepForTheTestsOwnFoldersIsRefused)
     fs::path deep = top.path();
     while (deep.string().size() < 2000) deep /= std::string(200, 'd');
     fs::create_directories(deep);
-    const rkCliResult result = runCli({"throughput", "--drive", deep.string(), "--seconds", "1"});
+    const rkCliResult result = runCliInProcess({"throughput", "--drive", deep.string(), "--seconds", "1"});
     EXPECT_EQ(result.exitCode, 2) << result.err;
     EXPECT_NE(result.err.find("too long for the test's folders below it"), std::string::npos) << result.err;
     EXPECT_EQ(lineCount(result.err), 1u);

@@ -181,8 +181,12 @@ TEST_F(StalledDrive, StoppingManyStalledDrivesTakesOneTimeoutAndEachIsProblem)
     plan[0].applySettings(first.root(), 1, 64, false);
     plan[1].applySettings(second.root(), 1, 64, false);
     plan[2].applySettings(third.root(), 1, 64, false);
+    // The run's own rules about the one deadline are shown over scripted streams
+    // (ScriptedRun.*); here real stalled threads meet it, for a shorter wait than a stop's.
+    const std::chrono::milliseconds stopTimeout{1000};
     {
         rkThroughputRun run(plan.data(), 3, 1, rkTestModeWrite);
+        run.setStopTimeout(stopTimeout);
         run.start();
         ASSERT_TRUE(waitUntil([] {
             int stalled = 0;
@@ -198,7 +202,7 @@ TEST_F(StalledDrive, StoppingManyStalledDrivesTakesOneTimeoutAndEachIsProblem)
         run.finishTest(false);
         const auto took = std::chrono::steady_clock::now() - before;
         // One after another they would take three timeouts.
-        EXPECT_LT(took, 2 * rkPlatformThread::kStopTimeout);
+        EXPECT_LT(took, 2 * stopTimeout);
         EXPECT_EQ(rkPlatformThread::abandonedStillRunning(), 3);
         for (const auto& row : run.judgedRows()) {
             EXPECT_EQ(row.columns[5], "Problem");

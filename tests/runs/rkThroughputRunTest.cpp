@@ -11,6 +11,7 @@
 #include "platform/rkPlatformLoad.h"
 #include "platform/rkPlatformThread.h"
 #include "support/rkHeldDrive.h"
+#include "support/rkScriptedStreams.h"
 #include "support/rkTestFolder.h"
 
 TEST(rkThroughputRun, ProgressTextIsNeitherClampedNorRounded)
@@ -300,4 +301,194 @@ TEST_F(RunTest, EachDirectionIsJudgedAtItsOwnStop)
     EXPECT_DOUBLE_EQ(judged.read.averageMBps, reader.getAverageReadRateAtStop());
     EXPECT_GT(judged.read.averageMBps, reader.getAverageReadRate())
         << "the reader's time ended before the writer's last data was on the drive";
+}
+
+namespace {
+
+using Direction = rkRunStreams::Direction;
+using Script = rkScriptedStreams::Script;
+
+// Long enough to tell a wait for the deadline from none; short enough that a stalled drive costs
+// the test nothing.
+constexpr std::chrono::milliseconds kShortStop{50};
+
+// A drive of one 1024-kbps camera needs 0.1375 MB/s.
+constexpr double kEnough = 100.0;
+constexpr double kTooLittle = 0.01;
+
+Script stopsAfter(int looks, double averageAtStop = kEnough)
+{
+    Script script;
+    script.running = {kEnough, kEnough, 10.0, ""};
+    script.atStop = {kEnough, averageAtStop, 10.0, ""};
+    script.looksAfterStop = looks;
+    return script;
+}
+
+// Runs over scripted streams: the run's own rules about stopping and judging, with no drive and no
+// thread to wait for.
+class ScriptedRun : public ::testing::Test {
+protected:
+    void addDrive(const std::string& name)
+    {
+        plan.emplace_back();
+        plan.back().applySettings(name, 1, 1024, false);
+    }
+    rkThroughputRun makeRun(std::int32_t mode)
+    {
+        return rkThroughputRun(plan.data(), static_cast<std::uint32_t>(plan.size()), 1, mode, streams);
+    }
+    bool before(const std::string& first, const std::string& second) const
+    {
+        return streams.indexOf(first) < streams.indexOf(second) && streams.indexOf(second) < streams.events.size();
+    }
+
+    rkScriptedStreams streams;
+    std::vector<rkDriveConfig> plan;
+};
+
+std::string shown(const std::vector<std::string>& events)
+{
+    std::string text;
+    for (const auto& event : events) text += event + "\n";
+    return text;
+}
+
+}  // namespace
+
+// Every stream is asked to stop before the run waits for any, and all wait against one deadline:
+// any number of stalled drives costs one stop timeout, and each of them is a problem with its reason.
+TEST_F(ScriptedRun, StalledDrivesShareOneStopDeadlineAndEachIsAProblemWithItsReason)
+{
+    for (const char* name : {"/first/", "/second/", "/third/"}) {
+        addDrive(name);
+        streams.script(name, Direction::write, stopsAfter(rkScriptedStreams::kNeverStops));
+    }
+    rkThroughputRun run = makeRun(rkTestModeWrite);
+    run.setStopTimeout(kShortStop);
+    run.start();
+    const auto asked = std::chrono::steady_clock::now();
+    run.finishTest(false);
+    const auto returned = std::chrono::steady_clock::now();
+
+    for (const char* stopAsked : {"stop asked /first/ write", "stop asked /second/ write", "stop asked /third/ write"})
+        EXPECT_TRUE(before(stopAsked, "waited /first/ write")) << stopAsked << "\n" << shown(streams.events);
+    ASSERT_EQ(streams.deadlines.size(), 3u);
+    EXPECT_EQ(streams.deadlines[1], streams.deadlines[0]);
+    EXPECT_EQ(streams.deadlines[2], streams.deadlines[0]);
+    EXPECT_GE(streams.deadlines[0], asked + kShortStop) << "the deadline is the stop timeout from when the stop was asked";
+    EXPECT_LE(streams.deadlines[0], returned + kShortStop);
+    ASSERT_EQ(run.judgedRows().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const rkThroughputRun::Row& row = run.judgedRows()[i];
+        EXPECT_EQ(row.srNo, static_cast<int>(i) + 1);
+        EXPECT_EQ(row.columns[5], "Problem");
+        EXPECT_FALSE(row.write.ok);
+        EXPECT_EQ(row.write.reason, rkScriptedStreams::kGivenUp);
+    }
+    EXPECT_TRUE(run.insufficient());
+    EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
+}
+
+// A stalled drive early in the plan must not hold back the judgement of a healthy one behind it:
+// an average keeps falling while the clock runs.
+TEST_F(ScriptedRun, AHealthyDriveAfterAStalledOneIsJudgedAtItsOwnStop)
+{
+    addDrive("/stalled/");
+    addDrive("/healthy/");
+    streams.script("/stalled/", Direction::write, stopsAfter(rkScriptedStreams::kNeverStops));
+    Script healthy = stopsAfter(1);
+    healthy.running.averageMBps = kTooLittle;  // what it would show if it were judged later
+    streams.script("/healthy/", Direction::write, healthy);
+    rkThroughputRun run = makeRun(rkTestModeWrite);
+    run.setStopTimeout(kShortStop);
+    run.start();
+    run.finishTest(false);
+
+    EXPECT_TRUE(before("ended /healthy/ write", "judged /healthy/ write")) << shown(streams.events);
+    EXPECT_TRUE(before("judged /healthy/ write", "given up /stalled/ write")) << shown(streams.events);
+    ASSERT_EQ(run.judgedRows().size(), 2u);
+    EXPECT_EQ(run.judgedRows()[0].srNo, 1);
+    EXPECT_EQ(run.judgedRows()[0].drive, "/stalled/");
+    EXPECT_EQ(run.judgedRows()[0].write.reason, rkScriptedStreams::kGivenUp);
+    const rkThroughputRun::Row& judged = run.judgedRows()[1];
+    EXPECT_EQ(judged.srNo, 2);
+    EXPECT_EQ(judged.drive, "/healthy/");
+    EXPECT_EQ(judged.write.reason, "");
+    EXPECT_EQ(judged.columns[5], "OK");
+    EXPECT_DOUBLE_EQ(judged.write.averageMBps, kEnough);
+}
+
+// Writing and reading at once, a drive is judged once both its directions have ended, and the
+// drives are judged in the order their streams end while their rows keep the plan's order.
+TEST_F(ScriptedRun, EachDriveIsJudgedOnceBothItsDirectionsHaveEnded)
+{
+    addDrive("/a/");
+    addDrive("/b/");
+    addDrive("/c/");
+    streams.script("/a/", Direction::write, stopsAfter(3));
+    streams.script("/a/", Direction::read, stopsAfter(0));
+    streams.script("/b/", Direction::write, stopsAfter(0));
+    streams.script("/b/", Direction::read, stopsAfter(1));
+    streams.script("/c/", Direction::write, stopsAfter(0));
+    streams.script("/c/", Direction::read, stopsAfter(0));
+    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    run.setStopTimeout(std::chrono::seconds(60));  // never reached: every stream ends by itself
+    run.start();
+    run.finishTest(false);
+
+    for (const std::string drive : {"/a/", "/b/", "/c/"})
+        for (const std::string direction : {" write", " read"})
+            for (const std::string judged : {" write", " read"})
+                EXPECT_TRUE(before("ended " + drive + direction, "judged " + drive + judged)) << drive << direction << judged
+                                                                                               << "\n" << shown(streams.events);
+    EXPECT_TRUE(before("judged /c/ write", "judged /b/ write")) << shown(streams.events);
+    EXPECT_TRUE(before("judged /b/ write", "judged /a/ write")) << shown(streams.events);
+    EXPECT_EQ(streams.indexOf("given up /a/ write"), streams.events.size());
+    ASSERT_EQ(run.judgedRows().size(), 3u);
+    EXPECT_EQ(run.judgedRows()[0].drive, "/a/");
+    EXPECT_EQ(run.judgedRows()[1].drive, "/b/");
+    EXPECT_EQ(run.judgedRows()[2].drive, "/c/");
+    EXPECT_EQ(run.resultText(), "Throughput OK");
+}
+
+// The figures a direction was judged on are the ones of its own stop; a failure of its own makes it
+// a problem whatever they are.
+TEST(rkThroughputRun, ADirectionIsJudgedOnItsFiguresAtItsStop)
+{
+    struct Case {
+        double runningAverage, averageAtStop;
+        std::string failure;
+        bool ok;
+        const char* why;
+    };
+    const Case cases[] = {
+        {kEnough, kEnough, "", true, "enough throughout"},
+        {kEnough, kTooLittle, "", false, "too little by its stop, however it looked before"},
+        {kTooLittle, kEnough, "", true, "enough at its stop"},
+        {kEnough, kEnough, "Writing to the drive failed: No space left on device", false, "a failure of its own"},
+    };
+    for (const Case& c : cases) {
+        for (const Direction direction : {Direction::write, Direction::read}) {
+            rkScriptedStreams streams;
+            Script script = stopsAfter(0, c.averageAtStop);
+            script.running.averageMBps = c.runningAverage;
+            script.atStop.failure = c.failure;
+            streams.script("/drive/", direction, script);
+            std::vector<rkDriveConfig> plan(1);
+            plan[0].applySettings("/drive/", 1, 1024, false);
+            const std::int32_t mode = direction == Direction::write ? rkTestModeWrite : rkTestModeRead;
+            rkThroughputRun run(plan.data(), 1, 1, mode, streams);
+            run.start();
+            run.finishTest(false);
+            const rkThroughputRun::Row& row = run.judgedRows().at(0);
+            const rkThroughputRun::Direction& judged = direction == Direction::write ? row.write : row.read;
+            EXPECT_EQ(judged.ok, c.ok) << c.why;
+            EXPECT_DOUBLE_EQ(judged.averageMBps, c.averageAtStop) << c.why;
+            EXPECT_EQ(judged.reason, c.failure) << c.why;
+            EXPECT_EQ(row.columns[direction == Direction::write ? 5 : 9], c.ok ? "OK" : "Problem") << c.why;
+            EXPECT_EQ(row.columns[direction == Direction::write ? 9 : 5], "--") << c.why;
+            EXPECT_EQ(run.insufficient(), !c.ok) << c.why;
+        }
+    }
 }

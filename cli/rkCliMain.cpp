@@ -1,0 +1,190 @@
+#include "cli/rkCliMain.h"
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "cli/rkCliCommands.h"
+#include "cli/rkCliConsole.h"
+#include "cli/rkCliDriveArgument.h"
+#include "cli/rkCliErrorLine.h"
+#include "platform/rkPlatformBoundedCall.h"
+#include "platform/rkPlatformInterrupt.h"
+#include "platform/rkPlatformThread.h"
+#include "cli/rkCliReportFile.h"
+#include "cli/rkCliUsageError.h"
+#include "drives/rkTestPlan.h"
+#include "common/rkUtilsFormat.h"
+#include "runs/rkFileCopyWorker.h"
+#include "runs/rkProductVersion.h"
+
+namespace {
+
+using rkCliErrorLine::kProgram;
+
+// The plan grows in steps and refuses to reach its size limit: this many drives fit.
+constexpr std::uint32_t kMaxDrives = (rkTestPlan::kSizeLimit - 1) / rkTestPlan::kGrowth * rkTestPlan::kGrowth;
+constexpr std::uint32_t kMaxSeconds = 3600;
+
+std::string versionText()
+{
+    return std::string(kProgram) + " " + rkProductVersion();
+}
+
+int usageError(std::FILE* err, const std::string& message)
+{
+    return rkCliErrorLine::print(err, rkCliExitUsage, message);
+}
+
+std::uint32_t parseMinutes(const std::string& text)
+{
+    const std::uint32_t minutes = rkCliParseUnsigned(text, 1, 60, "--minutes");
+    for (const std::uint32_t allowed : {1u, 2u, 5u, 10u, 30u, 60u})
+        if (minutes == allowed) return minutes;
+    throw rkCliUsageError("--minutes: " + text + " is not one of 1, 2, 5, 10, 30 or 60");
+}
+
+struct Interrupted {};
+
+// The checks of the arguments that reach the drives (a folder opened, resolved, compared) run
+// where a drive that hangs cannot hold the tool: one that does not answer within a stream's stop
+// time is an argument error, and Ctrl-C ends the wait. The check works on its own copies, which
+// an abandoned check keeps.
+void checkOnDrives(std::function<void()> check)
+{
+    auto error = std::make_shared<std::optional<std::string>>();
+    const auto result = rkPlatformBoundedCall::run(
+        [check = std::move(check), error] {
+            try {
+                check();
+            } catch (const rkCliUsageError& e) {
+                *error = e.what();
+            }
+        },
+        rkPlatformThread::kStopTimeout);
+    if (result == rkPlatformBoundedCall::Result::interrupted) throw Interrupted{};
+    if (result == rkPlatformBoundedCall::Result::timedOut)
+        throw rkCliUsageError(rkFormat("a drive does not answer: its folder could not be checked within %d s",
+                                       static_cast<int>(rkPlatformThread::kStopTimeout.count() / 1000)));
+    if (*error) throw rkCliUsageError(**error);
+}
+
+// The human text is part of what the tool delivers: when it could not be written (stdout on a full
+// disk), the run says so, as for a report.
+int withConsole(int exitCode, const rkCliConsole& console, std::FILE* err)
+{
+    if (console.failure().empty()) return exitCode;
+    return rkCliErrorLine::print(err, rkCliExitReport, "unable to write the text to the console: " + console.failure());
+}
+
+// What the argument parser prints for --help and --version, on the stream it would have used.
+int parserExit(const CLI::App& app, const CLI::Error& e, std::FILE* out, std::FILE* err)
+{
+    std::ostringstream outText, errText;
+    const int exitCode = app.exit(e, outText, errText);
+    for (const auto& [stream, text] : {std::pair{out, outText.str()}, std::pair{err, errText.str()}}) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::fflush(stream);
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)
+{
+    rkPlatformInterrupt::ignoreBrokenPipes();
+    CLI::App app{"Korvel Storage Throughput Test: proves that each drive can carry its cameras' recording load.",
+                 kProgram};
+    app.set_version_flag("--version", versionText());
+    app.require_subcommand(1);
+
+    CLI::App* drives = app.add_subcommand("drives", "List the drives a test may use, with type and free space");
+
+    CLI::App* throughput = app.add_subcommand("throughput", "Validate the drives, then run the timed throughput test");
+    std::vector<std::string> driveArguments;
+    rkCliThroughputOptions throughputOptions;
+    std::string mode = "write";
+    // Numbers are taken as text and read by one parser, so that every number on the command line
+    // means the same: decimal digits only.
+    std::string minutesText = "1";
+    std::string secondsText;
+    throughput->add_option("--drive", driveArguments, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
+    throughput->add_option("--minutes", minutesText, "Test duration: 1, 2, 5, 10, 30 or 60");
+    throughput->add_option("--mode", mode, "write, read or both")->check(CLI::IsMember({"write", "read", "both"}));
+    CLI::Option* seconds = throughput->add_option("--seconds", secondsText,
+                                                  rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
+    CLI::Option* json = throughput->add_option("--json", throughputOptions.json, "Write a JSON report to FILE, or to stdout with -");
+    CLI::Option* report = throughput->add_option("--report", throughputOptions.report,
+                                                 "Write the report page (self-contained HTML) to FILE, or to stdout with -");
+
+    CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
+    rkCliCopyOptions copyOptions;
+    std::string sizeText = std::to_string(rkFileCopyWorker::kDefaultFileSizeMB);
+    copy->add_option("--source", copyOptions.source, "Source drive root")->required();
+    copy->add_option("--destination", copyOptions.destination, "Destination drive root")->required();
+    copy->add_option("--size-mb", sizeText,
+                    rkFormat("File size in MB, %u to %u", rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB));
+
+    try {
+        // The parser takes the arguments last first.
+        app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
+    } catch (const CLI::CallForHelp& e) {
+        return parserExit(app, e, out, err);
+    } catch (const CLI::CallForAllHelp& e) {
+        return parserExit(app, e, out, err);
+    } catch (const CLI::CallForVersion& e) {
+        return parserExit(app, e, out, err);
+    } catch (const CLI::ParseError& e) {
+        return usageError(err, e.what());
+    }
+
+    try {
+        if (*drives) {
+            rkPlatformInterrupt::installStopRequests();
+            rkCliConsole console(out);
+            return withConsole(rkCliListDrives(console), console, err);
+        }
+        if (*throughput) {
+            if (driveArguments.size() > kMaxDrives)
+                throw rkCliUsageError(rkFormat("--drive: Maximum number of configs already set. Unable to add new config (at most %u drives)",
+                                               kMaxDrives));
+            throughputOptions.minutes = parseMinutes(minutesText);
+            if (seconds->count() > 0) throughputOptions.seconds = rkCliParseUnsigned(secondsText, 1, kMaxSeconds, "--seconds");
+            if (throughputOptions.json == "-" && throughputOptions.report == "-")
+                throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
+            throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
+            rkPlatformInterrupt::installStopRequests();
+            auto checked = std::make_shared<rkCliThroughputOptions>(throughputOptions);
+            checkOnDrives([checked, driveArguments, hasJson = json->count() > 0, hasReport = report->count() > 0] {
+                for (const auto& text : driveArguments) checked->drives.push_back(rkCliDriveArgument::parse(text));
+                rkCliCheckDriveRoots(checked->drives);
+                if (hasJson) rkCliReportFile::check("--json", checked->json);
+                if (hasReport) rkCliReportFile::check("--report", checked->report);
+                std::vector<std::string> roots;
+                for (const auto& drive : checked->drives) roots.push_back(drive.root);
+                rkCliReportFile::checkAgainstRun(checked->json, checked->report, roots);
+            });
+            const bool reportOnStdout = checked->json == "-" || checked->report == "-";
+            rkCliConsole console(reportOnStdout ? err : out);
+            return withConsole(rkCliRunThroughput(*checked, console, {out, err}), console, err);
+        }
+        copyOptions.sizeMB = rkCliParseUnsigned(sizeText, rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB,
+                                                "--size-mb");
+        rkPlatformInterrupt::installStopRequests();
+        auto checked = std::make_shared<rkCliCopyOptions>(copyOptions);
+        checkOnDrives([checked] {
+            checked->source = rkCliExistingRoot(checked->source, "--source");
+            checked->destination = rkCliExistingRoot(checked->destination, "--destination");
+        });
+        rkCliConsole console(out);
+        return withConsole(rkCliRunCopy(*checked, console), console, err);
+    } catch (const rkCliUsageError& e) {
+        return usageError(err, e.what());
+    } catch (const Interrupted&) {
+        return rkCliExitAborted;
+    }
+}

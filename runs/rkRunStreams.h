@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "drives/rkTestMode.h"
+
+class rkDriveConfig;
+
+// What a throughput run does with the streams of its drives: starts them, asks them to stop, waits
+// for them and reads their figures. The run reaches the streams through this alone, so that its
+// own rules (one stop deadline for every drive, each drive judged at its own stop, the verdicts)
+// hold over any streams; rkRunCameraStreams are the real ones.
+class rkRunStreams {
+public:
+    enum class Direction { write, read };
+    // One direction's figures at one moment.
+    struct Sample {
+        double currentMBps = 0.0;
+        double averageMBps = 0.0;
+        double movedMB = 0.0;
+        // Why the direction's thread ended on its own or measured nothing; empty when it did not fail.
+        std::string failure;
+    };
+
+    virtual ~rkRunStreams() = default;
+
+    // Starts the directions the mode measures.
+    virtual void start(rkDriveConfig& drive, rkTestMode mode) = 0;
+    virtual bool isRunning(const rkDriveConfig& drive, Direction direction) const = 0;
+    // Sets the stop flag only: streams asked all at once share one wait afterwards.
+    virtual void requestStop(const rkDriveConfig& drive, Direction direction) = 0;
+    // Waits for the direction's thread until the deadline, then gives it up (a failure of its own).
+    virtual void stopBy(const rkDriveConfig& drive, Direction direction, std::chrono::steady_clock::time_point deadline) = 0;
+    // With atStop, the average is taken up to the moment the thread stopped on request, so that a
+    // direction is judged at its own stop, not whenever another drive's stop let it be read.
+    virtual Sample sample(const rkDriveConfig& drive, Direction direction, bool atStop) const = 0;
+};
