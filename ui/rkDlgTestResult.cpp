@@ -18,7 +18,7 @@ const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
 
 rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
                                  std::int32_t mode, QWidget* parent, const rkValidationFigures& validation)
-    : rkTemplateDialog(dialogTemplate(), parent)
+    : rkQtDialogView(dialogTemplate(), parent)
 {
     // The button table is the product's; the report is an extra, so it sits in the context menu
     // (right click, the menu key or Shift+F10), offered once there is a whole test to report.
@@ -49,7 +49,7 @@ void rkDlgTestResult::enable(int id, bool enabled)
     if (id == rkIds::testResult::kSaveReport)
         saveReportAction_->setEnabled(enabled);
     else
-        rkTemplateDialog::enable(id, enabled);
+        rkQtDialogView::enable(id, enabled);
 }
 
 void rkDlgTestResult::saveReport()

@@ -169,7 +169,7 @@ private slots:
                 dialog->findChild<QLineEdit*>(QStringLiteral("id1006"))->setText(QString::fromUtf8(entry.cameras));
                 dialog->findChild<QLineEdit*>(QStringLiteral("id1007"))->setText(QString::fromUtf8(entry.bitrate));
                 dialog->findChild<QCheckBox*>(QStringLiteral("id1008"))->setChecked(entry.ignore);
-                rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+                rkClickButton(*dialog, rkQtDialogView::kIdOk);
             });
             rkClickButton(window, CKorvelStorageThroughputTestDlg::kIdAddDrive);
             QVERIFY(add.ran() && !add.leftOpen());
@@ -203,7 +203,7 @@ private slots:
                 dialog->findChild<QComboBox*>(QStringLiteral("id1005"))->setCurrentIndex(drive);
                 dialog->findChild<QLineEdit*>(QStringLiteral("id1006"))->setText(QStringLiteral("9999"));
                 dialog->findChild<QLineEdit*>(QStringLiteral("id1007"))->setText(QStringLiteral("102400"));
-                rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+                rkClickButton(*dialog, rkQtDialogView::kIdOk);
             });
             rkClickButton(window, Main::kIdAddDrive);
             QVERIFY(add.ran() && !add.leftOpen());

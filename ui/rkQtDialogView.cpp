@@ -1,4 +1,4 @@
-#include "ui/rkDialogTemplate.h"
+#include "ui/rkQtDialogView.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -25,7 +25,7 @@ namespace {
 std::atomic<double> timerScale{1.0};
 }
 
-rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidget* parent)
+rkQtDialogView::rkQtDialogView(const rkDialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), table_(dialogTemplate)
 {
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
@@ -43,12 +43,12 @@ rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidg
     firstFocus_ = rkDialogTables::firstFocus(dialogTemplate);
 }
 
-rkTemplateDialog::~rkTemplateDialog()
+rkQtDialogView::~rkQtDialogView()
 {
     logic_.reset();
 }
 
-void rkTemplateDialog::setLogic(std::unique_ptr<rkLogicDialog> logic)
+void rkQtDialogView::setLogic(std::unique_ptr<rkLogicDialog> logic)
 {
     logic_ = std::move(logic);
     // However the modal run ends (a command, Esc, the close box or done() from outside), the logic
@@ -59,7 +59,7 @@ void rkTemplateDialog::setLogic(std::unique_ptr<rkLogicDialog> logic)
     logic_->onInit();
 }
 
-void rkTemplateDialog::showEvent(QShowEvent* event)
+void rkQtDialogView::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (shown_) return;
@@ -70,7 +70,7 @@ void rkTemplateDialog::showEvent(QShowEvent* event)
     if (logic_) logic_->onShown();
 }
 
-void rkTemplateDialog::keyPressEvent(QKeyEvent* event)
+void rkQtDialogView::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) {
@@ -86,25 +86,25 @@ void rkTemplateDialog::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-QSize rkTemplateDialog::dialogBaseUnits(const QFont& font)
+QSize rkQtDialogView::dialogBaseUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
     const int advance = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(advance / 26 + 1) / 2, metrics.height()};
 }
 
-QRect rkTemplateDialog::toPixels(const QRect& du, const QSize& base)
+QRect rkQtDialogView::toPixels(const QRect& du, const QSize& base)
 {
     return {du.x() * base.width() / 4, du.y() * base.height() / 8, du.width() * base.width() / 4,
             du.height() * base.height() / 8};
 }
 
-void rkTemplateDialog::setTimerScale(double scale)
+void rkQtDialogView::setTimerScale(double scale)
 {
     timerScale = scale;
 }
 
-QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
+QWidget* rkQtDialogView::createControl(const rkControlTemplate& c)
 {
     const QString text = QString::fromUtf8(c.text ? c.text : "");
     switch (c.kind) {
@@ -164,7 +164,7 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
     return new QWidget(this);
 }
 
-void rkTemplateDialog::onCommand(int id)
+void rkQtDialogView::onCommand(int id)
 {
     if (logic_) {
         logic_->onCommand(id);
@@ -174,7 +174,7 @@ void rkTemplateDialog::onCommand(int id)
     if (id == kIdCancel) done(QDialog::Rejected);
 }
 
-void rkTemplateDialog::startProductTimer(int id, int milliseconds)
+void rkQtDialogView::startProductTimer(int id, int milliseconds)
 {
     QTimer*& timer = timers_[id];
     if (!timer) {
@@ -186,17 +186,17 @@ void rkTemplateDialog::startProductTimer(int id, int milliseconds)
     timer->start(std::max(1, static_cast<int>(std::lround(milliseconds * timerScale.load()))));
 }
 
-void rkTemplateDialog::stopProductTimer(int id)
+void rkQtDialogView::stopProductTimer(int id)
 {
     if (QTimer* timer = timers_.value(id)) timer->stop();
 }
 
-void rkTemplateDialog::onTimer(int id)
+void rkQtDialogView::onTimer(int id)
 {
     if (logic_) logic_->onTimer(id);
 }
 
-void rkTemplateDialog::setText(int id, const std::string& text)
+void rkQtDialogView::setText(int id, const std::string& text)
 {
     const QString value = QString::fromStdString(text);
     QWidget* widget = control(id);
@@ -206,23 +206,23 @@ void rkTemplateDialog::setText(int id, const std::string& text)
     if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(value);
 }
 
-std::string rkTemplateDialog::text(int id) const
+std::string rkQtDialogView::text(int id) const
 {
     const auto* edit = control<QLineEdit>(id);
     return edit ? edit->text().toStdString() : std::string();
 }
 
-void rkTemplateDialog::enable(int id, bool enabled)
+void rkQtDialogView::enable(int id, bool enabled)
 {
     if (QWidget* widget = control(id)) widget->setEnabled(enabled);
 }
 
-void rkTemplateDialog::show(int id, bool visible)
+void rkQtDialogView::show(int id, bool visible)
 {
     if (QWidget* widget = control(id)) widget->setVisible(visible);
 }
 
-void rkTemplateDialog::focus(int id)
+void rkQtDialogView::focus(int id)
 {
     QWidget* widget = control(id);
     if (!widget) return;
@@ -230,18 +230,18 @@ void rkTemplateDialog::focus(int id)
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
 }
 
-void rkTemplateDialog::setChecked(int id, bool checked)
+void rkQtDialogView::setChecked(int id, bool checked)
 {
     if (auto* check = control<QAbstractButton>(id)) check->setChecked(checked);
 }
 
-bool rkTemplateDialog::isChecked(int id) const
+bool rkQtDialogView::isChecked(int id) const
 {
     const auto* check = control<QAbstractButton>(id);
     return check && check->isChecked();
 }
 
-void rkTemplateDialog::setItems(int id, const std::vector<std::string>& items)
+void rkQtDialogView::setItems(int id, const std::vector<std::string>& items)
 {
     auto* list = control<QComboBox>(id);
     if (!list) return;
@@ -249,18 +249,18 @@ void rkTemplateDialog::setItems(int id, const std::vector<std::string>& items)
     for (const auto& item : items) list->addItem(QString::fromStdString(item));
 }
 
-void rkTemplateDialog::select(int id, int index)
+void rkQtDialogView::select(int id, int index)
 {
     if (auto* list = control<QComboBox>(id)) list->setCurrentIndex(index);
 }
 
-int rkTemplateDialog::selection(int id) const
+int rkQtDialogView::selection(int id) const
 {
     const auto* list = control<QComboBox>(id);
     return list ? list->currentIndex() : -1;
 }
 
-void rkTemplateDialog::setColumns(int id, const std::vector<rkListColumn>& columns)
+void rkQtDialogView::setColumns(int id, const std::vector<rkListColumn>& columns)
 {
     auto* list = control<QTreeWidget>(id);
     if (!list) return;
@@ -269,7 +269,7 @@ void rkTemplateDialog::setColumns(int id, const std::vector<rkListColumn>& colum
     rkSetUpColumns(list, columns);
 }
 
-void rkTemplateDialog::setRows(int id, const std::vector<rkListRow>& rows)
+void rkQtDialogView::setRows(int id, const std::vector<rkListRow>& rows)
 {
     auto* list = control<QTreeWidget>(id);
     if (!list) return;
@@ -284,13 +284,13 @@ void rkTemplateDialog::setRows(int id, const std::vector<rkListRow>& rows)
     rkFitColumns(list, columns_.value(id));
 }
 
-void rkTemplateDialog::selectRow(int id, int row)
+void rkQtDialogView::selectRow(int id, int row)
 {
     auto* list = control<QTreeWidget>(id);
     if (QTreeWidgetItem* item = list ? list->topLevelItem(row) : nullptr) item->setSelected(true);
 }
 
-int rkTemplateDialog::selectedRow(int id) const
+int rkQtDialogView::selectedRow(int id) const
 {
     const auto* list = control<QTreeWidget>(id);
     for (int row = 0; list && row < list->topLevelItemCount(); ++row)
@@ -298,7 +298,7 @@ int rkTemplateDialog::selectedRow(int id) const
     return -1;
 }
 
-rkAnswer rkTemplateDialog::ask(const rkQuestion& question)
+rkAnswer rkQtDialogView::ask(const rkQuestion& question)
 {
     const int answer = rkMessageBox(
         this, QString::fromStdString(question.text), QString::fromStdString(question.caption),
@@ -309,17 +309,17 @@ rkAnswer rkTemplateDialog::ask(const rkQuestion& question)
     return rkAnswer::ok;
 }
 
-void rkTemplateDialog::startTimer(int id, int milliseconds)
+void rkQtDialogView::startTimer(int id, int milliseconds)
 {
     startProductTimer(id, milliseconds);
 }
 
-void rkTemplateDialog::killTimer(int id)
+void rkQtDialogView::killTimer(int id)
 {
     stopProductTimer(id);
 }
 
-void rkTemplateDialog::close(rkDialogResult result)
+void rkQtDialogView::close(rkDialogResult result)
 {
     done(result == rkDialogResult::ok ? QDialog::Accepted : QDialog::Rejected);
 }

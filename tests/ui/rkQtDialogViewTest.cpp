@@ -10,10 +10,10 @@
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkDialogTables.h"
 #include "ui/rkDataExchange.h"
-#include "ui/rkDialogTemplate.h"
+#include "ui/rkQtDialogView.h"
 #include "ui/rkMessageBox.h"
 
-class rkDialogTemplateTest : public QObject {
+class rkQtDialogViewTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -21,8 +21,8 @@ private slots:
     {
         const QFont font(QStringLiteral("DejaVu Sans"), 9);
         if (QFontInfo(font).family() != QStringLiteral("DejaVu Sans")) QSKIP("DejaVu Sans is not installed");
-        QCOMPARE(rkTemplateDialog::dialogBaseUnits(font), QSize(7, 14));
-        QCOMPARE(rkTemplateDialog::toPixels(QRect(16, 183, 58, 14), QSize(7, 14)), QRect(28, 320, 101, 24));
+        QCOMPARE(rkQtDialogView::dialogBaseUnits(font), QSize(7, 14));
+        QCOMPARE(rkQtDialogView::toPixels(QRect(16, 183, 58, 14), QSize(7, 14)), QRect(28, 320, 101, 24));
     }
 
     void controlsArePlacedAndFoundById()
@@ -30,14 +30,14 @@ private slots:
         const rkDialogTemplate t{130, "Caption", 100, 80,
                                  {{2, rkControlKind::pushButton, "Abort", 10, 20, 40, 14},
                                   {1012, rkControlKind::staticText, "Line", 4, 4, 80, 8}}};
-        rkTemplateDialog dialog(t);
-        const QSize base = rkTemplateDialog::dialogBaseUnits(dialog.font());
+        rkQtDialogView dialog(t);
+        const QSize base = rkQtDialogView::dialogBaseUnits(dialog.font());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Caption"));
-        QCOMPARE(dialog.size(), rkTemplateDialog::toPixels(QRect(0, 0, 100, 80), base).size());
+        QCOMPARE(dialog.size(), rkQtDialogView::toPixels(QRect(0, 0, 100, 80), base).size());
         auto* button = dialog.findChild<QPushButton*>(QStringLiteral("id2"));
         QVERIFY(button);
         QCOMPARE(button, dialog.control<QPushButton>(2));
-        QCOMPARE(button->geometry(), rkTemplateDialog::toPixels(QRect(10, 20, 40, 14), base));
+        QCOMPARE(button->geometry(), rkQtDialogView::toPixels(QRect(10, 20, 40, 14), base));
     }
 
     // A text stands in the middle of its height only where its table says so (the validation
@@ -48,14 +48,14 @@ private slots:
         for (const rkDialogTemplate* table : {&rkDialogTables::about(), &rkDialogTables::mainWindow(),
                                               &rkDialogTables::driveConfig(), &rkDialogTables::validation(),
                                               &rkDialogTables::testResult(), &rkDialogTables::fileCopy()}) {
-            rkTemplateDialog dialog(*table);
-            const QSize base = rkTemplateDialog::dialogBaseUnits(dialog.font());
+            rkQtDialogView dialog(*table);
+            const QSize base = rkQtDialogView::dialogBaseUnits(dialog.font());
             const auto labels = dialog.findChildren<QLabel*>();
             for (const rkControlTemplate& c : table->controls) {
                 if (c.kind != rkControlKind::staticText) continue;
                 const bool expectCentred = table == &rkDialogTables::validation() && c.id != rkIds::validation::kHeader;
                 centred += expectCentred;
-                const QRect place = rkTemplateDialog::toPixels(QRect(c.x, c.y, c.width, c.height), base);
+                const QRect place = rkQtDialogView::toPixels(QRect(c.x, c.y, c.width, c.height), base);
                 const auto found = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->geometry() == place; });
                 QVERIFY(found != labels.end());
                 const Qt::Alignment vertical = (*found)->alignment() & Qt::AlignVertical_Mask;
@@ -101,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(rkDialogTemplateTest)
-#include "rkDialogTemplateTest.moc"
+QTEST_MAIN(rkQtDialogViewTest)
+#include "rkQtDialogViewTest.moc"

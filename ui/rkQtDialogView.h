@@ -13,21 +13,21 @@
 
 class QTimer;
 
-// A dialog laid out from a table of dialogs/rkDialogTables: each control with its id, kind, text
-// and its place in dialog units, converted to pixels from the dialog's font the way the resource
-// compiler's target does (horizontal base from the average advance of A-Z and a-z, vertical base
-// from the font height).
-// It is also the view of the dialog's logic: the logic it is given sets its controls and receives
-// its commands, timer ticks and the end of its modal run.
-class rkTemplateDialog : public QDialog, public rkDialogView {
+// The Qt view of a dialog's logic (rkWin32DialogView is its Win32 twin): the logic it is given
+// sets its controls and receives its commands, timer ticks and the end of its modal run.
+// The dialog is laid out from a table of dialogs/rkDialogTables: each control with its id, kind,
+// text and its place in dialog units, converted to pixels from the dialog's font the way the
+// resource compiler's target does (horizontal base from the average advance of A-Z and a-z,
+// vertical base from the font height).
+class rkQtDialogView : public QDialog, public rkDialogView {
 public:
     // The product's command ids for the two standard buttons.
     static constexpr int kIdOk = rkIds::kOk;
     static constexpr int kIdCancel = rkIds::kCancel;
 
-    explicit rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+    explicit rkQtDialogView(const rkDialogTemplate& dialogTemplate, QWidget* parent = nullptr);
     // The logic goes first, while every control it might still reach exists.
-    ~rkTemplateDialog() override;
+    ~rkQtDialogView() override;
 
     // Controls are also found by object name "id<number>", as the tests do.
     QWidget* control(int id) const { return controls_.value(id); }
