@@ -45,7 +45,7 @@ void rkLogicTestResult::onInit()
     std::vector<rkListColumn> columns;
     for (int column = 0; column < rkThroughputRun::kColumns; ++column) {
         const auto index = static_cast<std::size_t>(column);
-        columns.push_back({rkThroughputRun::columnHeadings()[index], rkThroughputRun::columnWidths()[index],
+        columns.push_back({rkThroughputRun::columnHeadings()[index], columnWidths()[index],
                            column == kDriveColumn ? rkDriveColumnMaxWidth : 0});
     }
     view().setColumns(ids::kRateList, columns);
@@ -69,6 +69,12 @@ void rkLogicTestResult::start()
     run_.start();
     view().startTimer(ids::kEndTimer, static_cast<int>(run_.minutes() * 60000));
     view().startTimer(ids::kTickTimer, static_cast<int>(rkThroughputRun::kTickMs));
+}
+
+const std::array<int, rkThroughputRun::kColumns>& rkLogicTestResult::columnWidths()
+{
+    static const std::array<int, rkThroughputRun::kColumns> widths = {45, 50, 90, 90, 90, 90, 90, 90, 90, 90};
+    return widths;
 }
 
 rkListRow rkLogicTestResult::cellsOf(const rkThroughputRun::Row& row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     void showRows(const std::vector<rkThroughputRun::Row>& rows);
     // The cells of one row: every cell shows its text as its tooltip, except where the tooltip says more.
     static rkListRow cellsOf(const rkThroughputRun::Row& row);
+    // The rate list's widths in pixels, the least each column is wide.
+    static const std::array<int, rkThroughputRun::kColumns>& columnWidths();
 
 private:
     void start();

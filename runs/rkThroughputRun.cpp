@@ -29,12 +29,6 @@ const std::array<const char*, rkThroughputRun::kColumns>& rkThroughputRun::colum
     return headings;
 }
 
-const std::array<int, rkThroughputRun::kColumns>& rkThroughputRun::columnWidths()
-{
-    static const std::array<int, kColumns> widths = {45, 50, 90, 90, 90, 90, 90, 90, 90, 90};
-    return widths;
-}
-
 rkThroughputRun::rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
                                  std::int32_t mode)
     : configs_(configs), count_(count), minutes_(minutes), mode_(mode), durationSeconds_(minutes * 60)

@@ -44,7 +44,6 @@ public:
     };
 
     static const std::array<const char*, kColumns>& columnHeadings();
-    static const std::array<int, kColumns>& columnWidths();
 
     // The plan is borrowed: the receiver keeps it alive and unchanged until the run is destroyed.
     rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes, std::int32_t mode);

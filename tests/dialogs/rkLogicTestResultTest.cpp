@@ -58,7 +58,7 @@ TEST(rkLogicTestResult, StartsTheStreamsAndBothTimersWithBlankLines)
     ASSERT_EQ(columns.size(), std::size_t(rkThroughputRun::kColumns));
     for (std::size_t i = 0; i < columns.size(); ++i) {
         EXPECT_EQ(columns[i].heading, rkThroughputRun::columnHeadings()[i]);
-        EXPECT_EQ(columns[i].width, rkThroughputRun::columnWidths()[i]);
+        EXPECT_EQ(columns[i].width, rkLogicTestResult::columnWidths()[i]);
     }
     EXPECT_EQ(test.lines(), std::vector<std::string>(3, ""));
     EXPECT_EQ(test.view.timerLog,

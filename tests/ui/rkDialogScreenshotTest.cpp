@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "dialogs/rkLogicTestResult.h"
 #include "drives/rkTestMode.h"
 #include "rkUiTestSupport.h"
 #include "runs/rkThroughputRun.h"
@@ -254,7 +255,7 @@ private slots:
         test.showRows(fastRows());
         QVERIFY(rkSaveScreenshot(test, QStringLiteral("fast-rates-test-result")));
         auto* rates = test.findChild<QTreeWidget*>(QStringLiteral("id1013"));
-        expectColumnsReadable(rates, rkThroughputRun::columnWidths());
+        expectColumnsReadable(rates, rkLogicTestResult::columnWidths());
         const QTreeWidgetItem* failedRow = rates->topLevelItem(0);
         QCOMPARE(failedRow->toolTip(5), QStringLiteral("Problem: writing failed: No space left on device"));
         QCOMPARE(failedRow->toolTip(4), QStringLiteral("1016.904 MB/s\nSustained: 12.500 MB/s"));

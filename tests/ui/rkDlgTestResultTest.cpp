@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "dialogs/rkLogicTestResult.h"
 #include "drives/rkTestMode.h"
 #include "rkUiTestSupport.h"
 #include "runs/rkReportJson.h"
@@ -119,7 +120,7 @@ private slots:
             QCOMPARE(list->columnCount(), rkThroughputRun::kColumns);
             for (int column = 0; column < rkThroughputRun::kColumns; ++column) {
                 QCOMPARE(list->headerItem()->text(column), QString::fromUtf8(rkThroughputRun::columnHeadings()[column]));
-                QVERIFY(list->header()->sectionSize(column) >= rkThroughputRun::columnWidths()[column]);
+                QVERIFY(list->header()->sectionSize(column) >= rkLogicTestResult::columnWidths()[column]);
             }
             // The ignored drive has no row, and the numbers stay consecutive.
             QCOMPARE(list->topLevelItemCount(), 2);

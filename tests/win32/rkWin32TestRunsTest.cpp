@@ -9,6 +9,7 @@
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkListedDrives.h"
+#include "dialogs/rkLogicTestResult.h"
 #include "drives/rkTestMode.h"
 #include "platform/rkPlatformWin32_win32.h"
 #include "rkWin32TestSupport.h"
@@ -99,7 +100,7 @@ TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
     for (int column = 7; column < rkThroughputRun::kColumns; ++column) EXPECT_EQ(row[static_cast<std::size_t>(column)], "--");
     for (int column = 0; column < rkThroughputRun::kColumns; ++column)
         EXPECT_GE(columnWidths[static_cast<std::size_t>(column)],
-                  rkThroughputRun::columnWidths()[static_cast<std::size_t>(column)]);
+                  rkLogicTestResult::columnWidths()[static_cast<std::size_t>(column)]);
     EXPECT_EQ(status, "Processing Complete");
     EXPECT_EQ(result, "Throughput OK");
     EXPECT_EQ(button, "Close");
