@@ -2,6 +2,8 @@
 
 #include "dialogs/rkControlIds.h"
 #include "common/rkUtilsFormat.h"
+#include "platform/rkPlatformWholeFile.h"
+#include "runs/rkReportHtml.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ constexpr int kAverageReadColumn = 8;
 constexpr int kReadResultColumn = 9;
 
 const char* const kStopQuestion = "The test is not completed yet. This will end the test.\nDo you want to continue?";
+const char* const kSaveReportCaption = "Save Report";
 
 // What the table has no column for: the rate the drive kept up throughout, beside its average, and
 // why a direction failed, beside its verdict.
@@ -124,6 +127,7 @@ void rkLogicTestResult::finishTest(bool aborted)
     view().killTimer(ids::kTickTimer);
     run_.finishTest(aborted);
     record_.finishRun(run_);
+    finished_ = true;
     view().enable(ids::kSaveReport, true);
     view().setText(rkIds::kCancel, "Close");
     // What the screen shows is what was judged: each drive's figures at its own stop, the same the
@@ -134,8 +138,11 @@ void rkLogicTestResult::finishTest(bool aborted)
 
 void rkLogicTestResult::onCommand(int id)
 {
-    // Saving the report is the view's own business: it needs a file dialog.
-    if (id == ids::kSaveReport) return;
+    // The report is whole only once the test has ended; before that the command does nothing.
+    if (id == ids::kSaveReport) {
+        if (finished_) saveReport();
+        return;
+    }
     if (id == rkIds::kCancel && run_.isRunning()) {
         askToStop();
         return;
@@ -155,6 +162,17 @@ void rkLogicTestResult::askToStop()
     const rkAnswer answer = view().ask({kStopQuestion, "Confirmation", rkQuestionButtons::yesNo});
     // The end timer may have finished the test while the question was open.
     if (answer == rkAnswer::yes && run_.isRunning()) finishTest(true);
+}
+
+void rkLogicTestResult::saveReport()
+{
+    const std::string path =
+        view().chooseSaveFile({kSaveReportCaption, rkReportHtml::fileName(record_), "Report page", {"html", "htm"}});
+    if (path.empty()) return;
+    std::string error;
+    if (!rkPlatformWholeFile::write(path, rkReportHtml::page(record_), error))
+        view().ask({"Unable to save the report to " + path + ": " + error, kSaveReportCaption, rkQuestionButtons::ok,
+                    rkQuestionIcon::warning});
 }
 
 void rkLogicTestResult::transferTexts()

@@ -1,15 +1,9 @@
 #include "ui/rkDlgTestResult.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 
 #include "dialogs/rkLogicTestResult.h"
-#include "platform/rkPlatformWholeFile.h"
-#include "runs/rkReportHtml.h"
-#include "ui/rkFileDialog.h"
 #include "ui/rkKeyboardMenu.h"
-#include "ui/rkMessageBox.h"
 
 const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
 {
@@ -25,7 +19,7 @@ rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCou
     saveReportAction_ = new QAction(QString::fromUtf8(rkIds::testResult::kSaveReportText), this);
     saveReportAction_->setObjectName(QStringLiteral("saveReport"));
     saveReportAction_->setEnabled(false);
-    connect(saveReportAction_, &QAction::triggered, this, &rkDlgTestResult::saveReport);
+    connect(saveReportAction_, &QAction::triggered, this, [this] { test_->onCommand(rkIds::testResult::kSaveReport); });
     addAction(saveReportAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     rkAddKeyboardMenu(this);
@@ -50,18 +44,6 @@ void rkDlgTestResult::enable(int id, bool enabled)
         saveReportAction_->setEnabled(enabled);
     else
         rkQtDialogView::enable(id, enabled);
-}
-
-void rkDlgTestResult::saveReport()
-{
-    const rkRunRecord& shown = test_->record();
-    const QString suggested = QDir::home().filePath(QString::fromStdString(rkReportHtml::fileName(shown)));
-    const QString path = rkSaveFileName(this, QStringLiteral("Save Report"), suggested, QStringLiteral("Report page (*.html *.htm)"));
-    if (path.isEmpty()) return;
-    std::string error;
-    if (!rkPlatformWholeFile::write(QFile::encodeName(path).toStdString(), rkReportHtml::page(shown), error))
-        rkMessageBox(this, QStringLiteral("Unable to save the report to %1: %2").arg(path, QString::fromStdString(error)),
-                     QStringLiteral("Save Report"), rkMessageButtons::ok, rkMessageIcon::warning);
 }
 
 void rkDlgTestResult::showRows(const std::vector<rkThroughputRun::Row>& rows)

@@ -36,8 +36,6 @@ public:
     void showRows(const std::vector<rkThroughputRun::Row>& rows);
 
 private:
-    void saveReport();
-
     rkLogicTestResult* test_;
     QAction* saveReportAction_ = nullptr;
 };

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,6 +19,7 @@
 
 #include "ui/rkDigitsOnly.h"
 #include "ui/rkDropDownList.h"
+#include "ui/rkFileDialog.h"
 #include "ui/rkListColumns.h"
 #include "ui/rkMessageBox.h"
 #include "ui/rkStaticText.h"
@@ -307,6 +310,18 @@ rkAnswer rkQtDialogView::ask(const rkQuestion& question)
     if (answer == rkAnswerYes) return rkAnswer::yes;
     if (answer == rkAnswerNo) return rkAnswer::no;
     return rkAnswer::ok;
+}
+
+std::string rkQtDialogView::chooseSaveFile(const rkSaveFileQuestion& question)
+{
+    // "Report page (*.html *.htm)"
+    QStringList patterns;
+    for (const std::string& suffix : question.suffixes) patterns << QStringLiteral("*.") + QString::fromStdString(suffix);
+    const QString filter = QString::fromStdString(question.kindName) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                           QLatin1Char(')');
+    const QString suggested = QDir::home().filePath(QString::fromStdString(question.suggestedName));
+    const QString path = rkSaveFileName(this, QString::fromStdString(question.caption), suggested, filter);
+    return path.isEmpty() ? std::string() : QFile::encodeName(path).toStdString();
 }
 
 void rkQtDialogView::startTimer(int id, int milliseconds)

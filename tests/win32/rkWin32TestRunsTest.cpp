@@ -59,7 +59,11 @@ TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
     // "Save Report..." writes the page only once the test has ended.
     rkTestFolder reports;
     const fs::path page = reports.path() / "report.html";
-    rkWin32SetSaveFileFunction([&](HWND, const std::wstring&) { return page.wstring(); });
+    std::vector<rkSaveFileQuestion> saveFilesAsked;
+    rkWin32SetSaveFileFunction([&](HWND, const rkSaveFileQuestion& question) {
+        saveFilesAsked.push_back(question);
+        return page.wstring();
+    });
     bool savedWhileRunning = true;
     script.then(
         "Test Result",
@@ -86,6 +90,8 @@ TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
     EXPECT_TRUE(script.finished());
     rkWin32SetSaveFileFunction({});
     EXPECT_FALSE(savedWhileRunning);
+    ASSERT_EQ(saveFilesAsked.size(), 1u) << "asked only once the test has ended";
+    EXPECT_EQ(saveFilesAsked[0].caption, "Save Report");
     ASSERT_TRUE(fs::exists(page)) << "the finished test's page is saved";
     const std::vector<std::uint8_t> bytes = readWholeFile(page);
     const std::string text(bytes.begin(), bytes.end());
