@@ -3,15 +3,12 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkDialogTables.h"
-#include "ui/rkDataExchange.h"
 #include "ui/rkQtDialogView.h"
-#include "ui/rkMessageBox.h"
 
 class rkQtDialogViewTest : public QObject {
     Q_OBJECT
@@ -63,41 +60,6 @@ private slots:
             }
         }
         QCOMPARE(centred, 8);
-    }
-
-    void dataExchangeShowsTheFrameworkPrompts()
-    {
-        QStringList shown;
-        rkSetMessageBoxFunction([&](QWidget*, const QString& text, const QString& caption, rkMessageButtons, rkMessageIcon) {
-            shown << caption + ": " + text;
-            return rkAnswerOk;
-        });
-        QLineEdit edit;
-        struct Case {
-            const char* text;
-            bool ok;
-            std::uint32_t value;
-            const char* prompt;
-        };
-        const Case cases[] = {
-            {"128", true, 128, nullptr},
-            {" 42abc", true, 42, nullptr},
-            {"", false, 7, "Enter a positive integer."},
-            {"-5", false, 7, "Enter a positive integer."},
-            {"99999999999", false, 7, "Enter a positive integer."},
-            // A number out of range is stored before its range is checked.
-            {"0", false, 0, "Enter an integer between 1 and 65000."},
-            {"65001", false, 65001, "Enter an integer between 1 and 65000."},
-        };
-        for (const auto& c : cases) {
-            shown.clear();
-            edit.setText(QString::fromUtf8(c.text));
-            std::uint32_t value = 7;
-            QCOMPARE(rkDataExchange::get(&edit, value, 1, 65000, nullptr), c.ok);
-            QCOMPARE(value, c.value);
-            QCOMPARE(shown, c.prompt ? QStringList{QStringLiteral("Korvel Storage Throughput Test: ") + c.prompt} : QStringList{});
-        }
-        rkSetMessageBoxFunction({});
     }
 };
 

@@ -19,9 +19,9 @@
 #include "drives/rkDriveConfig.h"
 #include "platform/rkPlatformDrives.h"
 #include "support/rkTestFolder.h"
-#include "ui/rkQtDialogView.h"
 #include "ui/rkFileDialog.h"
 #include "ui/rkMessageBox.h"
+#include "ui/rkQtDialogView.h"
 
 // Helpers for driving the program's dialogs from Qt tests.
 
