@@ -94,7 +94,7 @@ public:
     // replacing a file is confirmed first.
     virtual std::string chooseSaveFile(const rkSaveFileQuestion& question) = 0;
 
-    // A periodic timer by the product's timer id: starting a running one restarts it.
+    // A periodic timer by its id in rkIds: starting a running one restarts it.
     virtual void startTimer(int id, int milliseconds) = 0;
     virtual void killTimer(int id) = 0;
 

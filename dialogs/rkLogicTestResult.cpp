@@ -118,6 +118,7 @@ void rkLogicTestResult::endOfTest()
 {
     view().killTimer(ids::kEndTimer);
     finishTest(false);
+    // "Sucess" (sic) is the caption users and their scripts know this box by; it stays as it is.
     view().ask({"Test Complete", "Sucess"});
 }
 

@@ -14,7 +14,7 @@ rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCou
                                  std::int32_t mode, QWidget* parent, const rkValidationFigures& validation)
     : rkQtDialogView(dialogTemplate(), parent)
 {
-    // The button table is the product's; the report is an extra, so it sits in the context menu
+    // The dialog's table holds its one button only; the report sits in the context menu instead
     // (right click, the menu key or Shift+F10), offered once there is a whole test to report.
     saveReportAction_ = new QAction(QString::fromUtf8(rkIds::testResult::kSaveReportText), this);
     saveReportAction_->setObjectName(QStringLiteral("saveReport"));

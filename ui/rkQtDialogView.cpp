@@ -177,19 +177,20 @@ void rkQtDialogView::onCommand(int id)
     if (id == kIdCancel) done(QDialog::Rejected);
 }
 
-void rkQtDialogView::startProductTimer(int id, int milliseconds)
+void rkQtDialogView::startDialogTimer(int id, int milliseconds)
 {
     QTimer*& timer = timers_[id];
     if (!timer) {
         timer = new QTimer(this);
-        // A coarse timer may fire up to 5 % early; the product's timers never fire before their time.
+        // A coarse timer may fire up to 5 % early; a dialog's timer never fires before its time, or the
+        // end timer would cut the test short.
         timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, id] { onTimer(id); });
     }
     timer->start(std::max(1, static_cast<int>(std::lround(milliseconds * timerScale.load()))));
 }
 
-void rkQtDialogView::stopProductTimer(int id)
+void rkQtDialogView::stopDialogTimer(int id)
 {
     if (QTimer* timer = timers_.value(id)) timer->stop();
 }
@@ -326,12 +327,12 @@ std::string rkQtDialogView::chooseSaveFile(const rkSaveFileQuestion& question)
 
 void rkQtDialogView::startTimer(int id, int milliseconds)
 {
-    startProductTimer(id, milliseconds);
+    startDialogTimer(id, milliseconds);
 }
 
 void rkQtDialogView::killTimer(int id)
 {
-    stopProductTimer(id);
+    stopDialogTimer(id);
 }
 
 void rkQtDialogView::close(rkDialogResult result)

@@ -21,7 +21,7 @@ class QTimer;
 // vertical base from the font height).
 class rkQtDialogView : public QDialog, public rkDialogView {
 public:
-    // The product's command ids for the two standard buttons.
+    // The command ids of the two standard buttons, OK and Cancel.
     static constexpr int kIdOk = rkIds::kOk;
     static constexpr int kIdCancel = rkIds::kCancel;
 
@@ -38,7 +38,7 @@ public:
     static QSize dialogBaseUnits(const QFont& font);
     static QRect toPixels(const QRect& dialogUnits, const QSize& baseUnits);
 
-    // Tests run the product's timers faster; 1.0 is the product's own pace.
+    // Tests run the dialogs' timers faster; 1.0 is their real pace.
     static void setTimerScale(double scale);
 
     void setText(int id, const std::string& text) override;
@@ -78,9 +78,10 @@ private:
     // A push button, Esc and the close box all arrive here as the button's id (Esc and the close
     // box as kIdCancel). The logic takes them; without one kIdOk accepts and kIdCancel rejects.
     void onCommand(int id);
-    // A periodic timer keyed by the product's timer id, running until stopped.
-    void startProductTimer(int id, int milliseconds);
-    void stopProductTimer(int id);
+    // A periodic timer keyed by the logic's timer id, running until stopped. (QObject has a
+    // startTimer and killTimer of its own.)
+    void startDialogTimer(int id, int milliseconds);
+    void stopDialogTimer(int id);
     void onTimer(int id);
     QWidget* createControl(const rkControlTemplate& control);
 

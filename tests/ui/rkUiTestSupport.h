@@ -210,8 +210,8 @@ inline bool rkWaitFor(const std::function<bool()>& condition)
     return QTest::qWaitFor(condition, 60000);
 }
 
-// Clicks the dialog's push button with the product's control id; by default the cancel button,
-// the one button of the dialogs that run a test.
+// Clicks the dialog's push button with its control id in the dialog's table; by default the
+// cancel button, the one button of the dialogs that run a test.
 inline void rkClickButton(QWidget& dialog, int id = rkQtDialogView::kIdCancel)
 {
     auto* button = dialog.findChild<QPushButton*>(QStringLiteral("id%1").arg(id));
