@@ -41,7 +41,7 @@ struct Options {
     double writeSeconds = 30.0;
     double readSeconds = 20.0;
     std::uint32_t directMB = 400;
-    // The plan's cameras on the drive, for the verdict the product would give; 0 gives none.
+    // The plan's cameras on the drive, for the verdict a throughput test would give; 0 gives none.
     std::uint32_t cameras = 0;
 };
 

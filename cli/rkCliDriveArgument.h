@@ -18,7 +18,8 @@ struct rkCliDriveArgument {
     static rkCliDriveArgument parse(const std::string& text);
 };
 
-// An unsigned decimal within an inclusive range, refused with the product's own texts.
+// An unsigned decimal within an inclusive range, refused with the desktop dialogs' texts ("Enter a
+// positive integer.", "Enter an integer between LOW and HIGH.").
 std::uint32_t rkCliParseUnsigned(const std::string& text, std::uint32_t low, std::uint32_t high,
                                  const std::string& argument);
 

@@ -1,8 +1,7 @@
 #pragma once
 
-// The ids the product's dialog resources give their dialogs, controls, timers, strings and icon.
-// Both front ends and the dialog tables use these, so a native dialog and a Qt one name every
-// control alike.
+// The ids of the dialogs, their controls and timers, the strings and the icon. Both front ends and
+// the dialog tables use these, so a native dialog and a Qt one name every control alike.
 namespace rkIds {
 
 // The two standard commands: a dialog's OK and Cancel (Esc and the close box arrive as Cancel).

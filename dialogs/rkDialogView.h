@@ -21,6 +21,15 @@ struct rkQuestion {
     rkQuestionIcon icon = rkQuestionIcon::none;
 };
 
+// A "Save As" dialog: its caption, the file name it suggests and the kind of file it saves, as
+// "Report page" with its suffixes ("html", "htm"). The view chooses the folder it opens in.
+struct rkSaveFileQuestion {
+    std::string caption;
+    std::string suggestedName;
+    std::string kindName;
+    std::vector<std::string> suffixes;
+};
+
 // How a modal run ends: the result its caller sees.
 enum class rkDialogResult { cancel, ok };
 
@@ -80,8 +89,12 @@ public:
     // Shows a message box and returns once it is answered; the dialog's timers and worker reports
     // keep arriving meanwhile, as under a native message box.
     virtual rkAnswer ask(const rkQuestion& question) = 0;
+    // Shows a "Save As" dialog and returns the path chosen, as the platform's file calls take it;
+    // empty when the user cancels. A name typed without a suffix gets the first one, and
+    // replacing a file is confirmed first.
+    virtual std::string chooseSaveFile(const rkSaveFileQuestion& question) = 0;
 
-    // A periodic timer by the product's timer id: starting a running one restarts it.
+    // A periodic timer by its id in rkIds: starting a running one restarts it.
     virtual void startTimer(int id, int milliseconds) = 0;
     virtual void killTimer(int id) = 0;
 

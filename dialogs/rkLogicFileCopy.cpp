@@ -32,8 +32,8 @@ void rkLogicFileCopy::onCommand(int id)
 {
     // The one button is "Abort"/"Close"; Esc and the close box arrive here as it does.
     if (id != rkIds::kCancel) return;
-    // Only a test that has run to its end closes without a question; after a failure the worker
-    // has ended too, yet the product asks all the same.
+    // Only a copy that has run to its end closes without a question; one that failed has ended
+    // too, and still asks.
     if (worker_.results().stage.load() != rkFileCopyWorker::kStageFinished) {
         if (view().ask({kAbortQuestion, "Confirmation", rkQuestionButtons::yesNo}) != rkAnswer::yes) return;
     }

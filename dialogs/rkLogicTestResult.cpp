@@ -2,6 +2,8 @@
 
 #include "dialogs/rkControlIds.h"
 #include "common/rkUtilsFormat.h"
+#include "platform/rkPlatformWholeFile.h"
+#include "runs/rkReportHtml.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ constexpr int kAverageReadColumn = 8;
 constexpr int kReadResultColumn = 9;
 
 const char* const kStopQuestion = "The test is not completed yet. This will end the test.\nDo you want to continue?";
+const char* const kSaveReportCaption = "Save Report";
 
 // What the table has no column for: the rate the drive kept up throughout, beside its average, and
 // why a direction failed, beside its verdict.
@@ -45,7 +48,7 @@ void rkLogicTestResult::onInit()
     std::vector<rkListColumn> columns;
     for (int column = 0; column < rkThroughputRun::kColumns; ++column) {
         const auto index = static_cast<std::size_t>(column);
-        columns.push_back({rkThroughputRun::columnHeadings()[index], rkThroughputRun::columnWidths()[index],
+        columns.push_back({rkThroughputRun::columnHeadings()[index], columnWidths()[index],
                            column == kDriveColumn ? rkDriveColumnMaxWidth : 0});
     }
     view().setColumns(ids::kRateList, columns);
@@ -69,6 +72,12 @@ void rkLogicTestResult::start()
     run_.start();
     view().startTimer(ids::kEndTimer, static_cast<int>(run_.minutes() * 60000));
     view().startTimer(ids::kTickTimer, static_cast<int>(rkThroughputRun::kTickMs));
+}
+
+const std::array<int, rkThroughputRun::kColumns>& rkLogicTestResult::columnWidths()
+{
+    static const std::array<int, rkThroughputRun::kColumns> widths = {45, 50, 90, 90, 90, 90, 90, 90, 90, 90};
+    return widths;
 }
 
 rkListRow rkLogicTestResult::cellsOf(const rkThroughputRun::Row& row)
@@ -109,6 +118,7 @@ void rkLogicTestResult::endOfTest()
 {
     view().killTimer(ids::kEndTimer);
     finishTest(false);
+    // "Sucess" (sic) is the caption users and their scripts know this box by; it stays as it is.
     view().ask({"Test Complete", "Sucess"});
 }
 
@@ -118,6 +128,7 @@ void rkLogicTestResult::finishTest(bool aborted)
     view().killTimer(ids::kTickTimer);
     run_.finishTest(aborted);
     record_.finishRun(run_);
+    finished_ = true;
     view().enable(ids::kSaveReport, true);
     view().setText(rkIds::kCancel, "Close");
     // What the screen shows is what was judged: each drive's figures at its own stop, the same the
@@ -128,8 +139,11 @@ void rkLogicTestResult::finishTest(bool aborted)
 
 void rkLogicTestResult::onCommand(int id)
 {
-    // Saving the report is the view's own business: it needs a file dialog.
-    if (id == ids::kSaveReport) return;
+    // The report is whole only once the test has ended; before that the command does nothing.
+    if (id == ids::kSaveReport) {
+        if (finished_) saveReport();
+        return;
+    }
     if (id == rkIds::kCancel && run_.isRunning()) {
         askToStop();
         return;
@@ -149,6 +163,17 @@ void rkLogicTestResult::askToStop()
     const rkAnswer answer = view().ask({kStopQuestion, "Confirmation", rkQuestionButtons::yesNo});
     // The end timer may have finished the test while the question was open.
     if (answer == rkAnswer::yes && run_.isRunning()) finishTest(true);
+}
+
+void rkLogicTestResult::saveReport()
+{
+    const std::string path =
+        view().chooseSaveFile({kSaveReportCaption, rkReportHtml::fileName(record_), "Report page", {"html", "htm"}});
+    if (path.empty()) return;
+    std::string error;
+    if (!rkPlatformWholeFile::write(path, rkReportHtml::page(record_), error))
+        view().ask({"Unable to save the report to " + path + ": " + error, kSaveReportCaption, rkQuestionButtons::ok,
+                    rkQuestionIcon::warning});
 }
 
 void rkLogicTestResult::transferTexts()

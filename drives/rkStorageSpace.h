@@ -13,7 +13,8 @@ namespace rkStorageSpace {
 inline constexpr double kReserveMB = 2048.0;
 
 // MB/s that all cameras of the drive need, plus 10 %. The factor is the single-precision 1.1
-// widened to double, as every figure the product shows is computed with it.
+// widened to double (1.10000002384...), not the double 1.1: every expected rate shown, reported
+// and judged is computed with it.
 double expectedThroughputMBps(const rkDriveConfig& config);
 
 // Free MB on the drive that the calling user may use; 0.0 when the drive cannot tell.

@@ -18,7 +18,7 @@ namespace {
 
 // File systems that keep their data on a local block device. overlay (and fuse-overlayfs, its
 // form in containers run without root) has no device of its own but is what a container's "/" is
-// made of; counting it as fixed lets the product test the disk under the container it runs in,
+// made of; counting it as fixed lets the tool test the disk under the container it runs in,
 // often the only drive such a machine shows.
 constexpr std::string_view kFixedTypes[] = {
     "ext2",     "ext3",    "ext4",    "xfs",     "btrfs",

@@ -6,7 +6,7 @@
 
 class rkPlatformFolder;
 
-// Paths, free space and whole-file copies: the file-system services the product needs beyond
+// Paths, free space and whole-file copies: the file-system services the tool needs beyond
 // single files and open folders.
 namespace rkPlatformFileSystem {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-// The separator the product joins path components with. It is a string literal so that the
-// product's printf-style name formats can be spliced together with it at compile time.
+// The separator that joins path components. It is a string literal so that the printf-style name
+// formats of the test data can be spliced together with it at compile time.
 #if defined(_WIN32)
 #define RK_PATH_SEP "\\"
 #else
@@ -23,7 +23,8 @@ inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
 inline bool isSeparator(char c) { return c == '/'; }
 #endif
 
-// A drive root ends with exactly one separator, as the product's name formats expect.
+// A drive root ends with exactly one separator: the name formats append the test folder's name to
+// it directly.
 inline std::string asDriveRoot(std::string path)
 {
     while (path.size() > 1 && isSeparator(path.back()) && isSeparator(path[path.size() - 2])) path.pop_back();

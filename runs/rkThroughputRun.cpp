@@ -31,12 +31,6 @@ const std::array<const char*, rkThroughputRun::kColumns>& rkThroughputRun::colum
     return headings;
 }
 
-const std::array<int, rkThroughputRun::kColumns>& rkThroughputRun::columnWidths()
-{
-    static const std::array<int, kColumns> widths = {45, 50, 90, 90, 90, 90, 90, 90, 90, 90};
-    return widths;
-}
-
 rkThroughputRun::rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
                                  std::int32_t mode, rkRunStreams& streams)
     : configs_(configs), count_(count), streams_(&streams), minutes_(minutes), mode_(mode), durationSeconds_(minutes * 60)
@@ -153,7 +147,8 @@ std::int64_t rkThroughputRun::elapsedMs() const
 std::string rkThroughputRun::progressText(std::int32_t elapsedMs, std::uint32_t totalSeconds)
 {
     const std::int32_t elapsedSeconds = elapsedMs / 1000;
-    // Unsigned like the product's arithmetic; the monotonic clock never gives a negative time.
+    // The percentage in unsigned 32 bits, rounded down; the monotonic clock never gives a negative
+    // time.
     const std::uint32_t percent = totalSeconds ? static_cast<std::uint32_t>(elapsedSeconds) * 100 / totalSeconds : 0;
     const std::int32_t remaining = static_cast<std::int32_t>(totalSeconds) - elapsedSeconds;
     return rkFormat("%d%% complete. (%.3d seconds remaining)", static_cast<int>(percent), remaining);

@@ -46,7 +46,6 @@ public:
     };
 
     static const std::array<const char*, kColumns>& columnHeadings();
-    static const std::array<int, kColumns>& columnWidths();
 
     // The plan and the streams are borrowed: the receiver keeps them alive, and the plan unchanged,
     // until the run is destroyed.

@@ -2,7 +2,7 @@
 
 #include "dialogs/rkLogicAbout.h"
 
-CAboutDlg::CAboutDlg(QWidget* parent) : rkTemplateDialog(rkDialogTables::about(), parent)
+CAboutDlg::CAboutDlg(QWidget* parent) : rkQtDialogView(rkDialogTables::about(), parent)
 {
     setLogic(std::make_unique<rkLogicAbout>(*this));
 }

@@ -3,10 +3,10 @@
 #include <QString>
 
 #include "dialogs/rkControlIds.h"
-#include "ui/rkDialogTemplate.h"
+#include "ui/rkQtDialogView.h"
 
 // "About" in Qt: the view of rkLogicAbout.
-class CAboutDlg : public rkTemplateDialog {
+class CAboutDlg : public rkQtDialogView {
 public:
     static constexpr int kIdVersion = rkIds::about::kVersion;
     static constexpr int kIdAttribution = rkIds::about::kAttribution;

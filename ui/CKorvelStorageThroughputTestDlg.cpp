@@ -12,7 +12,7 @@
 #include "ui/rkKeyboardMenu.h"
 
 CKorvelStorageThroughputTestDlg::CKorvelStorageThroughputTestDlg(QWidget* parent)
-    : rkTemplateDialog(rkDialogTables::mainWindow(), parent)
+    : rkQtDialogView(rkDialogTables::mainWindow(), parent)
 {
     setWindowIcon(rkApplicationIcon());
     setUpContextMenu();

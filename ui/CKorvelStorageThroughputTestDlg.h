@@ -7,14 +7,14 @@
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkDialogOpener.h"
 #include "drives/rkTestPlan.h"
-#include "ui/rkDialogTemplate.h"
+#include "ui/rkQtDialogView.h"
 
 class QAction;
 class rkLogicMainWindow;
 
 // The program's main window in Qt: the view of rkLogicMainWindow, and the opener of the dialogs it
 // asks for, each with this window as its owner.
-class CKorvelStorageThroughputTestDlg : public rkTemplateDialog, private rkDialogOpener {
+class CKorvelStorageThroughputTestDlg : public rkQtDialogView, private rkDialogOpener {
 public:
     static constexpr int kIdAddDrive = rkIds::mainWindow::kAddDrive;
     static constexpr int kIdRemoveDrive = rkIds::mainWindow::kRemoveDrive;

@@ -5,7 +5,7 @@
 
 rkDlgDriveConfig::rkDlgDriveConfig(rkDriveConfig* targetConfig, CKorvelStorageThroughputTestDlg* ownerWindow,
                                    bool editMode)
-    : rkTemplateDialog(rkDialogTables::driveConfig(), ownerWindow)
+    : rkQtDialogView(rkDialogTables::driveConfig(), ownerWindow)
 {
     setLogic(std::make_unique<rkLogicDriveConfig>(*this, targetConfig, ownerWindow ? &ownerWindow->plan() : nullptr,
                                                   editMode));

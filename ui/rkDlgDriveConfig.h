@@ -2,13 +2,13 @@
 
 #include "dialogs/rkControlIds.h"
 #include "drives/rkDriveConfig.h"
-#include "ui/rkDialogTemplate.h"
+#include "ui/rkQtDialogView.h"
 
 class CKorvelStorageThroughputTestDlg;
 
 // "Drive Configuration" in Qt: the view of rkLogicDriveConfig, which adds a drive to the plan or
 // edits one.
-class rkDlgDriveConfig : public rkTemplateDialog {
+class rkDlgDriveConfig : public rkQtDialogView {
 public:
     static constexpr int kIdDrive = rkIds::driveConfig::kDrive;
     static constexpr int kIdCameraCount = rkIds::driveConfig::kCameraCount;

@@ -1,15 +1,9 @@
 #include "ui/rkDlgTestResult.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 
 #include "dialogs/rkLogicTestResult.h"
-#include "platform/rkPlatformWholeFile.h"
-#include "runs/rkReportHtml.h"
-#include "ui/rkFileDialog.h"
 #include "ui/rkKeyboardMenu.h"
-#include "ui/rkMessageBox.h"
 
 const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
 {
@@ -18,14 +12,14 @@ const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
 
 rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
                                  std::int32_t mode, QWidget* parent, const rkValidationFigures& validation)
-    : rkTemplateDialog(dialogTemplate(), parent)
+    : rkQtDialogView(dialogTemplate(), parent)
 {
-    // The button table is the product's; the report is an extra, so it sits in the context menu
+    // The dialog's table holds its one button only; the report sits in the context menu instead
     // (right click, the menu key or Shift+F10), offered once there is a whole test to report.
     saveReportAction_ = new QAction(QString::fromUtf8(rkIds::testResult::kSaveReportText), this);
     saveReportAction_->setObjectName(QStringLiteral("saveReport"));
     saveReportAction_->setEnabled(false);
-    connect(saveReportAction_, &QAction::triggered, this, &rkDlgTestResult::saveReport);
+    connect(saveReportAction_, &QAction::triggered, this, [this] { test_->onCommand(rkIds::testResult::kSaveReport); });
     addAction(saveReportAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     rkAddKeyboardMenu(this);
@@ -49,19 +43,7 @@ void rkDlgTestResult::enable(int id, bool enabled)
     if (id == rkIds::testResult::kSaveReport)
         saveReportAction_->setEnabled(enabled);
     else
-        rkTemplateDialog::enable(id, enabled);
-}
-
-void rkDlgTestResult::saveReport()
-{
-    const rkRunRecord& shown = test_->record();
-    const QString suggested = QDir::home().filePath(QString::fromStdString(rkReportHtml::fileName(shown)));
-    const QString path = rkSaveFileName(this, QStringLiteral("Save Report"), suggested, QStringLiteral("Report page (*.html *.htm)"));
-    if (path.isEmpty()) return;
-    std::string error;
-    if (!rkPlatformWholeFile::write(QFile::encodeName(path).toStdString(), rkReportHtml::page(shown), error))
-        rkMessageBox(this, QStringLiteral("Unable to save the report to %1: %2").arg(path, QString::fromStdString(error)),
-                     QStringLiteral("Save Report"), rkMessageButtons::ok, rkMessageIcon::warning);
+        rkQtDialogView::enable(id, enabled);
 }
 
 void rkDlgTestResult::showRows(const std::vector<rkThroughputRun::Row>& rows)

@@ -7,7 +7,7 @@
 #include "dialogs/rkDialogOpener.h"
 #include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
-#include "ui/rkDialogTemplate.h"
+#include "ui/rkQtDialogView.h"
 
 class rkDriveConfig;
 class rkLogicTestResult;
@@ -15,7 +15,7 @@ class QAction;
 
 // "Test Result" in Qt: the view of rkLogicTestResult, the timed throughput test over the plan with
 // its two timers, the rate list, the three status lines and the one button.
-class rkDlgTestResult : public rkTemplateDialog {
+class rkDlgTestResult : public rkQtDialogView {
 public:
     static constexpr int kEndTimer = rkIds::testResult::kEndTimer;
     static constexpr int kTickTimer = rkIds::testResult::kTickTimer;
@@ -36,8 +36,6 @@ public:
     void showRows(const std::vector<rkThroughputRun::Row>& rows);
 
 private:
-    void saveReport();
-
     rkLogicTestResult* test_;
     QAction* saveReportAction_ = nullptr;
 };

@@ -10,7 +10,7 @@ const rkDialogTemplate& rkDlgTestResultFileCopy::dialogTemplate()
 
 rkDlgTestResultFileCopy::rkDlgTestResultFileCopy(const QString& sourceDrive, const QString& destinationDrive,
                                                  std::uint32_t fileSizeMB, QWidget* parent, rkFileCopyPauses pauses)
-    : rkTemplateDialog(dialogTemplate(), parent)
+    : rkQtDialogView(dialogTemplate(), parent)
 {
     auto logic = std::make_unique<rkLogicFileCopy>(*this, rkGuiPoster(), sourceDrive.toStdString(),
                                                    destinationDrive.toStdString(), fileSizeMB, pauses);

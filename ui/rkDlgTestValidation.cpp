@@ -11,7 +11,7 @@ const rkDialogTemplate& rkDlgTestValidation::dialogTemplate()
 rkDlgTestValidation::rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
                                          std::int32_t mode, QWidget* parent, rkValidationPauses pauses,
                                          std::shared_ptr<rkDriveLocks> locks, rkValidationFigures* figures)
-    : rkTemplateDialog(dialogTemplate(), parent)
+    : rkQtDialogView(dialogTemplate(), parent)
 {
     auto logic = std::make_unique<rkLogicValidation>(*this, rkGuiPoster(), configs, configCount, minutes, mode, pauses,
                                                      std::move(locks), figures);

@@ -5,14 +5,14 @@
 
 #include "dialogs/rkDialogOpener.h"
 #include "drives/rkValidationWorker.h"
-#include "ui/rkDialogTemplate.h"
+#include "ui/rkQtDialogView.h"
 
 class rkDriveConfig;
 class rkLogicValidation;
 
 // "Validating Drives For Test" in Qt: the view of rkLogicValidation, which runs the validation
 // worker. The modal run ends with QDialog::Accepted only after the worker's successful finish report.
-class rkDlgTestValidation : public rkTemplateDialog {
+class rkDlgTestValidation : public rkQtDialogView {
 public:
     // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
     rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,

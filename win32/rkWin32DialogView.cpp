@@ -4,6 +4,7 @@
 
 #include "platform/rkPlatformWin32_win32.h"
 #include "win32/rkWin32DropDown.h"
+#include "win32/rkWin32FileDialog.h"
 #include "win32/rkWin32ListView.h"
 #include "win32/rkWin32MessageBox.h"
 
@@ -377,6 +378,11 @@ rkAnswer rkWin32DialogView::ask(const rkQuestion& question)
     if (answer == IDYES) return rkAnswer::yes;
     if (answer == IDNO) return rkAnswer::no;
     return question.buttons == rkQuestionButtons::yesNo ? rkAnswer::no : rkAnswer::ok;
+}
+
+std::string rkWin32DialogView::chooseSaveFile(const rkSaveFileQuestion& question)
+{
+    return utf8(rkWin32SaveFileName(window_, question));
 }
 
 void rkWin32DialogView::startTimer(int id, int milliseconds)

@@ -62,6 +62,7 @@ public:
     void selectRow(int id, int row) override;
     int selectedRow(int id) const override;
     rkAnswer ask(const rkQuestion& question) override;
+    std::string chooseSaveFile(const rkSaveFileQuestion& question) override;
     void startTimer(int id, int milliseconds) override;
     void killTimer(int id) override;
     void close(rkDialogResult result) override;

@@ -4,7 +4,11 @@
 
 #include <vector>
 
+#include "platform/rkPlatformWin32_win32.h"
+
 namespace {
+
+using rkPlatformWin32::wide;
 
 rkWin32SaveFileFunction& replacement()
 {
@@ -14,21 +18,29 @@ rkWin32SaveFileFunction& replacement()
 
 }  // namespace
 
-std::wstring rkWin32SaveFileName(HWND owner, const std::wstring& suggested)
+std::wstring rkWin32SaveFileName(HWND owner, const rkSaveFileQuestion& question)
 {
-    if (replacement()) return replacement()(owner, suggested);
+    if (replacement()) return replacement()(owner, question);
     std::vector<wchar_t> path(32768, L'\0');
-    suggested.copy(path.data(), path.size() - 1);
-    // Two strings per filter, the list ending in an empty one.
-    static const wchar_t kFilter[] = L"Report page (*.html;*.htm)\0*.html;*.htm\0";
+    wide(question.suggestedName).copy(path.data(), path.size() - 1);
+    // "Report page (*.html;*.htm)" and its patterns: two strings per filter, the list ending in an
+    // empty one.
+    std::wstring patterns;
+    for (const std::string& suffix : question.suffixes) patterns += (patterns.empty() ? L"*." : L";*.") + wide(suffix);
+    std::wstring filter = wide(question.kindName) + L" (" + patterns + L")";
+    filter += L'\0';
+    filter += patterns;
+    filter += L'\0';
+    const std::wstring title = wide(question.caption);
+    const std::wstring defaultSuffix = question.suffixes.empty() ? std::wstring() : wide(question.suffixes.front());
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = kFilter;
+    dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
-    dialog.lpstrTitle = L"Save Report";
-    dialog.lpstrDefExt = L"html";
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = defaultSuffix.empty() ? nullptr : defaultSuffix.c_str();
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameW(&dialog)) return {};
     return path.data();

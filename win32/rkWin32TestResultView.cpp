@@ -2,14 +2,8 @@
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkKeyboardMenu.h"
-#include "dialogs/rkLogicTestResult.h"
-#include "platform/rkPlatformWholeFile.h"
 #include "platform/rkPlatformWin32_win32.h"
-#include "runs/rkReportHtml.h"
-#include "win32/rkWin32FileDialog.h"
-#include "win32/rkWin32MessageBox.h"
 
-using rkPlatformWin32::utf8;
 using rkPlatformWin32::wide;
 
 rkWin32TestResultView::rkWin32TestResultView() : rkWin32DialogView(rkDialogTables::testResult()) {}
@@ -22,22 +16,12 @@ void rkWin32TestResultView::enable(int id, bool enabled)
         rkWin32DialogView::enable(id, enabled);
 }
 
-const rkLogicTestResult& rkWin32TestResultView::test() const
+bool rkWin32TestResultView::onMessage(UINT message, WPARAM, LPARAM lParam)
 {
-    return static_cast<const rkLogicTestResult&>(*logic());
-}
-
-bool rkWin32TestResultView::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_CONTEXTMENU) {
-        showContextMenu(lParam);
-        return true;
-    }
-    if (message == WM_COMMAND && LOWORD(wParam) == rkIds::testResult::kSaveReport) {
-        if (canSaveReport_) saveReport();
-        return true;
-    }
-    return false;
+    // A WM_COMMAND of "Save Report..." goes on to the logic like a button's.
+    if (message != WM_CONTEXTMENU) return false;
+    showContextMenu(lParam);
+    return true;
 }
 
 POINT rkWin32TestResultView::menuPoint(LPARAM at) const
@@ -69,16 +53,5 @@ void rkWin32TestResultView::showContextMenu(LPARAM at)
     const int chosen =
         static_cast<int>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0, window(), nullptr));
     DestroyMenu(menu);
-    if (chosen == rkIds::testResult::kSaveReport && canSaveReport_) saveReport();
-}
-
-void rkWin32TestResultView::saveReport()
-{
-    const rkRunRecord& record = test().record();
-    const std::wstring path = rkWin32SaveFileName(window(), wide(rkReportHtml::fileName(record)));
-    if (path.empty()) return;
-    std::string error;
-    if (!rkPlatformWholeFile::write(utf8(path), rkReportHtml::page(record), error))
-        rkWin32MessageBox(window(), L"Unable to save the report to " + path + L": " + wide(error), L"Save Report",
-                          MB_OK | MB_ICONWARNING);
+    if (chosen == rkIds::testResult::kSaveReport && logic()) logic()->onCommand(chosen);
 }

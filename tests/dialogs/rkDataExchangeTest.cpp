@@ -9,7 +9,7 @@ constexpr int kEdit = 1015;
 
 }  // namespace
 
-TEST(rkDataExchange, ReadsAnEditAsTheFrameworkDoesAndPromptsOnTheFirstFailure)
+TEST(rkDataExchange, ReadsTheLeadingUnsignedNumberAndPromptsOnTheFirstFailure)
 {
     struct Case {
         const char* text;

@@ -108,7 +108,7 @@ TEST(rkDialogTables, EveryControlTheLogicNamesIsInItsTableWithItsKind)
             const rkControlTemplate* control = find(c.table, id);
             ASSERT_NE(control, nullptr);
             EXPECT_EQ(control->kind, c.kind);
-            // Every edit of the product takes digits only.
+            // Every edit of these dialogs takes digits only.
             EXPECT_EQ(control->kind == K::edit, (control->style & rkStyleNumber) != 0);
         }
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "common/rkUtilsFormat.h"
 #include "drives/rkTestMode.h"
 #include "rkListedDrives.h"
+#include "runs/rkReportHtml.h"
 #include "rkRecordingView.h"
 
 namespace {
@@ -58,7 +61,7 @@ TEST(rkLogicTestResult, StartsTheStreamsAndBothTimersWithBlankLines)
     ASSERT_EQ(columns.size(), std::size_t(rkThroughputRun::kColumns));
     for (std::size_t i = 0; i < columns.size(); ++i) {
         EXPECT_EQ(columns[i].heading, rkThroughputRun::columnHeadings()[i]);
-        EXPECT_EQ(columns[i].width, rkThroughputRun::columnWidths()[i]);
+        EXPECT_EQ(columns[i].width, rkLogicTestResult::columnWidths()[i]);
     }
     EXPECT_EQ(test.lines(), std::vector<std::string>(3, ""));
     EXPECT_EQ(test.view.timerLog,
@@ -91,8 +94,8 @@ TEST(rkLogicTestResult, EachTickRefreshesTheRowsAndLinesAndRearmsItself)
     EXPECT_EQ(test.view.text(rkIds::kCancel), "");
 }
 
-// "Save Report..." is the view's; the logic offers it once the record of the test is whole, and
-// the record holds the validation figures it was given.
+// "Save Report..." is offered once the record of the test is whole, and the record holds the
+// validation figures it was given.
 TEST(rkLogicTestResult, TheReportIsOfferedOnceTheTestHasEndedWithTheValidationFigures)
 {
     rkTestFolder drive;
@@ -104,12 +107,78 @@ TEST(rkLogicTestResult, TheReportIsOfferedOnceTheTestHasEndedWithTheValidationFi
     logic.onShown();
     EXPECT_FALSE(view.enabled.at(ids::kSaveReport));
     logic.onCommand(ids::kSaveReport);
-    EXPECT_TRUE(view.isOpen()) << "the command is the view's: it never closes the dialog";
+    EXPECT_TRUE(view.isOpen()) << "the command never closes the dialog";
     logic.onTimer(ids::kEndTimer);
     EXPECT_TRUE(view.enabled.at(ids::kSaveReport));
     ASSERT_EQ(logic.record().validation().size(), 1u);
     EXPECT_EQ(logic.record().validation()[0].availableMB, 5000.0);
     EXPECT_NE(logic.record().outcome(), rkRunRecord::Outcome::running) << "the record is closed";
+}
+
+// "Save Report...": nothing is asked while the test runs; once it has ended, the "Save As" dialog
+// suggests the page's own name, and the page goes whole to the file chosen, or a box says why not.
+TEST(rkLogicTestResult, SaveReportWritesThePageWholeToTheChosenFileOnceTheTestHasEnded)
+{
+    enum class Target { newFile, existingFile, cancelled, missingFolder };
+    const struct Case {
+        Target target;
+        const char* name;
+        bool saved;
+    } cases[] = {
+        {Target::newFile, "report of the test.html", true},
+        {Target::existingFile, "report.html", true},
+        {Target::cancelled, "", false},
+        {Target::missingFolder, "missing/report.html", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rkTestFolder drive, reports;
+        std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32)};
+        rkRecordingView view;
+        rkLogicTestResult logic(view, plan.data(), 1u, 1u, rkTestModeWrite);
+        view.attach(logic);
+        logic.onInit();
+        logic.onShown();
+        const std::filesystem::path target = reports.path() / c.name;
+        if (c.target != Target::cancelled) view.saveFileAnswer = target.string();
+        if (c.target == Target::existingFile) std::ofstream(target) << "the report of an earlier test";
+
+        logic.onCommand(ids::kSaveReport);
+        EXPECT_TRUE(view.saveFilesAsked.empty()) << "nothing to report while the test runs";
+        logic.onTimer(ids::kEndTimer);
+        view.asked.clear();
+        logic.onCommand(ids::kSaveReport);
+
+        ASSERT_EQ(view.saveFilesAsked.size(), 1u);
+        const rkSaveFileQuestion& question = view.saveFilesAsked[0];
+        EXPECT_EQ(question.caption, "Save Report");
+        EXPECT_EQ(question.suggestedName, rkReportHtml::fileName(logic.record()));
+        EXPECT_EQ(question.kindName, "Report page");
+        EXPECT_EQ(question.suffixes, (std::vector<std::string>{"html", "htm"}));
+        EXPECT_TRUE(view.isOpen());
+        std::vector<std::filesystem::path> left;
+        for (const auto& entry : std::filesystem::directory_iterator(reports.path())) left.push_back(entry.path());
+        if (c.saved) {
+            EXPECT_TRUE(view.asked.empty());
+            std::ifstream written(target, std::ios::binary);
+            const std::string text{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+            EXPECT_EQ(text, rkReportHtml::page(logic.record()));
+            EXPECT_EQ(left, std::vector<std::filesystem::path>{target}) << "no temporary file stays beside it";
+            continue;
+        }
+        EXPECT_TRUE(left.empty()) << "nothing is left behind";
+        if (c.target == Target::cancelled) {
+            EXPECT_TRUE(view.asked.empty());
+            continue;
+        }
+        ASSERT_EQ(view.asked.size(), 1u);
+        const std::string prefix = "Unable to save the report to " + target.string() + ": ";
+        EXPECT_EQ(view.asked[0].text.rfind(prefix, 0), 0u) << view.asked[0].text;
+        EXPECT_GT(view.asked[0].text.size(), prefix.size()) << "with the reason";
+        EXPECT_EQ(view.asked[0].caption, "Save Report");
+        EXPECT_EQ(view.asked[0].buttons, rkQuestionButtons::ok);
+        EXPECT_EQ(view.asked[0].icon, rkQuestionIcon::warning);
+    }
 }
 
 TEST(rkLogicTestResult, TheEndTimerFinishesTheTestAndTheButtonThenCloses)

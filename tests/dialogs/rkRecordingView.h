@@ -74,6 +74,13 @@ public:
     // questions are answered No, every other box OK.
     void answer(rkAnswer answer) { armed_.push_back(answer); }
 
+    // Every "Save As" dialog is answered with saveFileAnswer; empty, as it starts, cancels.
+    std::string chooseSaveFile(const rkSaveFileQuestion& question) override
+    {
+        saveFilesAsked.push_back(question);
+        return saveFileAnswer;
+    }
+
     void startTimer(int id, int milliseconds) override
     {
         timers[id] = milliseconds;
@@ -152,6 +159,8 @@ public:
     std::map<int, std::set<int>> selectedRows;
     std::optional<int> focused;
     std::vector<rkQuestion> asked;
+    std::vector<rkSaveFileQuestion> saveFilesAsked;
+    std::string saveFileAnswer;
     // Runs inside each question before it is answered, as a real box keeps the events flowing.
     std::function<void(const rkQuestion&)> whileAsking;
     std::map<int, int> timers;

@@ -181,7 +181,7 @@ TEST_F(ValidationTest, TheWorkerIsIndependentOfThePlanItWasGiven)
     EXPECT_EQ(recorder.records.back(), (Report{Worker::kProgress, 4, "", ""}));
 }
 
-// At the product's own pace: one drive, write test, 1 + 2 + 1 seconds of pauses.
+// At the real pace: one drive, write test, 1 + 2 + 1 seconds of pauses.
 TEST_F(ValidationTest, RealPausesStillEndInSuccess)
 {
     rkTestFolder drive;

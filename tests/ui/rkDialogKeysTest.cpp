@@ -27,7 +27,7 @@ const std::string kMissingRoot = "/nonexistent/korvel-keys-test/";
 // One dialog of the program, opened as its caller opens it, with whatever it needs kept alive.
 struct OpenDialog {
     std::vector<std::shared_ptr<void>> keepAlive;
-    std::unique_ptr<rkTemplateDialog> dialog;
+    std::unique_ptr<rkQtDialogView> dialog;
 };
 
 template <typename T>
@@ -70,7 +70,7 @@ OpenDialog openDialog(const QString& name)
 // at once), and how it ended the dialog.
 class Outcome {
 public:
-    explicit Outcome(rkTemplateDialog& dialog)
+    explicit Outcome(rkQtDialogView& dialog)
         : messages_([this](const rkAskedBox& box) {
               seen << box.caption + ": " + box.text;
               return box.buttons == rkMessageButtons::yesNo ? rkAnswerNo : rkAnswerOk;
@@ -157,7 +157,7 @@ private slots:
         QTest::newRow("main: Enter on the file size goes to Close")
             << "main" << int(Main::kIdFileSize) << int(Qt::Key_Return) << none << QStringList{closeQuestion};
         QTest::newRow("main: Enter on Close")
-            << "main" << int(rkTemplateDialog::kIdCancel) << int(Qt::Key_Return) << none << QStringList{closeQuestion};
+            << "main" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Return) << none << QStringList{closeQuestion};
         QTest::newRow("main: Esc") << "main" << int(Main::kIdAddDrive) << int(Qt::Key_Escape) << none
                                    << QStringList{closeQuestion};
         QTest::newRow("main: Shift+F10 on a button")
@@ -169,17 +169,17 @@ private slots:
         QTest::newRow("main: the menu key on the drive list")
             << "main" << int(Main::kIdConfigList) << int(Qt::Key_Menu) << none << QStringList{aboutMenu};
         QTest::newRow("main: the menu key on Close")
-            << "main" << int(rkTemplateDialog::kIdCancel) << int(Qt::Key_Menu) << none << QStringList{aboutMenu};
+            << "main" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Menu) << none << QStringList{aboutMenu};
 
         const QString cancelQuestion = QStringLiteral("Confirmation: Do you want to cancel adding new drive configuration?");
         QTest::newRow("drive configuration: Enter on Cancel")
-            << "drive configuration" << int(rkTemplateDialog::kIdCancel) << int(Qt::Key_Return) << none
+            << "drive configuration" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Return) << none
             << QStringList{cancelQuestion};
         QTest::newRow("drive configuration: Space on Cancel")
-            << "drive configuration" << int(rkTemplateDialog::kIdCancel) << int(Qt::Key_Space) << none
+            << "drive configuration" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Space) << none
             << QStringList{cancelQuestion};
         QTest::newRow("drive configuration: Enter on Add")
-            << "drive configuration" << int(rkTemplateDialog::kIdOk) << int(Qt::Key_Return) << none
+            << "drive configuration" << int(rkQtDialogView::kIdOk) << int(Qt::Key_Return) << none
             << QStringList{"ends 1"};
         QTest::newRow("drive configuration: Enter on the drive list goes to Add")
             << "drive configuration" << int(DriveDlg::kIdDrive) << int(Qt::Key_Return) << none << QStringList{"ends 1"};
@@ -194,24 +194,24 @@ private slots:
 
         const QString abortValidation =
             QStringLiteral("Confirmation: This will stop the validation and will stop the test.\nDo you want to continue?");
-        QTest::newRow("validation: Enter on Abort") << "validation" << int(rkTemplateDialog::kIdCancel)
+        QTest::newRow("validation: Enter on Abort") << "validation" << int(rkQtDialogView::kIdCancel)
                                                     << int(Qt::Key_Return) << none << QStringList{abortValidation};
-        QTest::newRow("validation: Space on Abort") << "validation" << int(rkTemplateDialog::kIdCancel)
+        QTest::newRow("validation: Space on Abort") << "validation" << int(rkQtDialogView::kIdCancel)
                                                     << int(Qt::Key_Space) << none << QStringList{abortValidation};
-        QTest::newRow("validation: Esc") << "validation" << int(rkTemplateDialog::kIdCancel) << int(Qt::Key_Escape)
+        QTest::newRow("validation: Esc") << "validation" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Escape)
                                          << none << QStringList{abortValidation};
 
         const QString abortCopy = QStringLiteral("Confirmation: This will stop the test.\nDo you want to continue?");
         QTest::newRow("file copy: Enter on Abort")
-            << "file copy" << int(rkTemplateDialog::kIdCancel) << int(Qt::Key_Return) << none << QStringList{abortCopy};
+            << "file copy" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Return) << none << QStringList{abortCopy};
         QTest::newRow("file copy: Esc")
-            << "file copy" << int(rkTemplateDialog::kIdCancel) << int(Qt::Key_Escape) << none << QStringList{abortCopy};
+            << "file copy" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Escape) << none << QStringList{abortCopy};
 
         const QString stopQuestion = QStringLiteral(
             "Confirmation: The test is not completed yet. This will end the test.\nDo you want to continue?");
-        QTest::newRow("test result: Enter on Stop Test") << "test result" << int(rkTemplateDialog::kIdCancel)
+        QTest::newRow("test result: Enter on Stop Test") << "test result" << int(rkQtDialogView::kIdCancel)
                                                          << int(Qt::Key_Return) << none << QStringList{stopQuestion};
-        QTest::newRow("test result: Space on Stop Test") << "test result" << int(rkTemplateDialog::kIdCancel)
+        QTest::newRow("test result: Space on Stop Test") << "test result" << int(rkQtDialogView::kIdCancel)
                                                          << int(Qt::Key_Space) << none << QStringList{stopQuestion};
         // The dialog's only button is the one Enter can mean.
         QTest::newRow("test result: Enter on the rate list goes to Stop Test")
@@ -221,16 +221,16 @@ private slots:
         const QString reportMenu = QStringLiteral("menu: Save Report...");
         QTest::newRow("test result: Shift+F10 on the rate list")
             << "test result" << 1013 << int(Qt::Key_F10) << int(Qt::ShiftModifier) << QStringList{reportMenu};
-        QTest::newRow("test result: Shift+F10 on Stop Test") << "test result" << int(rkTemplateDialog::kIdCancel)
+        QTest::newRow("test result: Shift+F10 on Stop Test") << "test result" << int(rkQtDialogView::kIdCancel)
                                                              << int(Qt::Key_F10) << int(Qt::ShiftModifier)
                                                              << QStringList{reportMenu};
         QTest::newRow("test result: the menu key on the rate list")
             << "test result" << 1013 << int(Qt::Key_Menu) << none << QStringList{reportMenu};
 
         QTest::newRow("about: Enter on OK")
-            << "about" << int(rkTemplateDialog::kIdOk) << int(Qt::Key_Return) << none << QStringList{"ends 1"};
+            << "about" << int(rkQtDialogView::kIdOk) << int(Qt::Key_Return) << none << QStringList{"ends 1"};
         QTest::newRow("about: Esc")
-            << "about" << int(rkTemplateDialog::kIdOk) << int(Qt::Key_Escape) << none << QStringList{"ends 0"};
+            << "about" << int(rkQtDialogView::kIdOk) << int(Qt::Key_Escape) << none << QStringList{"ends 0"};
     }
 
     // Every dialog opens with the focus on its first control, as the native dialog manager
@@ -239,7 +239,7 @@ private slots:
     void theMainWindowOpensWithTheFocusOnItsFirstControl()
     {
         OpenDialog open = openDialog(QStringLiteral("main"));
-        rkTemplateDialog& window = *open.dialog;
+        rkQtDialogView& window = *open.dialog;
         Outcome seen(window);
         QVERIFY(activated(window));
         QCOMPARE(QApplication::focusWidget(), window.control(Main::kIdAddDrive));
@@ -252,7 +252,7 @@ private slots:
     void afterAChildDialogOnlyOneButtonIsTheDefault()
     {
         OpenDialog open = openDialog(QStringLiteral("main"));
-        rkTemplateDialog& window = *open.dialog;
+        rkQtDialogView& window = *open.dialog;
         Outcome seen(window);
         QVERIFY(activated(window));
         QWidget* add = window.control(Main::kIdAddDrive);
@@ -276,7 +276,7 @@ private slots:
         QFETCH(QStringList, outcome);
 
         OpenDialog open = openDialog(dialog);
-        rkTemplateDialog& window = *open.dialog;
+        rkQtDialogView& window = *open.dialog;
         Outcome seen(window);
         QVERIFY(activated(window));
         QWidget* target = window.control(focus);

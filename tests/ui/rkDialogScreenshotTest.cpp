@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "dialogs/rkLogicTestResult.h"
 #include "drives/rkTestMode.h"
 #include "rkUiTestSupport.h"
 #include "runs/rkThroughputRun.h"
@@ -169,7 +170,7 @@ private slots:
                 dialog->findChild<QLineEdit*>(QStringLiteral("id1006"))->setText(QString::fromUtf8(entry.cameras));
                 dialog->findChild<QLineEdit*>(QStringLiteral("id1007"))->setText(QString::fromUtf8(entry.bitrate));
                 dialog->findChild<QCheckBox*>(QStringLiteral("id1008"))->setChecked(entry.ignore);
-                rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+                rkClickButton(*dialog, rkQtDialogView::kIdOk);
             });
             rkClickButton(window, CKorvelStorageThroughputTestDlg::kIdAddDrive);
             QVERIFY(add.ran() && !add.leftOpen());
@@ -203,7 +204,7 @@ private slots:
                 dialog->findChild<QComboBox*>(QStringLiteral("id1005"))->setCurrentIndex(drive);
                 dialog->findChild<QLineEdit*>(QStringLiteral("id1006"))->setText(QStringLiteral("9999"));
                 dialog->findChild<QLineEdit*>(QStringLiteral("id1007"))->setText(QStringLiteral("102400"));
-                rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+                rkClickButton(*dialog, rkQtDialogView::kIdOk);
             });
             rkClickButton(window, Main::kIdAddDrive);
             QVERIFY(add.ran() && !add.leftOpen());
@@ -254,7 +255,7 @@ private slots:
         test.showRows(fastRows());
         QVERIFY(rkSaveScreenshot(test, QStringLiteral("fast-rates-test-result")));
         auto* rates = test.findChild<QTreeWidget*>(QStringLiteral("id1013"));
-        expectColumnsReadable(rates, rkThroughputRun::columnWidths());
+        expectColumnsReadable(rates, rkLogicTestResult::columnWidths());
         const QTreeWidgetItem* failedRow = rates->topLevelItem(0);
         QCOMPARE(failedRow->toolTip(5), QStringLiteral("Problem: writing failed: No space left on device"));
         QCOMPARE(failedRow->toolTip(4), QStringLiteral("1016.904 MB/s\nSustained: 12.500 MB/s"));

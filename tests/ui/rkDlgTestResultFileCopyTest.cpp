@@ -58,8 +58,8 @@ private slots:
         rkTestFolder a;
         rkDlgTestResultFileCopy dialog(rootOf(a), rootOf(a), 1, nullptr, kShortPauses);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Test Result"));
-        const QSize base = rkTemplateDialog::dialogBaseUnits(dialog.font());
-        QCOMPARE(dialog.size(), rkTemplateDialog::toPixels(QRect(0, 0, 316, 249), base).size());
+        const QSize base = rkQtDialogView::dialogBaseUnits(dialog.font());
+        QCOMPARE(dialog.size(), rkQtDialogView::toPixels(QRect(0, 0, 316, 249), base).size());
         QCOMPARE(linesOf(dialog), QStringList(9, QString()));
         QCOMPARE(rkButtonText(dialog), QStringLiteral("Abort"));
     }

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "dialogs/rkLogicTestResult.h"
 #include "drives/rkTestMode.h"
 #include "rkUiTestSupport.h"
 #include "runs/rkReportJson.h"
@@ -63,7 +64,7 @@ private slots:
     // The dialogs are laid out in the program's own font.
     void initTestCase() { rkApplyDesktopLook(); }
 
-    void cleanup() { rkTemplateDialog::setTimerScale(1.0); }
+    void cleanup() { rkQtDialogView::setTimerScale(1.0); }
 
     // A 107-character root is shortened in its middle inside a capped Drive column, whole in its
     // tooltip, and every rate and result column stays in view.
@@ -98,7 +99,7 @@ private slots:
         rkTestFolder a, b, c;
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32), rkPlanSlot(b.root(), 1, 32, /*ignored*/ true),
                                            rkPlanSlot(c.root(), 2, 64)};
-        rkTemplateDialog::setTimerScale(kFast);
+        rkQtDialogView::setTimerScale(kFast);
         rkMessageBoxAnswers answers(rkAnswerOk);
         rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Test Result"));
@@ -119,7 +120,7 @@ private slots:
             QCOMPARE(list->columnCount(), rkThroughputRun::kColumns);
             for (int column = 0; column < rkThroughputRun::kColumns; ++column) {
                 QCOMPARE(list->headerItem()->text(column), QString::fromUtf8(rkThroughputRun::columnHeadings()[column]));
-                QVERIFY(list->header()->sectionSize(column) >= rkThroughputRun::columnWidths()[column]);
+                QVERIFY(list->header()->sectionSize(column) >= rkLogicTestResult::columnWidths()[column]);
             }
             // The ignored drive has no row, and the numbers stay consecutive.
             QCOMPARE(list->topLevelItemCount(), 2);
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(rkRunModal(validation, [&] { QVERIFY(rkWaitFor([&] { return !validation.isVisible(); })); }),
                  int(QDialog::Accepted));
 
-        rkTemplateDialog::setTimerScale(kFast);
+        rkQtDialogView::setTimerScale(kFast);
         rkDlgTestResult dialog(plan.data(), countOf(plan), 1, mode);
         QStringList lastRow;
         rkRunModal(dialog, [&] {
@@ -230,7 +231,7 @@ private slots:
     {
         rkTestFolder a;
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
-        rkTemplateDialog::setTimerScale(kFast);
+        rkQtDialogView::setTimerScale(kFast);
         rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
         // Like a real box, the question keeps the timers running until it is answered.
         rkMessageBoxAnswers answers([&](const rkAskedBox& box) {

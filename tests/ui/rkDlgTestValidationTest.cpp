@@ -71,8 +71,8 @@ private slots:
         TwoDrives drives;
         rkDlgTestValidation dialog(drives.plan.data(), drives.count(), 1, rkTestModeWrite, nullptr, kShortPauses);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Validating Drives For Test"));
-        const QSize base = rkTemplateDialog::dialogBaseUnits(dialog.font());
-        QCOMPARE(dialog.size(), rkTemplateDialog::toPixels(QRect(0, 0, 316, 239), base).size());
+        const QSize base = rkQtDialogView::dialogBaseUnits(dialog.font());
+        QCOMPARE(dialog.size(), rkQtDialogView::toPixels(QRect(0, 0, 316, 239), base).size());
         QCOMPARE(linesOf(dialog), QStringList(9, QString()));
         QCOMPARE(rkButtonText(dialog), QStringLiteral("Abort"));
         QVERIFY(!dialog.isWorkerRunning());

@@ -85,7 +85,7 @@ bool addDrive(Main& window, const DriveEntry& entry)
 {
     rkModalAnswer<DriveDlg> answer([&](DriveDlg* dialog) {
         fill(dialog, entry);
-        rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+        rkClickButton(*dialog, rkQtDialogView::kIdOk);
     });
     rkClickButton(window, Main::kIdAddDrive);
     return answer.ran() && !answer.leftOpen();
@@ -195,7 +195,7 @@ private slots:
         w.messages.answer(rkAnswerYes);
         rkModalAnswer<DriveDlg> edit([&](DriveDlg* dialog) {
             editedDrive = find<QComboBox>(*dialog, DriveDlg::kIdDrive)->currentText();
-            rkClickButton(*dialog, rkTemplateDialog::kIdCancel);
+            rkClickButton(*dialog, rkQtDialogView::kIdCancel);
         });
         rkClickButton(window, Main::kIdEditDrive);
         QVERIFY(edit.ran() && !edit.leftOpen());
@@ -227,13 +227,13 @@ private slots:
         // The Add fills slot 0; the free slot 1 still carries the second drive.
         rkModalAnswer<DriveDlg> add([&](DriveDlg* dialog) {
             fill(dialog, {w.drives.root(1)});
-            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkQtDialogView::kIdOk);
             QVERIFY(dialog->isVisible());
             fill(dialog, {w.drives.root(2)});
-            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkQtDialogView::kIdOk);
             QVERIFY(dialog->isVisible());
             fill(dialog, {w.drives.root(0), "2"});
-            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkQtDialogView::kIdOk);
         });
         rkClickButton(window, Main::kIdAddDrive);
         QVERIFY(add.ran() && !add.leftOpen());
@@ -252,10 +252,10 @@ private slots:
         selectRow(window, 1);
         rkModalAnswer<DriveDlg> edit([&](DriveDlg* dialog) {
             fill(dialog, {w.drives.root(0), "3"});
-            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkQtDialogView::kIdOk);
             QVERIFY(dialog->isVisible());
             fill(dialog, {w.drives.root(1), "3"});
-            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkQtDialogView::kIdOk);
         });
         rkClickButton(window, Main::kIdEditDrive);
         QVERIFY(edit.ran() && !edit.leftOpen());
@@ -266,7 +266,7 @@ private slots:
         selectRow(window, 1);
         rkModalAnswer<DriveDlg> move([&](DriveDlg* dialog) {
             fill(dialog, {w.drives.root(2), "3"});
-            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkQtDialogView::kIdOk);
         });
         rkClickButton(window, Main::kIdEditDrive);
         QVERIFY(move.ran() && !move.leftOpen());
@@ -282,7 +282,7 @@ private slots:
         w.messages.answer(rkAnswerYes);
         rkModalAnswer<DriveDlg> add([&](DriveDlg* dialog) {
             fill(dialog, {w.drives.root(1)});
-            rkClickButton(*dialog, rkTemplateDialog::kIdCancel);
+            rkClickButton(*dialog, rkQtDialogView::kIdCancel);
         });
         rkClickButton(window, Main::kIdAddDrive);
         QVERIFY(add.ran() && !add.leftOpen());
@@ -308,7 +308,7 @@ private slots:
         QFETCH(int, command);
         QFETCH(QString, message);
         Window w(2);
-        rkModalAnswer<rkTemplateDialog> anyDialog([](rkTemplateDialog*) {});
+        rkModalAnswer<rkQtDialogView> anyDialog([](rkQtDialogView*) {});
         rkClickButton(*w.window, command);
         QCOMPARE(w.messages.shown(), QStringList{message});
         QVERIFY(!anyDialog.ran());
@@ -345,7 +345,7 @@ private slots:
         find<QLineEdit>(window, Main::kIdFileSize)->setText(size);
 
         {
-            rkModalAnswer<rkTemplateDialog> anyDialog([](rkTemplateDialog*) {});
+            rkModalAnswer<rkQtDialogView> anyDialog([](rkQtDialogView*) {});
             rkClickButton(window, Main::kIdStartFileCopyTest);
             QCOMPARE(w.messages.shown(), QStringList{warning});
             QVERIFY(!anyDialog.ran());
@@ -382,7 +382,7 @@ private slots:
                 auto* drives = find<QComboBox>(*opened, DriveDlg::kIdDrive);
                 for (int i = 0; i < drives->count(); ++i) items << drives->itemText(i);
                 messages.answer(rkAnswerYes);
-                rkClickButton(*opened, rkTemplateDialog::kIdCancel);
+                rkClickButton(*opened, rkQtDialogView::kIdCancel);
             });
             rkClickButton(window, edit ? Main::kIdEditDrive : Main::kIdAddDrive);
             return items;
@@ -417,7 +417,7 @@ private slots:
         QString preselected;
         rkModalAnswer<DriveDlg> edit([&](DriveDlg* dialog) {
             preselected = find<QComboBox>(*dialog, DriveDlg::kIdDrive)->currentText();
-            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkQtDialogView::kIdOk);
         });
         rkClickButton(window, Main::kIdEditDrive);
         QVERIFY(edit.ran() && !edit.leftOpen());
@@ -440,7 +440,7 @@ private slots:
         rkModalAnswer<DriveDlg> reopen([&](DriveDlg* dialog) {
             preselected = find<QComboBox>(*dialog, DriveDlg::kIdDrive)->currentText();
             messages.answer(rkAnswerYes);
-            rkClickButton(*dialog, rkTemplateDialog::kIdCancel);
+            rkClickButton(*dialog, rkQtDialogView::kIdCancel);
         });
         rkClickButton(window, Main::kIdEditDrive);
         QVERIFY(reopen.ran() && !reopen.leftOpen());
@@ -514,7 +514,7 @@ private slots:
         }
         {
             Window w(0);
-            rkModalAnswer<rkTemplateDialog> anyDialog([](rkTemplateDialog*) {});
+            rkModalAnswer<rkQtDialogView> anyDialog([](rkQtDialogView*) {});
             rkClickButton(*w.window, Main::kIdStartFileCopyTest);
             QCOMPARE(w.messages.shown(), QStringList{kNoDrive});
             QVERIFY(!anyDialog.ran());
@@ -526,7 +526,7 @@ private slots:
         Window w(1);
         const QString question = QStringLiteral("Confirmation: Do you want to close the application?");
         w.messages.answer(rkAnswerNo);
-        rkClickButton(*w.window, rkTemplateDialog::kIdCancel);
+        rkClickButton(*w.window, rkQtDialogView::kIdCancel);
         QVERIFY(w.window->isVisible());
         w.messages.answer(rkAnswerNo);
         QTest::keyClick(w.window.get(), Qt::Key_Escape);
@@ -551,7 +551,7 @@ private slots:
             caption = dialog->windowTitle();
             version = find<QLabel>(*dialog, CAboutDlg::kIdVersion)->text();
             attribution = find<QLabel>(*dialog, CAboutDlg::kIdAttribution)->text();
-            rkClickButton(*dialog, rkTemplateDialog::kIdOk);
+            rkClickButton(*dialog, rkQtDialogView::kIdOk);
         });
         about->trigger();
         QVERIFY(box.ran() && !box.leftOpen());

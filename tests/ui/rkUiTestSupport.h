@@ -19,9 +19,9 @@
 #include "drives/rkDriveConfig.h"
 #include "platform/rkPlatformDrives.h"
 #include "support/rkTestFolder.h"
-#include "ui/rkDialogTemplate.h"
 #include "ui/rkFileDialog.h"
 #include "ui/rkMessageBox.h"
+#include "ui/rkQtDialogView.h"
 
 // Helpers for driving the program's dialogs from Qt tests.
 
@@ -159,7 +159,7 @@ inline rkDriveConfig rkPlanSlot(const std::string& root, std::uint32_t cameras, 
 // Runs a dialog the test owns in its modal loop, as the program does, and drives it from inside
 // that loop. A dialog that `drive` leaves open fails the test and is ended, so that no test hangs
 // on it.
-inline int rkRunModal(rkTemplateDialog& dialog, const std::function<void()>& drive)
+inline int rkRunModal(rkQtDialogView& dialog, const std::function<void()>& drive)
 {
     QTimer::singleShot(0, &dialog, [&] {
         drive();
@@ -210,28 +210,28 @@ inline bool rkWaitFor(const std::function<bool()>& condition)
     return QTest::qWaitFor(condition, 60000);
 }
 
-// Clicks the dialog's push button with the product's control id; by default the cancel button,
-// the one button of the dialogs that run a test.
-inline void rkClickButton(QWidget& dialog, int id = rkTemplateDialog::kIdCancel)
+// Clicks the dialog's push button with its control id in the dialog's table; by default the
+// cancel button, the one button of the dialogs that run a test.
+inline void rkClickButton(QWidget& dialog, int id = rkQtDialogView::kIdCancel)
 {
     auto* button = dialog.findChild<QPushButton*>(QStringLiteral("id%1").arg(id));
     QVERIFY2(button, qPrintable(QStringLiteral("no button id%1").arg(id)));
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-inline QString rkButtonText(const rkTemplateDialog& dialog)
+inline QString rkButtonText(const rkQtDialogView& dialog)
 {
-    return dialog.control<QPushButton>(rkTemplateDialog::kIdCancel)->text();
+    return dialog.control<QPushButton>(rkQtDialogView::kIdCancel)->text();
 }
 
-inline QString rkLabelText(const rkTemplateDialog& dialog, int id)
+inline QString rkLabelText(const rkQtDialogView& dialog, int id)
 {
     const auto* label = dialog.control<QLabel>(id);
     return label ? label->text() : QStringLiteral("<no label %1>").arg(id);
 }
 
 // The texts of the static controls, in the order of their ids.
-inline QStringList rkLabelTexts(const rkTemplateDialog& dialog, std::span<const int> ids)
+inline QStringList rkLabelTexts(const rkQtDialogView& dialog, std::span<const int> ids)
 {
     QStringList texts;
     for (int id : ids) texts << rkLabelText(dialog, id);

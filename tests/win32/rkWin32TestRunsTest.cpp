@@ -9,6 +9,7 @@
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkListedDrives.h"
+#include "dialogs/rkLogicTestResult.h"
 #include "drives/rkTestMode.h"
 #include "platform/rkPlatformWin32_win32.h"
 #include "rkWin32TestSupport.h"
@@ -58,7 +59,11 @@ TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
     // "Save Report..." writes the page only once the test has ended.
     rkTestFolder reports;
     const fs::path page = reports.path() / "report.html";
-    rkWin32SetSaveFileFunction([&](HWND, const std::wstring&) { return page.wstring(); });
+    std::vector<rkSaveFileQuestion> saveFilesAsked;
+    rkWin32SetSaveFileFunction([&](HWND, const rkSaveFileQuestion& question) {
+        saveFilesAsked.push_back(question);
+        return page.wstring();
+    });
     bool savedWhileRunning = true;
     script.then(
         "Test Result",
@@ -85,6 +90,8 @@ TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
     EXPECT_TRUE(script.finished());
     rkWin32SetSaveFileFunction({});
     EXPECT_FALSE(savedWhileRunning);
+    ASSERT_EQ(saveFilesAsked.size(), 1u) << "asked only once the test has ended";
+    EXPECT_EQ(saveFilesAsked[0].caption, "Save Report");
     ASSERT_TRUE(fs::exists(page)) << "the finished test's page is saved";
     const std::vector<std::uint8_t> bytes = readWholeFile(page);
     const std::string text(bytes.begin(), bytes.end());
@@ -99,7 +106,7 @@ TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
     for (int column = 7; column < rkThroughputRun::kColumns; ++column) EXPECT_EQ(row[static_cast<std::size_t>(column)], "--");
     for (int column = 0; column < rkThroughputRun::kColumns; ++column)
         EXPECT_GE(columnWidths[static_cast<std::size_t>(column)],
-                  rkThroughputRun::columnWidths()[static_cast<std::size_t>(column)]);
+                  rkLogicTestResult::columnWidths()[static_cast<std::size_t>(column)]);
     EXPECT_EQ(status, "Processing Complete");
     EXPECT_EQ(result, "Throughput OK");
     EXPECT_EQ(button, "Close");

@@ -13,21 +13,21 @@
 
 class QTimer;
 
-// A dialog laid out from a table of dialogs/rkDialogTables: each control with its id, kind, text
-// and its place in dialog units, converted to pixels from the dialog's font the way the resource
-// compiler's target does (horizontal base from the average advance of A-Z and a-z, vertical base
-// from the font height).
-// It is also the view of the dialog's logic: the logic it is given sets its controls and receives
-// its commands, timer ticks and the end of its modal run.
-class rkTemplateDialog : public QDialog, public rkDialogView {
+// The Qt view of a dialog's logic (rkWin32DialogView is its Win32 twin): the logic it is given
+// sets its controls and receives its commands, timer ticks and the end of its modal run.
+// The dialog is laid out from a table of dialogs/rkDialogTables: each control with its id, kind,
+// text and its place in dialog units, converted to pixels from the dialog's font the way the
+// resource compiler's target does (horizontal base from the average advance of A-Z and a-z,
+// vertical base from the font height).
+class rkQtDialogView : public QDialog, public rkDialogView {
 public:
-    // The product's command ids for the two standard buttons.
+    // The command ids of the two standard buttons, OK and Cancel.
     static constexpr int kIdOk = rkIds::kOk;
     static constexpr int kIdCancel = rkIds::kCancel;
 
-    explicit rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+    explicit rkQtDialogView(const rkDialogTemplate& dialogTemplate, QWidget* parent = nullptr);
     // The logic goes first, while every control it might still reach exists.
-    ~rkTemplateDialog() override;
+    ~rkQtDialogView() override;
 
     // Controls are also found by object name "id<number>", as the tests do.
     QWidget* control(int id) const { return controls_.value(id); }
@@ -38,7 +38,7 @@ public:
     static QSize dialogBaseUnits(const QFont& font);
     static QRect toPixels(const QRect& dialogUnits, const QSize& baseUnits);
 
-    // Tests run the product's timers faster; 1.0 is the product's own pace.
+    // Tests run the dialogs' timers faster; 1.0 is their real pace.
     static void setTimerScale(double scale);
 
     void setText(int id, const std::string& text) override;
@@ -56,6 +56,8 @@ public:
     void selectRow(int id, int row) override;
     int selectedRow(int id) const override;
     rkAnswer ask(const rkQuestion& question) override;
+    // Opens in the home folder.
+    std::string chooseSaveFile(const rkSaveFileQuestion& question) override;
     void startTimer(int id, int milliseconds) override;
     void killTimer(int id) override;
     void close(rkDialogResult result) override;
@@ -76,9 +78,10 @@ private:
     // A push button, Esc and the close box all arrive here as the button's id (Esc and the close
     // box as kIdCancel). The logic takes them; without one kIdOk accepts and kIdCancel rejects.
     void onCommand(int id);
-    // A periodic timer keyed by the product's timer id, running until stopped.
-    void startProductTimer(int id, int milliseconds);
-    void stopProductTimer(int id);
+    // A periodic timer keyed by the logic's timer id, running until stopped. (QObject has a
+    // startTimer and killTimer of its own.)
+    void startDialogTimer(int id, int milliseconds);
+    void stopDialogTimer(int id);
     void onTimer(int id);
     QWidget* createControl(const rkControlTemplate& control);
 

@@ -1,8 +1,10 @@
-#include "ui/rkDialogTemplate.h"
+#include "ui/rkQtDialogView.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,6 +19,7 @@
 
 #include "ui/rkDigitsOnly.h"
 #include "ui/rkDropDownList.h"
+#include "ui/rkFileDialog.h"
 #include "ui/rkListColumns.h"
 #include "ui/rkMessageBox.h"
 #include "ui/rkStaticText.h"
@@ -25,7 +28,7 @@ namespace {
 std::atomic<double> timerScale{1.0};
 }
 
-rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidget* parent)
+rkQtDialogView::rkQtDialogView(const rkDialogTemplate& dialogTemplate, QWidget* parent)
     : QDialog(parent), table_(dialogTemplate)
 {
     setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
@@ -43,12 +46,12 @@ rkTemplateDialog::rkTemplateDialog(const rkDialogTemplate& dialogTemplate, QWidg
     firstFocus_ = rkDialogTables::firstFocus(dialogTemplate);
 }
 
-rkTemplateDialog::~rkTemplateDialog()
+rkQtDialogView::~rkQtDialogView()
 {
     logic_.reset();
 }
 
-void rkTemplateDialog::setLogic(std::unique_ptr<rkLogicDialog> logic)
+void rkQtDialogView::setLogic(std::unique_ptr<rkLogicDialog> logic)
 {
     logic_ = std::move(logic);
     // However the modal run ends (a command, Esc, the close box or done() from outside), the logic
@@ -59,7 +62,7 @@ void rkTemplateDialog::setLogic(std::unique_ptr<rkLogicDialog> logic)
     logic_->onInit();
 }
 
-void rkTemplateDialog::showEvent(QShowEvent* event)
+void rkQtDialogView::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (shown_) return;
@@ -70,7 +73,7 @@ void rkTemplateDialog::showEvent(QShowEvent* event)
     if (logic_) logic_->onShown();
 }
 
-void rkTemplateDialog::keyPressEvent(QKeyEvent* event)
+void rkQtDialogView::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) {
@@ -86,25 +89,25 @@ void rkTemplateDialog::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-QSize rkTemplateDialog::dialogBaseUnits(const QFont& font)
+QSize rkQtDialogView::dialogBaseUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
     const int advance = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(advance / 26 + 1) / 2, metrics.height()};
 }
 
-QRect rkTemplateDialog::toPixels(const QRect& du, const QSize& base)
+QRect rkQtDialogView::toPixels(const QRect& du, const QSize& base)
 {
     return {du.x() * base.width() / 4, du.y() * base.height() / 8, du.width() * base.width() / 4,
             du.height() * base.height() / 8};
 }
 
-void rkTemplateDialog::setTimerScale(double scale)
+void rkQtDialogView::setTimerScale(double scale)
 {
     timerScale = scale;
 }
 
-QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
+QWidget* rkQtDialogView::createControl(const rkControlTemplate& c)
 {
     const QString text = QString::fromUtf8(c.text ? c.text : "");
     switch (c.kind) {
@@ -164,7 +167,7 @@ QWidget* rkTemplateDialog::createControl(const rkControlTemplate& c)
     return new QWidget(this);
 }
 
-void rkTemplateDialog::onCommand(int id)
+void rkQtDialogView::onCommand(int id)
 {
     if (logic_) {
         logic_->onCommand(id);
@@ -174,29 +177,30 @@ void rkTemplateDialog::onCommand(int id)
     if (id == kIdCancel) done(QDialog::Rejected);
 }
 
-void rkTemplateDialog::startProductTimer(int id, int milliseconds)
+void rkQtDialogView::startDialogTimer(int id, int milliseconds)
 {
     QTimer*& timer = timers_[id];
     if (!timer) {
         timer = new QTimer(this);
-        // A coarse timer may fire up to 5 % early; the product's timers never fire before their time.
+        // A coarse timer may fire up to 5 % early; a dialog's timer never fires before its time, or the
+        // end timer would cut the test short.
         timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, id] { onTimer(id); });
     }
     timer->start(std::max(1, static_cast<int>(std::lround(milliseconds * timerScale.load()))));
 }
 
-void rkTemplateDialog::stopProductTimer(int id)
+void rkQtDialogView::stopDialogTimer(int id)
 {
     if (QTimer* timer = timers_.value(id)) timer->stop();
 }
 
-void rkTemplateDialog::onTimer(int id)
+void rkQtDialogView::onTimer(int id)
 {
     if (logic_) logic_->onTimer(id);
 }
 
-void rkTemplateDialog::setText(int id, const std::string& text)
+void rkQtDialogView::setText(int id, const std::string& text)
 {
     const QString value = QString::fromStdString(text);
     QWidget* widget = control(id);
@@ -206,23 +210,23 @@ void rkTemplateDialog::setText(int id, const std::string& text)
     if (auto* group = qobject_cast<QGroupBox*>(widget)) group->setTitle(value);
 }
 
-std::string rkTemplateDialog::text(int id) const
+std::string rkQtDialogView::text(int id) const
 {
     const auto* edit = control<QLineEdit>(id);
     return edit ? edit->text().toStdString() : std::string();
 }
 
-void rkTemplateDialog::enable(int id, bool enabled)
+void rkQtDialogView::enable(int id, bool enabled)
 {
     if (QWidget* widget = control(id)) widget->setEnabled(enabled);
 }
 
-void rkTemplateDialog::show(int id, bool visible)
+void rkQtDialogView::show(int id, bool visible)
 {
     if (QWidget* widget = control(id)) widget->setVisible(visible);
 }
 
-void rkTemplateDialog::focus(int id)
+void rkQtDialogView::focus(int id)
 {
     QWidget* widget = control(id);
     if (!widget) return;
@@ -230,18 +234,18 @@ void rkTemplateDialog::focus(int id)
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
 }
 
-void rkTemplateDialog::setChecked(int id, bool checked)
+void rkQtDialogView::setChecked(int id, bool checked)
 {
     if (auto* check = control<QAbstractButton>(id)) check->setChecked(checked);
 }
 
-bool rkTemplateDialog::isChecked(int id) const
+bool rkQtDialogView::isChecked(int id) const
 {
     const auto* check = control<QAbstractButton>(id);
     return check && check->isChecked();
 }
 
-void rkTemplateDialog::setItems(int id, const std::vector<std::string>& items)
+void rkQtDialogView::setItems(int id, const std::vector<std::string>& items)
 {
     auto* list = control<QComboBox>(id);
     if (!list) return;
@@ -249,18 +253,18 @@ void rkTemplateDialog::setItems(int id, const std::vector<std::string>& items)
     for (const auto& item : items) list->addItem(QString::fromStdString(item));
 }
 
-void rkTemplateDialog::select(int id, int index)
+void rkQtDialogView::select(int id, int index)
 {
     if (auto* list = control<QComboBox>(id)) list->setCurrentIndex(index);
 }
 
-int rkTemplateDialog::selection(int id) const
+int rkQtDialogView::selection(int id) const
 {
     const auto* list = control<QComboBox>(id);
     return list ? list->currentIndex() : -1;
 }
 
-void rkTemplateDialog::setColumns(int id, const std::vector<rkListColumn>& columns)
+void rkQtDialogView::setColumns(int id, const std::vector<rkListColumn>& columns)
 {
     auto* list = control<QTreeWidget>(id);
     if (!list) return;
@@ -269,7 +273,7 @@ void rkTemplateDialog::setColumns(int id, const std::vector<rkListColumn>& colum
     rkSetUpColumns(list, columns);
 }
 
-void rkTemplateDialog::setRows(int id, const std::vector<rkListRow>& rows)
+void rkQtDialogView::setRows(int id, const std::vector<rkListRow>& rows)
 {
     auto* list = control<QTreeWidget>(id);
     if (!list) return;
@@ -284,13 +288,13 @@ void rkTemplateDialog::setRows(int id, const std::vector<rkListRow>& rows)
     rkFitColumns(list, columns_.value(id));
 }
 
-void rkTemplateDialog::selectRow(int id, int row)
+void rkQtDialogView::selectRow(int id, int row)
 {
     auto* list = control<QTreeWidget>(id);
     if (QTreeWidgetItem* item = list ? list->topLevelItem(row) : nullptr) item->setSelected(true);
 }
 
-int rkTemplateDialog::selectedRow(int id) const
+int rkQtDialogView::selectedRow(int id) const
 {
     const auto* list = control<QTreeWidget>(id);
     for (int row = 0; list && row < list->topLevelItemCount(); ++row)
@@ -298,7 +302,7 @@ int rkTemplateDialog::selectedRow(int id) const
     return -1;
 }
 
-rkAnswer rkTemplateDialog::ask(const rkQuestion& question)
+rkAnswer rkQtDialogView::ask(const rkQuestion& question)
 {
     const int answer = rkMessageBox(
         this, QString::fromStdString(question.text), QString::fromStdString(question.caption),
@@ -309,17 +313,29 @@ rkAnswer rkTemplateDialog::ask(const rkQuestion& question)
     return rkAnswer::ok;
 }
 
-void rkTemplateDialog::startTimer(int id, int milliseconds)
+std::string rkQtDialogView::chooseSaveFile(const rkSaveFileQuestion& question)
 {
-    startProductTimer(id, milliseconds);
+    // "Report page (*.html *.htm)"
+    QStringList patterns;
+    for (const std::string& suffix : question.suffixes) patterns << QStringLiteral("*.") + QString::fromStdString(suffix);
+    const QString filter = QString::fromStdString(question.kindName) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                           QLatin1Char(')');
+    const QString suggested = QDir::home().filePath(QString::fromStdString(question.suggestedName));
+    const QString path = rkSaveFileName(this, QString::fromStdString(question.caption), suggested, filter);
+    return path.isEmpty() ? std::string() : QFile::encodeName(path).toStdString();
 }
 
-void rkTemplateDialog::killTimer(int id)
+void rkQtDialogView::startTimer(int id, int milliseconds)
 {
-    stopProductTimer(id);
+    startDialogTimer(id, milliseconds);
 }
 
-void rkTemplateDialog::close(rkDialogResult result)
+void rkQtDialogView::killTimer(int id)
+{
+    stopDialogTimer(id);
+}
+
+void rkQtDialogView::close(rkDialogResult result)
 {
     done(result == rkDialogResult::ok ? QDialog::Accepted : QDialog::Rejected);
 }
