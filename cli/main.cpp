@@ -25,8 +25,6 @@ namespace {
 
 using rkCliErrorLine::kProgram;
 
-// The plan grows in steps and refuses to reach its size limit: this many drives fit.
-constexpr std::uint32_t kMaxDrives = (rkTestPlan::kSizeLimit - 1) / rkTestPlan::kGrowth * rkTestPlan::kGrowth;
 constexpr std::uint32_t kMaxSeconds = 3600;
 
 std::string versionText()
@@ -136,9 +134,8 @@ static int run(int argc, char** argv)
             return withConsole(rkCliListDrives(console), console);
         }
         if (*throughput) {
-            if (driveArguments.size() > kMaxDrives)
-                throw rkCliUsageError(rkFormat("--drive: Maximum number of configs already set. Unable to add new config (at most %u drives)",
-                                               kMaxDrives));
+            if (driveArguments.size() > rkTestPlan::kMaxDrives)
+                throw rkCliUsageError(rkFormat("--drive: %s (at most %u drives)", rkTestPlan::kLimitText, rkTestPlan::kMaxDrives));
             throughputOptions.minutes = parseMinutes(minutesText);
             if (seconds->count() > 0) throughputOptions.seconds = rkCliParseUnsigned(secondsText, 1, kMaxSeconds, "--seconds");
             if (throughputOptions.json == "-" && throughputOptions.report == "-")

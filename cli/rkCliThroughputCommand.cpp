@@ -31,18 +31,16 @@ using std::chrono::milliseconds;
 
 enum class Validation { succeeded, failed, aborted };
 
-// Builds the plan the way the main window does: a free slot, reset, stored, counted.
+// Builds the plan the way the main window does.
 bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives)
 {
-    if (!plan.resizeConfigs(rkTestPlan::kGrowth)) return false;
     // Duplicates were refused with the arguments, by folder rather than by spelling.
     for (const auto& drive : drives) {
-        std::uint32_t slot = plan.findFreeSlot();
-        if (slot >= plan.configCapacity() && !plan.resizeConfigs(plan.configCapacity() + rkTestPlan::kGrowth)) return false;
-        slot = plan.findFreeSlot();
-        plan.configs()[slot].reset();
-        plan.configs()[slot].applySettings(drive.root, drive.cameras, drive.bitrateKbps, drive.ignore);
-        plan.countStoredSlot(slot);
+        const auto added = plan.addDrive([&drive](rkDriveConfig& slot) {
+            slot.applySettings(drive.root, drive.cameras, drive.bitrateKbps, drive.ignore);
+            return true;
+        });
+        if (added != rkTestPlan::Added::drive) return false;
     }
     return true;
 }

@@ -161,26 +161,13 @@ bool rkLogicMainWindow::onSystemCommand(int command)
 
 void rkLogicMainWindow::addDriveConfig()
 {
-    std::uint32_t slot = plan_.findFreeSlot();
-    if (slot >= plan_.configCapacity()) {
-        if (!plan_.resizeConfigs(plan_.configCapacity() + rkTestPlan::kGrowth)) {
-            notice("Unable to add drive configuration(1). Please try again", "Error");
-            return;
-        }
-        slot = plan_.findFreeSlot();
-        if (slot >= plan_.configCapacity()) {
-            notice("Unable to add drive configuration(2). Please try again", "Error");
-            return;
-        }
-    }
-    rkDriveConfig& config = plan_.configs()[slot];
-    config.reset();
-    if (!opener_.runDriveConfig(&config, false)) return;
-    if (!plan_.countStoredSlot(slot)) {
-        notice("Unable to add drive configuration(3). Please try again", "Error");
+    const rkTestPlan::Added added =
+        plan_.addDrive([this](rkDriveConfig& slot) { return opener_.runDriveConfig(&slot, false); });
+    if (added == rkTestPlan::Added::full) {
+        notice("Unable to add drive configuration(1). Please try again", "Error");
         return;
     }
-    refreshConfigList();
+    if (added == rkTestPlan::Added::drive) refreshConfigList();
 }
 
 void rkLogicMainWindow::removeDriveConfig()

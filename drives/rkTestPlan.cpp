@@ -9,7 +9,7 @@ bool rkTestPlan::resizeConfigs(std::uint32_t n)
 {
     if (n >= kSizeLimit) {
         if (limitNotice_)
-            limitNotice_("Maximum number of configs already set. Unable to add new config", "Validation");
+            limitNotice_(kLimitText, "Validation");
         return false;
     }
     auto grown = std::make_unique<rkDriveConfig[]>(n);
@@ -17,6 +17,19 @@ bool rkTestPlan::resizeConfigs(std::uint32_t n)
     configs_ = std::move(grown);
     configCapacity_ = n;
     return true;
+}
+
+rkTestPlan::Added rkTestPlan::addDrive(const Fill& fill)
+{
+    std::uint32_t slot = findFreeSlot();
+    if (slot >= configCapacity_) {
+        if (!resizeConfigs(configCapacity_ + kGrowth)) return Added::full;
+        slot = findFreeSlot();
+    }
+    configs_[slot].reset();
+    if (!fill(configs_[slot])) return Added::cancelled;
+    countStoredSlot(slot);
+    return Added::drive;
 }
 
 std::uint32_t rkTestPlan::findFreeSlot() const
