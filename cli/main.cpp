@@ -16,6 +16,7 @@
 #include "platform/rkPlatformThread.h"
 #include "cli/rkCliReportFile.h"
 #include "cli/rkCliUsageError.h"
+#include "drives/rkTestDuration.h"
 #include "drives/rkTestPlan.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
@@ -39,10 +40,10 @@ int usageError(const std::string& message)
 
 std::uint32_t parseMinutes(const std::string& text)
 {
-    const std::uint32_t minutes = rkCliParseUnsigned(text, 1, 60, "--minutes");
-    for (const std::uint32_t allowed : {1u, 2u, 5u, 10u, 30u, 60u})
-        if (minutes == allowed) return minutes;
-    throw rkCliUsageError("--minutes: " + text + " is not one of 1, 2, 5, 10, 30 or 60");
+    const std::uint32_t minutes = rkCliParseUnsigned(text, rkTestDuration::all().front().minutes,
+                                                     rkTestDuration::all().back().minutes, "--minutes");
+    if (rkTestDuration::allowed(minutes)) return minutes;
+    throw rkCliUsageError("--minutes: " + text + " is not one of " + rkTestDuration::minutesList());
 }
 
 struct Interrupted {};
@@ -99,7 +100,7 @@ static int run(int argc, char** argv)
     std::string minutesText = "1";
     std::string secondsText;
     throughput->add_option("--drive", driveArguments, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
-    throughput->add_option("--minutes", minutesText, "Test duration: 1, 2, 5, 10, 30 or 60");
+    throughput->add_option("--minutes", minutesText, "Test duration: " + rkTestDuration::minutesList());
     throughput->add_option("--mode", mode, "write, read or both")->check(CLI::IsMember({"write", "read", "both"}));
     CLI::Option* seconds = throughput->add_option("--seconds", secondsText,
                                                   rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));

@@ -10,6 +10,7 @@
 #include "drives/rkDriveLocks.h"
 #include "drives/rkNestedDrives.h"
 #include "drives/rkStorageSpace.h"
+#include "drives/rkTestDuration.h"
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
@@ -34,14 +35,6 @@ rkListCell cell(const std::string& text)
 }
 
 }  // namespace
-
-const std::vector<std::pair<std::string, std::uint32_t>>& rkLogicMainWindow::durations()
-{
-    static const std::vector<std::pair<std::string, std::uint32_t>> list{
-        {"1 Minute", 1}, {"2 Minutes", 2}, {"5 Minutes", 5}, {"10 Minutes", 10}, {"30 Minutes", 30}, {"1 Hour", 60},
-    };
-    return list;
-}
 
 rkLogicMainWindow::rkLogicMainWindow(rkDialogView& view, rkDialogOpener& opener)
     : rkLogicDialog(view),
@@ -69,7 +62,7 @@ void rkLogicMainWindow::onInit()
     view().setColumns(ids::kConfigList, columns);
 
     std::vector<std::string> durationTexts;
-    for (const auto& duration : durations()) durationTexts.push_back(duration.first);
+    for (const rkTestDuration& duration : rkTestDuration::all()) durationTexts.push_back(duration.label);
     durationList_.fill(view(), durationTexts);
     modeList_.fill(view(), {kWriteTest, kReadTest});
     fillCopyLists();
@@ -211,9 +204,9 @@ void rkLogicMainWindow::startThroughputTest()
         return;
     }
     const std::string duration = durationList_.chosen(view()).value_or(std::string());
-    std::uint32_t minutes = 1;
-    for (const auto& [name, value] : durations())
-        if (duration == name) minutes = value;
+    std::uint32_t minutes = rkTestDuration::all().front().minutes;
+    for (const rkTestDuration& offered : rkTestDuration::all())
+        if (duration == offered.label) minutes = offered.minutes;
     const std::string modeText = modeList_.chosen(view()).value_or(std::string());
     std::int32_t mode = rkTestModeWriteAndRead;
     if (modeText == kWriteTest) mode = rkTestModeWrite;
