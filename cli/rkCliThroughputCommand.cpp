@@ -251,8 +251,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
             record.finishWithoutRun("Processing Aborted", "");
             return endWith(rkCliExitAborted);
         }
-        record.finishWithoutRun("Processing Aborted",
-                                failure.empty() ? "Error. Unable to complete the validation. Please try again." : failure);
+        record.finishWithoutRun("Processing Aborted", failure.empty() ? rkValidationLines::kFailed : failure);
         return endWith(rkCliExitValidation);
     };
 
