@@ -216,7 +216,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::sha
     console.line(run.resultText());
     for (const auto& line : rkCliRows::verdicts(run.judgedRows())) console.line(line);
     if (!changed.empty()) return Verdict::driveChanged;
-    return run.insufficient() ? Verdict::insufficient : Verdict::sufficient;
+    return run.outcome() == rkRunOutcome::insufficient ? Verdict::insufficient : Verdict::sufficient;
 }
 
 }  // namespace
@@ -248,10 +248,11 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     const auto endWithoutRun = [&](Validation validation, const std::string& failure) {
         if (validation == Validation::aborted) {
             console.line("Processing Aborted");
-            record.finishWithoutRun("Processing Aborted", "");
+            record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
             return endWith(rkCliExitAborted);
         }
-        record.finishWithoutRun("Processing Aborted", failure.empty() ? rkValidationLines::kFailed : failure);
+        record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
+                                failure.empty() ? rkValidationLines::kFailed : failure);
         return endWith(rkCliExitValidation);
     };
 

@@ -111,7 +111,7 @@ const char* outcomeClass(rkRunRecord::Outcome outcome)
     case rkRunRecord::Outcome::sufficient: return "ok";
     case rkRunRecord::Outcome::insufficient:
     case rkRunRecord::Outcome::validationFailed: return "problem";
-    case rkRunRecord::Outcome::running:
+    case rkRunRecord::Outcome::unfinished:
     case rkRunRecord::Outcome::aborted: break;
     }
     return "neutral";

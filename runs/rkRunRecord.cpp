@@ -97,27 +97,27 @@ void rkRunRecord::addSamples(const std::vector<rkThroughputRun::Row>& rows)
 
 void rkRunRecord::finishRun(const rkThroughputRun& run)
 {
-    finishRun(run.judgedRows(), run.statusText(), run.progress(), run.resultText(), run.insufficient());
+    finishRun(run.judgedRows(), run.statusText(), run.progress(), run.resultText(), run.outcome());
 }
 
 void rkRunRecord::finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
-                            const std::string& progress, const std::string& result, bool insufficient)
+                            const std::string& progress, const std::string& result, Outcome outcome)
 {
     addSamples(judged);
     judged_ = judged;
     status_ = status;
     progress_ = progress;
     result_ = result;
-    outcome_ = insufficient ? Outcome::insufficient : Outcome::sufficient;
+    outcome_ = outcome;
 }
 
-void rkRunRecord::finishWithoutRun(const std::string& status, const std::string& result)
+void rkRunRecord::finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result)
 {
     judged_.clear();
     status_ = status;
     progress_.clear();
     result_ = result;
-    outcome_ = result.empty() ? Outcome::aborted : Outcome::validationFailed;
+    outcome_ = outcome;
 }
 
 const std::vector<rkRunRecord::Sample>& rkRunRecord::samplesOf(const std::string& drive) const

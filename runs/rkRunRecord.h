@@ -8,6 +8,7 @@
 
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformVolume.h"
+#include "runs/rkRunOutcome.h"
 #include "runs/rkThroughputRun.h"
 
 class rkDriveConfig;
@@ -41,7 +42,7 @@ public:
         double requiredMB = 0.0;
     };
     // How the test ended, for the page's verdict.
-    enum class Outcome { running, sufficient, insufficient, validationFailed, aborted };
+    using Outcome = rkRunOutcome;
     struct Sample {
         std::uint32_t second = 0;
         rkThroughputRun::Direction write;
@@ -77,12 +78,12 @@ public:
     // The run as it was judged when it ended: each drive's judged row is its last sample, in the
     // second that was running, and the run's final texts close the record.
     void finishRun(const rkThroughputRun& run);
-    // The same from the judged rows, the final texts and whether any measured direction fell short.
+    // The same from the judged rows, the final texts and the run's outcome.
     void finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status, const std::string& progress,
-                   const std::string& result, bool insufficient);
-    // A test that ended before its timed phase: validation failed (the error as `result`) or was
+                   const std::string& result, Outcome outcome);
+    // A test that ended before its timed phase: validationFailed (the error as `result`) or
     // aborted (no result).
-    void finishWithoutRun(const std::string& status, const std::string& result);
+    void finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result);
 
     std::int32_t mode() const { return mode_; }
     std::uint32_t minutes() const { return minutes_; }
@@ -108,6 +109,6 @@ private:
     std::uint32_t ticks_ = 0;
     std::map<std::string, std::vector<Sample>> samples_;
     std::vector<rkThroughputRun::Row> judged_;
-    Outcome outcome_ = Outcome::running;
+    Outcome outcome_ = Outcome::unfinished;
     std::string status_, progress_, result_;
 };

@@ -63,7 +63,7 @@ void rkThroughputRun::start()
     forEachParticipant([this](rkDriveConfig& config) { config.startStreams(mode_); });
     statusText_ = "Processing...";
     progressText_.clear();
-    resultText_.clear();
+    outcome_ = rkRunOutcome::unfinished;
     histories_.clear();
     forEachParticipant([this](const rkDriveConfig&) { histories_.emplace_back(); });
     std::vector<std::string> drives;
@@ -174,7 +174,7 @@ void rkThroughputRun::showProgress()
 
 void rkThroughputRun::finishTest(bool aborted)
 {
-    insufficient_ = false;
+    bool insufficient = false;
     unsigned streamThreads = 0;
     forEachParticipant([&](const rkDriveConfig& config) {
         streamThreads += config.writer(0)->isWriterRunning() + config.reader(0)->isReaderRunning();
@@ -204,7 +204,7 @@ void rkThroughputRun::finishTest(bool aborted)
             Row row = sampleRow(config, static_cast<int>(i) + 1, histories_[i], elapsedMs(), true);
             putDownToProcessor(row.write, processorLimit_.limited(i));
             putDownToProcessor(row.read, processorLimit_.limited(i));
-            if ((row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok)) insufficient_ = true;
+            if ((row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok)) insufficient = true;
             judged_[i] = std::move(row);
             judged[i] = true;
             --left;
@@ -218,7 +218,7 @@ void rkThroughputRun::finishTest(bool aborted)
         statusText_ = "Processing Complete";
         progressText_ = "100% complete.";
     }
-    resultText_ = insufficient_ ? kInsufficient : "Throughput OK";
+    outcome_ = insufficient ? rkRunOutcome::insufficient : rkRunOutcome::sufficient;
 }
 
 void rkThroughputRun::failDrive(const std::string& drive, const std::string& reason)
@@ -231,7 +231,18 @@ void rkThroughputRun::failDrive(const std::string& drive, const std::string& rea
             direction->reason = reason;
             row.columns[resultColumn] = "Problem";
         }
-        insufficient_ = true;
+        outcome_ = rkRunOutcome::insufficient;
     }
-    if (insufficient_) resultText_ = kInsufficient;
+}
+
+std::string rkThroughputRun::resultText() const
+{
+    switch (outcome_) {
+    case rkRunOutcome::sufficient: return "Throughput OK";
+    case rkRunOutcome::insufficient: return kInsufficient;
+    case rkRunOutcome::unfinished:
+    case rkRunOutcome::validationFailed:
+    case rkRunOutcome::aborted: break;
+    }
+    return {};
 }

@@ -8,6 +8,7 @@
 
 #include "drives/rkDriveConfig.h"
 #include "platform/rkPlatformThread.h"
+#include "runs/rkRunOutcome.h"
 #include "runs/rkRunProcessorLimit.h"
 
 // One timed throughput test over the plan: starts the streams of every participating drive (in
@@ -96,7 +97,9 @@ public:
     std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
     // Milliseconds since start() on that clock.
     std::int64_t elapsedMs() const;
-    bool insufficient() const { return insufficient_; }
+    // Unfinished until finishTest has judged every drive; then sufficient only when every measured
+    // direction of every drive was OK (failDrive may still make it insufficient).
+    rkRunOutcome outcome() const { return outcome_; }
     std::uint32_t minutes() const { return minutes_; }
     std::int32_t mode() const { return mode_; }
     // The timed phase lasts the minutes unless a shorter check was asked for (command line).
@@ -104,7 +107,8 @@ public:
     std::uint32_t durationMs() const { return durationSeconds_ * 1000; }
     const std::string& statusText() const { return statusText_; }
     const std::string& progress() const { return progressText_; }
-    const std::string& resultText() const { return resultText_; }
+    // The outcome in words; empty while it is unfinished.
+    std::string resultText() const;
     // The averages each measured direction had when its drive was judged.
     const std::vector<Row>& judgedRows() const { return judged_; }
 
@@ -125,13 +129,12 @@ private:
     std::int32_t mode_;
     std::uint32_t durationSeconds_;
     bool running_ = false;
-    bool insufficient_ = false;
+    rkRunOutcome outcome_ = rkRunOutcome::unfinished;
     std::chrono::steady_clock::time_point startedAt_{};
     // One per participating drive, in plan order.
     std::vector<History> histories_;
     std::string statusText_;
     std::string progressText_;
-    std::string resultText_;
     std::vector<Row> judged_;
     std::chrono::milliseconds stopTimeout_ = rkPlatformThread::kStopTimeout;
     rkRunProcessorLimit processorLimit_;

@@ -109,7 +109,7 @@ TEST(rkLogicTestResult, TheReportIsOfferedOnceTheTestHasEndedWithTheValidationFi
     EXPECT_TRUE(view.enabled.at(ids::kSaveReport));
     ASSERT_EQ(logic.record().validation().size(), 1u);
     EXPECT_EQ(logic.record().validation()[0].availableMB, 5000.0);
-    EXPECT_NE(logic.record().outcome(), rkRunRecord::Outcome::running) << "the record is closed";
+    EXPECT_NE(logic.record().outcome(), rkRunRecord::Outcome::unfinished) << "the record is closed";
 }
 
 TEST(rkLogicTestResult, TheEndTimerFinishesTheTestAndTheButtonThenCloses)

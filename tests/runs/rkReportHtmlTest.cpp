@@ -136,7 +136,8 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
         row.expectedMBps = 0.004;
         row.write = {true, 0.5, 0.25, false, 0.1, c.text};
         record.addSamples({row});
-        record.finishRun({row}, "Processing Complete", "100% complete.", "Insufficient throughput detected for one or more drives", true);
+        record.finishRun({row}, "Processing Complete", "100% complete.", "Insufficient throughput detected for one or more drives",
+                         rkRunOutcome::insufficient);
 
         const rkHtmlPage page(rkReportHtml::page(record));
         ASSERT_TRUE(page.wellFormed()) << c.why << ": " << page.error();
@@ -194,10 +195,11 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
          "", "", 1, 2},
         {"validation failed",
          [](rkRunRecord& record, rkPlan&) {
-             record.finishWithoutRun("Processing Aborted", "Error. Unable to complete the validation. Please try again.");
+             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
+                                     "Error. Unable to complete the validation. Please try again.");
          },
          "verdict problem", "Error. Unable to complete the validation. Please try again.", 0, 0},
-        {"validation aborted", [](rkRunRecord& record, rkPlan&) { record.finishWithoutRun("Processing Aborted", ""); },
+        {"validation aborted", [](rkRunRecord& record, rkPlan&) { record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", ""); },
          "verdict neutral", "Processing Aborted", 0, 0},
         {"not ended yet", [](rkRunRecord&, rkPlan&) {}, "verdict neutral", "The test has not ended yet", 0, 0},
     };

@@ -101,8 +101,11 @@ TEST_F(RunTest, RowsCoverParticipatingDrivesOnlyAndNumberThemInOrder)
     addSlot(c.root(), 2, 64).configured = 0;  // removed from the plan
     addSlot(c.root(), 1, 32);
     rkThroughputRun run = makeRun(rkTestModeWrite);
+    EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished);
     run.start();
     EXPECT_EQ(run.statusText(), "Processing...");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished);
+    EXPECT_EQ(run.resultText(), "") << "no words before the verdict";
     EXPECT_FALSE(plan[1].writer(0)->isWriterRunning()) << "an ignored drive is not started";
     EXPECT_FALSE(plan[2].writer(0)->isWriterRunning());
     runAWhile();
@@ -122,6 +125,7 @@ TEST_F(RunTest, RowsCoverParticipatingDrivesOnlyAndNumberThemInOrder)
     EXPECT_EQ(run.statusText(), "Processing Complete");
     EXPECT_EQ(run.progress(), "100% complete.");
     EXPECT_EQ(run.resultText(), "Throughput OK");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::sufficient);
     ASSERT_EQ(run.judgedRows().size(), 2u);
     EXPECT_GT(run.judgedRows()[0].write.averageMBps, 0.0);
 }
@@ -145,7 +149,7 @@ TEST_F(RunTest, ADriveThatCannotKeepUpFailsTheTestEvenWhenStopped)
     EXPECT_EQ(run.statusText(), "Processing Aborted");
     EXPECT_EQ(run.progress(), lastProgress) << "an aborted test keeps the last progress";
     EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
-    EXPECT_TRUE(run.insufficient());
+    EXPECT_EQ(run.outcome(), rkRunOutcome::insufficient);
     EXPECT_FALSE(plan[1].reader(0)->isReaderRunning());
 }
 
@@ -157,6 +161,38 @@ TEST_F(RunTest, WithoutParticipatingDrivesTheTestStillEndsOk)
     EXPECT_TRUE(run.sampleRows().empty());
     run.finishTest(false);
     EXPECT_EQ(run.resultText(), "Throughput OK");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::sufficient);
+}
+
+// A drive found changed once the test has ended fails in every measured direction, and so does the
+// test; a drive the run did not judge changes nothing.
+TEST_F(RunTest, AFailedDriveTurnsAJudgedRunInsufficient)
+{
+    addSlot(a.root(), 1, 32);
+    addSlot(b.root(), 1, 32);
+    rkThroughputRun run = makeRun(rkTestModeWrite);
+    run.failDrive(a.root(), "too early");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished) << "nothing is judged before the end";
+    run.start();
+    runAWhile();
+    run.finishTest(false);
+    ASSERT_EQ(run.outcome(), rkRunOutcome::sufficient);
+
+    run.failDrive(c.root(), "not in the plan");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::sufficient);
+    EXPECT_EQ(run.resultText(), "Throughput OK");
+
+    run.failDrive(b.root(), "the drive changed during the test");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::insufficient);
+    EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
+    ASSERT_EQ(run.judgedRows().size(), 2u);
+    EXPECT_TRUE(run.judgedRows()[0].write.ok);
+    const rkThroughputRun::Row& failed = run.judgedRows()[1];
+    EXPECT_FALSE(failed.write.ok);
+    EXPECT_EQ(failed.write.reason, "the drive changed during the test");
+    EXPECT_EQ(failed.columns[5], "Problem");
+    EXPECT_FALSE(failed.read.measured) << "a direction not measured stays so";
+    EXPECT_EQ(failed.columns[9], "--");
 }
 
 TEST_F(RunTest, ARunLeftUnfinishedStopsItsStreams)
