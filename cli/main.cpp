@@ -141,7 +141,7 @@ static int run(int argc, char** argv)
             if (seconds->count() > 0) throughputOptions.seconds = rkCliParseUnsigned(secondsText, 1, kMaxSeconds, "--seconds");
             if (throughputOptions.json == "-" && throughputOptions.report == "-")
                 throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
-            throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
+            throughputOptions.mode = mode == "write" ? rkTestMode::write : mode == "read" ? rkTestMode::read : rkTestMode::writeAndRead;
             rkPlatformInterrupt::installStopRequests();
             auto checked = std::make_shared<rkCliThroughputOptions>(throughputOptions);
             checkOnDrives([checked, driveArguments, hasJson = json->count() > 0, hasReport = report->count() > 0] {

@@ -208,9 +208,9 @@ void rkLogicMainWindow::startThroughputTest()
     for (const rkTestDuration& offered : rkTestDuration::all())
         if (duration == offered.label) minutes = offered.minutes;
     const std::string modeText = modeList_.chosen(view()).value_or(std::string());
-    std::int32_t mode = rkTestModeWriteAndRead;
-    if (modeText == kWriteTest) mode = rkTestModeWrite;
-    if (modeText == kReadTest) mode = rkTestModeRead;
+    rkTestMode mode = rkTestMode::writeAndRead;
+    if (modeText == kWriteTest) mode = rkTestMode::write;
+    if (modeText == kReadTest) mode = rkTestMode::read;
 
     // The drives stay held from validation to the end of the test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();

@@ -31,7 +31,7 @@ void addDirectionDetails(rkListRow& cells, const rkThroughputRun::Direction& dir
 }  // namespace
 
 rkLogicTestResult::rkLogicTestResult(rkDialogView& view, rkDriveConfig* configs, std::uint32_t configCount,
-                                     std::uint32_t minutes, std::int32_t mode, const rkValidationFigures& validation)
+                                     std::uint32_t minutes, rkTestMode mode, const rkValidationFigures& validation)
     : rkLogicDialog(view), run_(configs, configCount, minutes, mode), record_(mode, minutes, run_.durationMs() / 1000)
 {
     // Validation has just left each drive as the timed phase finds it.

@@ -16,7 +16,7 @@ class rkLogicTestResult : public rkLogicDialog {
 public:
     // `validation` is what the validation before it found, for the report.
     rkLogicTestResult(rkDialogView& view, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                      std::int32_t mode, const rkValidationFigures& validation = {});
+                      rkTestMode mode, const rkValidationFigures& validation = {});
     // A test that still runs has its streams stopped by the run's own destructor.
     ~rkLogicTestResult() override = default;
 

@@ -16,7 +16,7 @@ const char* const kAbortQuestion = "This will stop the validation and will stop 
 }  // namespace
 
 rkLogicValidation::rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, rkDriveConfig* configs,
-                                     std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+                                     std::uint32_t configCount, std::uint32_t minutes, rkTestMode mode,
                                      rkValidationPauses pauses, std::shared_ptr<rkDriveLocks> locks,
                                      rkValidationFigures* figures)
     : rkLogicWorkerDialog(view, kLineControls, std::move(poster), configs, configCount, minutes, mode, pauses,

@@ -18,7 +18,7 @@ public:
     // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
     // `figures`, where given, receives each drive's free and needed space as the worker checks it.
     rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, rkDriveConfig* configs,
-                      std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+                      std::uint32_t configCount, std::uint32_t minutes, rkTestMode mode,
                       rkValidationPauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr,
                       rkValidationFigures* figures = nullptr);
 

@@ -116,7 +116,7 @@ rkCameraStream* rkDriveConfig::reader(std::uint32_t index) const
     return stream(readers_, kReaderNameFormat, index);
 }
 
-int rkDriveConfig::startStreams(std::int32_t mode)
+int rkDriveConfig::startStreams(rkTestMode mode)
 {
     if (cameraCount_ == 0) return 1;
     if (rkModeMeasuresWrite(mode)) writer(0)->startWriter();

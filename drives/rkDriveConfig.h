@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/rkCameraStream.h"
+#include "drives/rkTestMode.h"
 
 // One line of the test plan: a drive, its cameras and their bitrate, and one writer and one
 // reader stream per camera. A plain value with deep-copy semantics: a copy owns streams of its own.
@@ -42,7 +43,7 @@ public:
     bool freeStreams();
     bool reconfigureStreams();
     // Starts the first writer, the first reader or both for a test of that mode.
-    int startStreams(std::int32_t mode);
+    int startStreams(rkTestMode mode);
 
     // Stores a complete configuration as the drive configuration dialog does on "Add"/"Save".
     void applySettings(const std::string& drive, std::uint32_t cameras, std::uint32_t bitrate, bool ignore);

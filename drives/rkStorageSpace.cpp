@@ -51,14 +51,14 @@ std::size_t longestUsableRoot()
     return rkUtilsFileSystem::kMaxPathLength - deepest.size();
 }
 
-int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, std::int32_t mode,
+int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, rkTestMode mode,
                       double& requiredMB, double& availableMB)
 {
     const double perMinute = expectedThroughputMBps(config) * 60.0;
     double testMB;
-    if (mode == rkTestModeWrite)
+    if (mode == rkTestMode::write)
         testMB = static_cast<double>(minutes) * perMinute;
-    else if (mode == rkTestModeRead)
+    else if (mode == rkTestMode::read)
         testMB = perMinute;  // the read test reads one minute of data again and again
     else
         testMB = perMinute + static_cast<double>(minutes) * perMinute;

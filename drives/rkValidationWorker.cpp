@@ -9,7 +9,7 @@
 struct rkValidationWorker::Context {
     std::vector<rkDriveConfig> slots;
     std::uint32_t minutes;
-    std::int32_t mode;
+    rkTestMode mode;
     Pauses pauses;
     std::shared_ptr<rkWorkerChannel> channel;
     std::shared_ptr<rkDriveLocks> locks;
@@ -156,7 +156,7 @@ private:
 }  // namespace
 
 rkValidationWorker::rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count,
-                                       std::uint32_t minutes, std::int32_t mode, Pauses pauses,
+                                       std::uint32_t minutes, rkTestMode mode, Pauses pauses,
                                        std::shared_ptr<rkDriveLocks> locks)
     : context_(std::make_shared<Context>())
 {

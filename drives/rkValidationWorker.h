@@ -9,6 +9,7 @@
 
 #include "drives/rkDriveConfig.h"
 #include "drives/rkDriveLocks.h"
+#include "drives/rkTestMode.h"
 #include "common/rkWorkerChannel.h"
 #include "platform/rkPlatformProgress.h"
 #include "platform/rkPlatformThread.h"
@@ -47,7 +48,7 @@ public:
     // `locks` before it removes anything; whoever runs the test afterwards keeps the set alive
     // until the test has ended. Without a set the worker holds its own until it has finished.
     rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
-                       std::int32_t mode, Pauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr);
+                       rkTestMode mode, Pauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr);
     ~rkValidationWorker();
     rkValidationWorker(const rkValidationWorker&) = delete;
     rkValidationWorker& operator=(const rkValidationWorker&) = delete;

@@ -10,12 +10,12 @@
 #include "platform/rkPlatformThread.h"
 #include "runs/rkProductVersion.h"
 
-rkRunRecord::rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds)
+rkRunRecord::rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds)
     : rkRunRecord(mode, minutes, seconds, {rkProductVersion(), rkPlatformHost::hostName(), rkPlatformClock::localNow()})
 {
 }
 
-rkRunRecord::rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp)
+rkRunRecord::rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp)
     : mode_(mode), minutes_(minutes), seconds_(seconds), stamp_(std::move(stamp))
 {
 }

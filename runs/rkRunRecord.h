@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "drives/rkTestMode.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformVolume.h"
 #include "runs/rkRunOutcome.h"
@@ -50,8 +51,8 @@ public:
     };
 
     // `seconds` is the length of the timed phase.
-    rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds);
-    rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp);
+    rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds);
+    rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp);
 
     // What the platform tells of a drive's volume now. Asking may block as long as the drive does.
     struct VolumeFacts {
@@ -85,7 +86,7 @@ public:
     // aborted (no result).
     void finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result);
 
-    std::int32_t mode() const { return mode_; }
+    rkTestMode mode() const { return mode_; }
     std::uint32_t minutes() const { return minutes_; }
     std::uint32_t seconds() const { return seconds_; }
     const Stamp& stamp() const { return stamp_; }
@@ -100,7 +101,7 @@ public:
     const std::string& result() const { return result_; }
 
 private:
-    std::int32_t mode_;
+    rkTestMode mode_;
     std::uint32_t minutes_;
     std::uint32_t seconds_;
     Stamp stamp_;

@@ -36,7 +36,7 @@ const std::array<int, rkThroughputRun::kColumns>& rkThroughputRun::columnWidths(
 }
 
 rkThroughputRun::rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
-                                 std::int32_t mode)
+                                 rkTestMode mode)
     : configs_(configs), count_(count), minutes_(minutes), mode_(mode), durationSeconds_(minutes * 60)
 {
 }

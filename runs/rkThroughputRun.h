@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drives/rkDriveConfig.h"
+#include "drives/rkTestMode.h"
 #include "platform/rkPlatformThread.h"
 #include "runs/rkRunOutcome.h"
 #include "runs/rkRunProcessorLimit.h"
@@ -48,7 +49,7 @@ public:
     static const std::array<int, kColumns>& columnWidths();
 
     // The plan is borrowed: the receiver keeps it alive and unchanged until the run is destroyed.
-    rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes, std::int32_t mode);
+    rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes, rkTestMode mode);
     // Stops the streams of a run that was never finished, so no thread outlives the test.
     ~rkThroughputRun();
     rkThroughputRun(const rkThroughputRun&) = delete;
@@ -101,7 +102,7 @@ public:
     // direction of every drive was OK (failDrive may still make it insufficient).
     rkRunOutcome outcome() const { return outcome_; }
     std::uint32_t minutes() const { return minutes_; }
-    std::int32_t mode() const { return mode_; }
+    rkTestMode mode() const { return mode_; }
     // The timed phase lasts the minutes unless a shorter check was asked for (command line).
     void setDurationSeconds(std::uint32_t seconds) { durationSeconds_ = seconds; }
     std::uint32_t durationMs() const { return durationSeconds_ * 1000; }
@@ -126,7 +127,7 @@ private:
     rkDriveConfig* configs_;
     std::uint32_t count_;
     std::uint32_t minutes_;
-    std::int32_t mode_;
+    rkTestMode mode_;
     std::uint32_t durationSeconds_;
     bool running_ = false;
     rkRunOutcome outcome_ = rkRunOutcome::unfinished;

@@ -47,7 +47,7 @@ bool CKorvelStorageThroughputTestDlg::runDriveConfig(rkDriveConfig* targetConfig
 }
 
 bool CKorvelStorageThroughputTestDlg::runValidation(rkDriveConfig* configs, std::uint32_t configCount,
-                                                    std::uint32_t minutes, std::int32_t mode,
+                                                    std::uint32_t minutes, rkTestMode mode,
                                                     std::shared_ptr<rkDriveLocks> locks, rkValidationFigures& figures)
 {
     rkDlgTestValidation validation(configs, configCount, minutes, mode, this, {}, std::move(locks), &figures);
@@ -55,7 +55,7 @@ bool CKorvelStorageThroughputTestDlg::runValidation(rkDriveConfig* configs, std:
 }
 
 void CKorvelStorageThroughputTestDlg::runTestResult(rkDriveConfig* configs, std::uint32_t configCount,
-                                                    std::uint32_t minutes, std::int32_t mode,
+                                                    std::uint32_t minutes, rkTestMode mode,
                                                     const rkValidationFigures& figures)
 {
     rkDlgTestResult result(configs, configCount, minutes, mode, this, figures);

@@ -17,7 +17,7 @@ const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
 }
 
 rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                 std::int32_t mode, QWidget* parent, const rkValidationFigures& validation)
+                                 rkTestMode mode, QWidget* parent, const rkValidationFigures& validation)
     : rkTemplateDialog(dialogTemplate(), parent)
 {
     // The button table is the product's; the report is an extra, so it sits in the context menu

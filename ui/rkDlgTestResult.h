@@ -20,7 +20,7 @@ public:
     static constexpr int kEndTimer = rkIds::testResult::kEndTimer;
     static constexpr int kTickTimer = rkIds::testResult::kTickTimer;
 
-    rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+    rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, rkTestMode mode,
                     QWidget* parent = nullptr, const rkValidationFigures& validation = {});
     // A test that still runs has its streams stopped by the run's own destructor.
     ~rkDlgTestResult() override = default;

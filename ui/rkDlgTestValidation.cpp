@@ -9,7 +9,7 @@ const rkDialogTemplate& rkDlgTestValidation::dialogTemplate()
 }
 
 rkDlgTestValidation::rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                         std::int32_t mode, QWidget* parent, rkValidationPauses pauses,
+                                         rkTestMode mode, QWidget* parent, rkValidationPauses pauses,
                                          std::shared_ptr<rkDriveLocks> locks, rkValidationFigures* figures)
     : rkTemplateDialog(dialogTemplate(), parent)
 {

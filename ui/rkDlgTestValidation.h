@@ -15,7 +15,7 @@ class rkLogicValidation;
 class rkDlgTestValidation : public rkTemplateDialog {
 public:
     // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
-    rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+    rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, rkTestMode mode,
                         QWidget* parent = nullptr, rkValidationPauses pauses = {},
                         std::shared_ptr<rkDriveLocks> locks = nullptr, rkValidationFigures* figures = nullptr);
 

@@ -18,7 +18,7 @@ bool rkWin32RunDriveConfig(HWND owner, rkDriveConfig* targetConfig, const rkTest
 }
 
 bool rkWin32RunValidation(HWND owner, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                          std::int32_t mode, std::shared_ptr<rkDriveLocks> locks, rkValidationFigures* figures)
+                          rkTestMode mode, std::shared_ptr<rkDriveLocks> locks, rkValidationFigures* figures)
 {
     rkWin32DialogView view(rkDialogTables::validation());
     view.setLogic(std::make_unique<rkLogicValidation>(view, rkWin32Poster(), configs, configCount, minutes, mode,
@@ -27,7 +27,7 @@ bool rkWin32RunValidation(HWND owner, rkDriveConfig* configs, std::uint32_t conf
 }
 
 void rkWin32RunTestResult(HWND owner, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                          std::int32_t mode, const rkValidationFigures& figures)
+                          rkTestMode mode, const rkValidationFigures& figures)
 {
     rkWin32TestResultView view;
     view.setLogic(std::make_unique<rkLogicTestResult>(view, configs, configCount, minutes, mode, figures));

@@ -49,14 +49,14 @@ bool rkWin32MainWindow::runDriveConfig(rkDriveConfig* targetConfig, bool editMod
 }
 
 bool rkWin32MainWindow::runValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                      std::int32_t mode, std::shared_ptr<rkDriveLocks> locks,
+                                      rkTestMode mode, std::shared_ptr<rkDriveLocks> locks,
                                       rkValidationFigures& figures)
 {
     return rkWin32RunValidation(window(), configs, configCount, minutes, mode, std::move(locks), &figures);
 }
 
 void rkWin32MainWindow::runTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                      std::int32_t mode, const rkValidationFigures& figures)
+                                      rkTestMode mode, const rkValidationFigures& figures)
 {
     rkWin32RunTestResult(window(), configs, configCount, minutes, mode, figures);
 }

@@ -39,19 +39,20 @@ public:
         }
         return view.closed.back() == rkDialogResult::ok;
     }
-    bool runValidation(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, std::int32_t mode,
+    bool runValidation(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, rkTestMode mode,
                        std::shared_ptr<rkDriveLocks> locks, rkValidationFigures& figures) override
     {
         opened.push_back("validation " + std::to_string(count) + " " + std::to_string(minutes) + " " +
-                         std::to_string(mode) + (locks ? " locked" : ""));
+                         std::to_string(static_cast<std::int32_t>(mode)) + (locks ? " locked" : ""));
         figures = validationFigures;
         return validationAccepted;
     }
-    void runTestResult(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, std::int32_t mode,
+    void runTestResult(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, rkTestMode mode,
                        const rkValidationFigures& figures) override
     {
         testFigures = figures;
-        opened.push_back("test " + std::to_string(count) + " " + std::to_string(minutes) + " " + std::to_string(mode));
+        opened.push_back("test " + std::to_string(count) + " " + std::to_string(minutes) + " " +
+                         std::to_string(static_cast<std::int32_t>(mode)));
     }
     void runFileCopy(const std::string& source, const std::string& destination, std::uint32_t fileSizeMB) override
     {
@@ -238,8 +239,8 @@ TEST(rkLogicMainWindow, RemoveAnsweredNoKeepsTheRow)
 
 TEST(rkLogicMainWindow, ThroughputTestTakesTheChosenDurationAndModeAndFollowsOnlyAnAcceptedValidation)
 {
-    const std::string write = std::to_string(rkTestModeWrite);
-    const std::string read = std::to_string(rkTestModeRead);
+    const std::string write = std::to_string(static_cast<std::int32_t>(rkTestMode::write));
+    const std::string read = std::to_string(static_cast<std::int32_t>(rkTestMode::read));
     struct Case {
         int duration;
         int mode;

@@ -141,12 +141,12 @@ TEST(rkDriveConfig, StartStreamsStartsOnlyTheFirstStreamsOfTheMode)
     rkTestFolder drive;
     rkDriveConfig config = configured(drive.root(), 5, 32);
 
-    config.startStreams(rkTestModeWrite);
+    config.startStreams(rkTestMode::write);
     EXPECT_TRUE(config.writer(0)->isWriterRunning());
     EXPECT_FALSE(config.reader(0)->isReaderRunning());
     for (std::uint32_t i = 1; i < 5; ++i) EXPECT_FALSE(config.writer(i)->isWriterRunning());
 
-    config.startStreams(rkTestModeWriteAndRead);
+    config.startStreams(rkTestMode::writeAndRead);
     EXPECT_TRUE(config.writer(0)->isWriterRunning());
     EXPECT_TRUE(config.reader(0)->isReaderRunning());
     for (std::uint32_t i = 1; i < 5; ++i) EXPECT_FALSE(config.reader(i)->isReaderRunning());

@@ -32,10 +32,10 @@ struct OneDriveRun {
     rkCameraStream& writer() { return *plan[0].writer(0); }
 
     std::vector<rkDriveConfig> plan = std::vector<rkDriveConfig>(1);
-    rkThroughputRun run{plan.data(), 1, 1, rkTestModeWrite};
+    rkThroughputRun run{plan.data(), 1, 1, rkTestMode::write};
 };
 
-std::vector<int> validationStages(const std::string& root, std::int32_t mode, std::vector<int>* codes)
+std::vector<int> validationStages(const std::string& root, rkTestMode mode, std::vector<int>* codes)
 {
     std::vector<rkDriveConfig> plan(1);
     plan[0].applySettings(root, 1, 64, false);
@@ -168,7 +168,7 @@ TEST(ReadOnlyDrive, ValidationOfAReadTestFailsWhereTheReadDataCannotBeWritten)
     rkTestMount drive("size=4g", /*readOnly*/ true);
     if (!drive.available()) GTEST_SKIP() << "needs root to mount a read-only file system";
     std::vector<int> codes;
-    const std::vector<int> stages = validationStages(drive.root(), rkTestModeRead, &codes);
+    const std::vector<int> stages = validationStages(drive.root(), rkTestMode::read, &codes);
     ASSERT_FALSE(stages.empty());
     EXPECT_EQ(stages.back(), rkValidationWorker::kStageCreateReadData);
     EXPECT_EQ(codes.back(), rkValidationWorker::kFailed);
@@ -205,7 +205,7 @@ TEST(GoneDrive, ADrivePulledDuringATestEndsTheTestWithoutHanging)
 TEST(GoneDrive, AMissingDriveFailsValidationForSpace)
 {
     std::vector<int> codes;
-    const std::vector<int> stages = validationStages("/no/such/drive/", rkTestModeWrite, &codes);
+    const std::vector<int> stages = validationStages("/no/such/drive/", rkTestMode::write, &codes);
     ASSERT_FALSE(stages.empty());
     EXPECT_EQ(stages.back(), rkValidationWorker::kStageCheckSpace);
     EXPECT_EQ(codes.back(), rkValidationWorker::kFailed);

@@ -41,7 +41,7 @@ private:
 };
 
 // The figures a validation records for each configured drive, as the worker finds them.
-void recordValidation(rkRunRecord& record, rkPlan& plan, std::uint32_t minutes, std::int32_t mode)
+void recordValidation(rkRunRecord& record, rkPlan& plan, std::uint32_t minutes, rkTestMode mode)
 {
     for (std::uint32_t i = 0; i < plan.count(); ++i) {
         double required = 0.0, available = 0.0;
@@ -74,10 +74,10 @@ TEST(rkReportHtml, EveryFigureOfARealRunIsTheOneItsJsonReportHolds)
     plan.add(a.root(), 2, 64);
     plan.add(b.root(), 1, 32, /*ignored*/ true);
     plan.add(c.root(), 9999, 102400);  // needs far more than any disk gives
-    rkRunRecord record(rkTestModeWrite, 1, 3);
-    recordValidation(record, plan, 1, rkTestModeWrite);
+    rkRunRecord record(rkTestMode::write, 1, 3);
+    recordValidation(record, plan, 1, rkTestMode::write);
     record.notePlan(plan.configs(), plan.count());
-    rkThroughputRun run(plan.configs(), plan.count(), 1, rkTestModeWrite);
+    rkThroughputRun run(plan.configs(), plan.count(), 1, rkTestMode::write);
     runFor(run, record, 3);
 
     const nlohmann::json report = nlohmann::json::parse(rkReportJson::text(record));
@@ -126,7 +126,7 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
         const std::string shownRoot = parent.path().string() + "/" + c.shown + "/";
         rkPlan plan;
         plan.add(root, 1, 32);
-        rkRunRecord record(rkTestModeWrite, 1, 60, stampOf(c.text));
+        rkRunRecord record(rkTestMode::write, 1, 60, stampOf(c.text));
         record.notePlan(plan.configs(), plan.count());
         rkThroughputRun::Row row;
         row.srNo = 1;
@@ -161,7 +161,7 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
 
 TEST(rkReportHtml, TheHeaderTellsToolHostTimeModeAndLength)
 {
-    rkRunRecord record(rkTestModeWriteAndRead, 5, 20, stampOf("recorder-7"));
+    rkRunRecord record(rkTestMode::writeAndRead, 5, 20, stampOf("recorder-7"));
     const rkHtmlPage page(rkReportHtml::page(record));
     ASSERT_TRUE(page.wellFormed()) << page.error();
     EXPECT_EQ(page.text("//h:td[@class='tool']"), "Korvel Storage Throughput Test 1.0.0.1");
@@ -187,7 +187,7 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
     const Case cases[] = {
         {"stopped at once",
          [](rkRunRecord& record, rkPlan& plan) {
-             rkThroughputRun run(plan.configs(), plan.count(), 1, rkTestModeWrite);
+             rkThroughputRun run(plan.configs(), plan.count(), 1, rkTestMode::write);
              run.start();
              run.finishTest(true);
              record.finishRun(run);
@@ -208,8 +208,8 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
         rkPlan plan;
         plan.add(a.root(), 1, 32);
         plan.add(b.root(), 1, 32, /*ignored*/ true);
-        rkRunRecord record(rkTestModeWrite, 1, 60, stampOf("host"));
-        recordValidation(record, plan, 1, rkTestModeWrite);
+        rkRunRecord record(rkTestMode::write, 1, 60, stampOf("host"));
+        recordValidation(record, plan, 1, rkTestMode::write);
         record.notePlan(plan.configs(), plan.count());
         c.end(record, plan);
 
@@ -239,5 +239,5 @@ TEST(rkReportHtml, TheOfferedFileNameTellsHostAndTimeInSafeCharacters)
         {"", "throughput-report-host-20240501-140307.html"},
     };
     for (const auto& [host, expected] : cases)
-        EXPECT_EQ(rkReportHtml::fileName(rkRunRecord(rkTestModeWrite, 1, 60, stampOf(host))), expected) << host;
+        EXPECT_EQ(rkReportHtml::fileName(rkRunRecord(rkTestMode::write, 1, 60, stampOf(host))), expected) << host;
 }

@@ -14,7 +14,7 @@ TEST(rkRunRecord, ThePlanHoldsEveryConfiguredDriveWithItsVolumeAndFreeSpace)
     plan[2].applySettings(a.root() + "removed/", 1, 32, false);
     plan[2].configured = 0;
     plan[3].applySettings(gone.root() + "missing/", 2, 64, false);
-    rkRunRecord record(rkTestModeWrite, 1, 60);
+    rkRunRecord record(rkTestMode::write, 1, 60);
     record.notePlan(plan.data(), static_cast<std::uint32_t>(plan.size()));
 
     const auto& noted = record.plan();
@@ -35,7 +35,7 @@ TEST(rkRunRecord, ThePlanHoldsEveryConfiguredDriveWithItsVolumeAndFreeSpace)
 
 TEST(rkRunRecord, TheJudgedRowsAreEachDrivesLastSecond)
 {
-    rkRunRecord record(rkTestModeWrite, 1, 3);
+    rkRunRecord record(rkTestMode::write, 1, 3);
     rkThroughputRun::Row row;
     row.drive = "/mnt/video1/";
     for (const double rate : {10.0, 20.0}) {

@@ -73,7 +73,7 @@ protected:
         plan.back().applySettings(root, cameras, kbps, ignored);
         return plan.back();
     }
-    rkThroughputRun makeRun(std::int32_t mode) { return rkThroughputRun(plan.data(), static_cast<std::uint32_t>(plan.size()), 1, mode); }
+    rkThroughputRun makeRun(rkTestMode mode) { return rkThroughputRun(plan.data(), static_cast<std::uint32_t>(plan.size()), 1, mode); }
 
     // Lets the streams run until each measured one has moved some data.
     void runAWhile()
@@ -100,7 +100,7 @@ TEST_F(RunTest, RowsCoverParticipatingDrivesOnlyAndNumberThemInOrder)
     addSlot(b.root(), 1, 32, /*ignored*/ true);
     addSlot(c.root(), 2, 64).configured = 0;  // removed from the plan
     addSlot(c.root(), 1, 32);
-    rkThroughputRun run = makeRun(rkTestModeWrite);
+    rkThroughputRun run = makeRun(rkTestMode::write);
     EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished);
     run.start();
     EXPECT_EQ(run.statusText(), "Processing...");
@@ -134,7 +134,7 @@ TEST_F(RunTest, ADriveThatCannotKeepUpFailsTheTestEvenWhenStopped)
 {
     addSlot(a.root(), 1, 32);
     addSlot(b.root(), 9999, 102400);  // needs well over a terabyte a second
-    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    rkThroughputRun run = makeRun(rkTestMode::writeAndRead);
     run.start();
     runAWhile();
     run.showProgress();
@@ -156,7 +156,7 @@ TEST_F(RunTest, ADriveThatCannotKeepUpFailsTheTestEvenWhenStopped)
 TEST_F(RunTest, WithoutParticipatingDrivesTheTestStillEndsOk)
 {
     addSlot(a.root(), 1, 32, /*ignored*/ true);
-    rkThroughputRun run = makeRun(rkTestModeRead);
+    rkThroughputRun run = makeRun(rkTestMode::read);
     run.start();
     EXPECT_TRUE(run.sampleRows().empty());
     run.finishTest(false);
@@ -170,7 +170,7 @@ TEST_F(RunTest, AFailedDriveTurnsAJudgedRunInsufficient)
 {
     addSlot(a.root(), 1, 32);
     addSlot(b.root(), 1, 32);
-    rkThroughputRun run = makeRun(rkTestModeWrite);
+    rkThroughputRun run = makeRun(rkTestMode::write);
     run.failDrive(a.root(), "too early");
     EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished) << "nothing is judged before the end";
     run.start();
@@ -199,7 +199,7 @@ TEST_F(RunTest, ARunLeftUnfinishedStopsItsStreams)
 {
     addSlot(a.root(), 1, 32);
     {
-        rkThroughputRun run = makeRun(rkTestModeWrite);
+        rkThroughputRun run = makeRun(rkTestMode::write);
         run.start();
         EXPECT_TRUE(plan[0].writer(0)->isWriterRunning());
     }
@@ -209,7 +209,7 @@ TEST_F(RunTest, ARunLeftUnfinishedStopsItsStreams)
 TEST_F(RunTest, AStepOfTheSystemClockChangesNoFigure)
 {
     addSlot(a.root(), 1, 64);
-    rkThroughputRun run(plan.data(), 1, 60, rkTestModeWrite);
+    rkThroughputRun run(plan.data(), 1, 60, rkTestMode::write);
     run.start();
     runAWhile();
     rkPlatformClock::setCalendarSource(&hundredSecondsAhead);
@@ -293,7 +293,7 @@ TEST(rkPlatformLoad, CountsTheProcessTimeAndKnowsNoBusyTimeOfARamDisk)
 TEST_F(RunTest, AStreamWhoseThreadCannotStartIsAProblemWithItsReason)
 {
     addSlot(a.root(), 1, 32);
-    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    rkThroughputRun run = makeRun(rkTestMode::writeAndRead);
     rkPlatformThread::setRefuseStarts(true);
     run.start();
     rkPlatformThread::setRefuseStarts(false);
@@ -316,7 +316,7 @@ TEST_F(RunTest, EachDirectionIsJudgedAtItsOwnStop)
 {
     addSlot(a.root(), 1, 2048);
     ASSERT_EQ(plan[0].reader(0)->writeReadTestData(1), 1);
-    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    rkThroughputRun run = makeRun(rkTestMode::writeAndRead);
     run.start();
     runAWhile();
     ASSERT_TRUE(waitUntil([&] { return plan[0].reader(0)->readGB() > 0; }));

@@ -72,7 +72,7 @@ private slots:
         const std::string root = "/mnt/" + std::string(50, 'a') + "/" + std::string(50, 'z') + "/";
         QCOMPARE(root.size(), std::size_t(107));
         std::vector<rkDriveConfig> plan{rkPlanSlot(root, 1, 32, true)};
-        rkDlgTestResult dialog(plan.data(), 1, 1, rkTestModeWriteAndRead);
+        rkDlgTestResult dialog(plan.data(), 1, 1, rkTestMode::writeAndRead);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         rkThroughputRun::Row row;
@@ -100,7 +100,7 @@ private slots:
                                            rkPlanSlot(c.root(), 2, 64)};
         rkTemplateDialog::setTimerScale(kFast);
         rkMessageBoxAnswers answers(rkAnswerOk);
-        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestMode::write);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Test Result"));
 
         const int result = rkRunModal(dialog, [&] {
@@ -144,9 +144,9 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("write");
         QTest::addColumn<bool>("read");
-        QTest::newRow("write test") << int(rkTestModeWrite) << true << false;
-        QTest::newRow("read test") << int(rkTestModeRead) << false << true;
-        QTest::newRow("write and read test") << int(rkTestModeWriteAndRead) << true << true;
+        QTest::newRow("write test") << int(rkTestMode::write) << true << false;
+        QTest::newRow("read test") << int(rkTestMode::read) << false << true;
+        QTest::newRow("write and read test") << int(rkTestMode::writeAndRead) << true << true;
     }
     void aValidatedTestMeasuresTheDirectionsOfItsMode()
     {
@@ -157,12 +157,12 @@ private slots:
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
         rkMessageBoxAnswers answers(rkAnswerOk);
         // The road of the main window: the test opens only after a validation that ended with OK.
-        rkDlgTestValidation validation(plan.data(), countOf(plan), 1, mode, nullptr, rkValidationPauses{10ms, 10ms, 10ms, 10ms});
+        rkDlgTestValidation validation(plan.data(), countOf(plan), 1, static_cast<rkTestMode>(mode), nullptr, rkValidationPauses{10ms, 10ms, 10ms, 10ms});
         QCOMPARE(rkRunModal(validation, [&] { QVERIFY(rkWaitFor([&] { return !validation.isVisible(); })); }),
                  int(QDialog::Accepted));
 
         rkTemplateDialog::setTimerScale(kFast);
-        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, mode);
+        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, static_cast<rkTestMode>(mode));
         QStringList lastRow;
         rkRunModal(dialog, [&] {
             QVERIFY(rkWaitFor([&] { return !dialog.isRunning() && dialog.isVisible(); }));
@@ -184,7 +184,7 @@ private slots:
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
         rkMessageBoxAnswers answers(rkAnswerNo);
         // The product's own timers: one real tick, then the stop.
-        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestMode::write);
 
         const int result = rkRunModal(dialog, [&] {
             // The first second shows the rows sampled before the start and blank lines.
@@ -231,7 +231,7 @@ private slots:
         rkTestFolder a;
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
         rkTemplateDialog::setTimerScale(kFast);
-        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestMode::write);
         // Like a real box, the question keeps the timers running until it is answered.
         rkMessageBoxAnswers answers([&](const rkAskedBox& box) {
             if (box.caption == QStringLiteral("Confirmation")) rkWaitFor([&] { return !dialog.isRunning(); });
@@ -269,7 +269,7 @@ private slots:
         rkMessageBoxAnswers answers(rkAnswerYes);
         rkSaveFileAnswer file(target);
         // The product's own timers: a few real ticks, then the stop.
-        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestMode::write);
         auto* save = dialog.findChild<QAction*>(QStringLiteral("saveReport"));
         QVERIFY(save);
 
@@ -329,7 +329,7 @@ private slots:
         rkTestFolder a;
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
         rkMessageBoxAnswers answers(rkAnswerNo);
-        auto dialog = std::make_unique<rkDlgTestResult>(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        auto dialog = std::make_unique<rkDlgTestResult>(plan.data(), countOf(plan), 1, rkTestMode::write);
 
         if (way == QStringLiteral("destroy")) {
             dialog->show();
