@@ -103,11 +103,11 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
 
 // The volumes' facts for the reports, asked where a drive that hangs or Ctrl-C ends the wait; the
 // failure line names the drive that did not answer.
-Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
+Validation gatherVolumeFacts(const rkTestSettings& settings, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
                              std::string& failure)
 {
     std::string unanswered;
-    switch (rkRunRecord::gatherVolumeFacts(plan.configs(), plan.configCount(), kStallTimeout, facts, unanswered)) {
+    switch (rkRunRecord::gatherVolumeFacts(settings.drives, kStallTimeout, facts, unanswered)) {
     case rkRunRecord::Gathered::all: return Validation::succeeded;
     case rkRunRecord::Gathered::interrupted: return Validation::aborted;
     case rkRunRecord::Gathered::unanswered: break;
@@ -225,7 +225,8 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
 {
     rkTestPlan plan([](const std::string& text, const std::string&) { rkCliErrorLine::print(rkCliExitUsage, text); });
     if (!buildPlan(plan, options.drives)) return rkCliExitUsage;
-    rkRunRecord record(options.mode, options.minutes, options.seconds ? options.seconds : options.minutes * 60);
+    const rkTestSettings settings{plan.drives(), options.minutes, options.mode};
+    rkRunRecord record(settings.mode, settings.minutes, options.seconds ? options.seconds : settings.minutes * 60);
     // However the run ends, every report that was asked for is written, and one that cannot be
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.
@@ -258,7 +259,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
-    rkValidationWorker worker(plan.configs(), plan.configCount(), options.minutes, options.mode, rkCliValidationPauses, locks);
+    rkValidationWorker worker(settings, rkCliValidationPauses, locks);
     std::string failure;
     Validation validation = validate(worker, record, console, failure);
     // After the old test data has gone and before the timed phase: the free space the test starts
@@ -266,16 +267,16 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // hanging does not ask it again.
     std::map<std::string, rkRunRecord::VolumeFacts> facts;
     if (validation == Validation::succeeded) {
-        validation = gatherVolumeFacts(plan, facts, failure);
+        validation = gatherVolumeFacts(settings, facts, failure);
         if (validation == Validation::failed) console.line(failure);
     } else if (validation == Validation::failed && failure.empty()) {
         std::string unanswered;
-        gatherVolumeFacts(plan, facts, unanswered);
+        gatherVolumeFacts(settings, facts, unanswered);
     }
-    record.notePlan(plan.configs(), plan.configCount(), facts);
+    record.notePlan(settings.drives, facts);
     if (validation != Validation::succeeded) return endWithoutRun(validation, failure);
 
-    rkThroughputRun run(plan.configs(), plan.configCount(), options.minutes, options.mode);
+    rkThroughputRun run(settings);
     switch (runTimedTest(run, options.seconds, locks, record, console)) {
     case Verdict::sufficient: return endWith(rkCliExitOk);
     case Verdict::insufficient: return endWith(rkCliExitInsufficient);

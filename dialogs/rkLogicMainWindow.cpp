@@ -215,8 +215,9 @@ void rkLogicMainWindow::startThroughputTest()
     // The drives stay held from validation to the end of the test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     rkValidationFigures figures;
-    if (!opener_.runValidation(plan_.configs(), plan_.configCount(), minutes, mode, locks, figures)) return;
-    opener_.runTestResult(plan_.configs(), plan_.configCount(), minutes, mode, figures);
+    const rkTestSettings settings{plan_.drives(), minutes, mode};
+    if (!opener_.runValidation(settings, locks, figures)) return;
+    opener_.runTestResult(settings, figures);
 }
 
 void rkLogicMainWindow::startFileCopyTest()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "dialogs/rkDialogOpener.h"
@@ -8,15 +7,12 @@
 #include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
 
-class rkDriveConfig;
-
 // "Test Result": the timed throughput test over the plan. The run logic lives in rkThroughputRun;
 // this owns the two timers, the rate list, the three status lines and the one button.
 class rkLogicTestResult : public rkLogicDialog {
 public:
     // `validation` is what the validation before it found, for the report.
-    rkLogicTestResult(rkDialogView& view, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                      rkTestMode mode, const rkValidationFigures& validation = {});
+    rkLogicTestResult(rkDialogView& view, const rkTestSettings& settings, const rkValidationFigures& validation = {});
     // A test that still runs has its streams stopped by the run's own destructor.
     ~rkLogicTestResult() override = default;
 

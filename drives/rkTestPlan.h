@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "drives/rkDriveConfig.h"
@@ -53,6 +54,9 @@ public:
     bool countStoredSlot(std::uint32_t slot);
 
     rkDriveConfig* configs() const { return configs_.get(); }
+    // The first configCount slots, free ones among them, as a test takes them (a test passes a
+    // free slot over).
+    std::span<rkDriveConfig> drives() const { return {configs_.get(), configCount_}; }
     std::uint32_t configCapacity() const { return configCapacity_; }
     std::uint32_t configCount() const { return configCount_; }
 

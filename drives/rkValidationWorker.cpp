@@ -155,15 +155,14 @@ private:
 
 }  // namespace
 
-rkValidationWorker::rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count,
-                                       std::uint32_t minutes, rkTestMode mode, Pauses pauses,
+rkValidationWorker::rkValidationWorker(const rkTestSettings& settings, Pauses pauses,
                                        std::shared_ptr<rkDriveLocks> locks)
     : context_(std::make_shared<Context>())
 {
     context_->locks = locks ? std::move(locks) : std::make_shared<rkDriveLocks>();
-    context_->slots.assign(configs, configs + count);
-    context_->minutes = minutes;
-    context_->mode = mode;
+    context_->slots.assign(settings.drives.begin(), settings.drives.end());
+    context_->minutes = settings.minutes;
+    context_->mode = settings.mode;
     context_->pauses = pauses;
 }
 

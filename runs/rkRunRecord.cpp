@@ -25,8 +25,7 @@ rkRunRecord::VolumeFacts rkRunRecord::volumeFactsOf(const std::string& drive)
     return {rkPlatformVolume::volumeOf(drive), rkStorageSpace::availableMB(drive)};
 }
 
-rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(const rkDriveConfig* configs, std::uint32_t count,
-                                                     std::chrono::milliseconds timeout,
+rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(std::span<const rkDriveConfig> drives, std::chrono::milliseconds timeout,
                                                      std::map<std::string, VolumeFacts>& facts, std::string& unanswered)
 {
     // Shared with the thread that asks: given up on, it must find all of it still there.
@@ -36,8 +35,8 @@ rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(const rkDriveConfig* config
         std::atomic<std::size_t> at{0};
     };
     auto asking = std::make_shared<Asking>();
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (configs[i].configured) asking->drives.push_back(configs[i].driveNameText());
+    for (const rkDriveConfig& config : drives)
+        if (config.configured) asking->drives.push_back(config.driveNameText());
     const auto result = rkPlatformBoundedCall::run(
         [asking] {
             for (const auto& drive : asking->drives) {
@@ -56,19 +55,18 @@ rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(const rkDriveConfig* config
     return Gathered::unanswered;
 }
 
-void rkRunRecord::notePlan(const rkDriveConfig* configs, std::uint32_t count)
+void rkRunRecord::notePlan(std::span<const rkDriveConfig> drives)
 {
     std::map<std::string, VolumeFacts> facts;
     std::string unanswered;
-    gatherVolumeFacts(configs, count, rkPlatformThread::kStopTimeout, facts, unanswered);
-    notePlan(configs, count, facts);
+    gatherVolumeFacts(drives, rkPlatformThread::kStopTimeout, facts, unanswered);
+    notePlan(drives, facts);
 }
 
-void rkRunRecord::notePlan(const rkDriveConfig* configs, std::uint32_t count, const std::map<std::string, VolumeFacts>& facts)
+void rkRunRecord::notePlan(std::span<const rkDriveConfig> drives, const std::map<std::string, VolumeFacts>& facts)
 {
     plan_.clear();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const rkDriveConfig& config = configs[i];
+    for (const rkDriveConfig& config : drives) {
         if (!config.configured) continue;
         PlannedDrive drive;
         drive.drive = config.driveNameText();

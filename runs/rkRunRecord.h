@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,14 +66,14 @@ public:
     // within the timeout; otherwise unanswered names the drive that did not (empty after a stop
     // request).
     enum class Gathered { all, unanswered, interrupted };
-    static Gathered gatherVolumeFacts(const rkDriveConfig* configs, std::uint32_t count, std::chrono::milliseconds timeout,
+    static Gathered gatherVolumeFacts(std::span<const rkDriveConfig> drives, std::chrono::milliseconds timeout,
                                       std::map<std::string, VolumeFacts>& facts, std::string& unanswered);
 
     // Notes every configured drive of the plan with what the platform tells of its volume now,
     // waiting for the drives at most a stream's stop time (a drive that hangs stays unknown).
-    void notePlan(const rkDriveConfig* configs, std::uint32_t count);
+    void notePlan(std::span<const rkDriveConfig> drives);
     // The same with facts gathered beforehand; a drive missing from them is noted with none.
-    void notePlan(const rkDriveConfig* configs, std::uint32_t count, const std::map<std::string, VolumeFacts>& facts);
+    void notePlan(std::span<const rkDriveConfig> drives, const std::map<std::string, VolumeFacts>& facts);
     void addValidation(const std::string& drive, double availableMB, double requiredMB);
     // One tick's rows: the next second of each drive's series.
     void addSamples(const std::vector<rkThroughputRun::Row>& rows);

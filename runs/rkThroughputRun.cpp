@@ -35,9 +35,8 @@ const std::array<int, rkThroughputRun::kColumns>& rkThroughputRun::columnWidths(
     return widths;
 }
 
-rkThroughputRun::rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
-                                 rkTestMode mode)
-    : configs_(configs), count_(count), minutes_(minutes), mode_(mode), durationSeconds_(minutes * 60)
+rkThroughputRun::rkThroughputRun(const rkTestSettings& settings)
+    : settings_(settings), durationSeconds_(settings.minutes * 60)
 {
 }
 
@@ -54,13 +53,13 @@ bool rkThroughputRun::participates(const rkDriveConfig& config)
 template <typename Visit>
 void rkThroughputRun::forEachParticipant(Visit visit) const
 {
-    for (std::uint32_t i = 0; i < count_; ++i)
-        if (participates(configs_[i])) visit(configs_[i]);
+    for (rkDriveConfig& config : settings_.drives)
+        if (participates(config)) visit(config);
 }
 
 void rkThroughputRun::start()
 {
-    forEachParticipant([this](rkDriveConfig& config) { config.startStreams(mode_); });
+    forEachParticipant([this](rkDriveConfig& config) { config.startStreams(settings_.mode); });
     statusText_ = "Processing...";
     progressText_.clear();
     outcome_ = rkRunOutcome::unfinished;
@@ -126,13 +125,13 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
     };
     const rkCameraStream& writer = *config.writer(0);
     const rkCameraStream& reader = *config.reader(0);
-    if (rkModeMeasuresWrite(mode_))
+    if (rkModeMeasuresWrite(settings_.mode))
         fill(row.write, true, writer.getCurrentWriteRate(),
              judging ? writer.getAverageWriteRateAtStop() : writer.getAverageWriteRate(), writer.writtenGB() * 1024.0,
              writer.writerFailure(), history.write, 2);
     else
         fill(row.write, false, 0, 0, 0, {}, history.write, 2);
-    if (rkModeMeasuresRead(mode_))
+    if (rkModeMeasuresRead(settings_.mode))
         fill(row.read, true, reader.getCurrentReadRate(),
              judging ? reader.getAverageReadRateAtStop() : reader.getAverageReadRate(), reader.readGB() * 1024.0,
              reader.readerFailure(), history.read, 6);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "drives/rkDriveConfig.h"
-#include "drives/rkTestMode.h"
+#include "drives/rkTestSettings.h"
 #include "platform/rkPlatformThread.h"
 #include "runs/rkRunOutcome.h"
 #include "runs/rkRunProcessorLimit.h"
@@ -49,7 +49,7 @@ public:
     static const std::array<int, kColumns>& columnWidths();
 
     // The plan is borrowed: the receiver keeps it alive and unchanged until the run is destroyed.
-    rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes, rkTestMode mode);
+    explicit rkThroughputRun(const rkTestSettings& settings);
     // Stops the streams of a run that was never finished, so no thread outlives the test.
     ~rkThroughputRun();
     rkThroughputRun(const rkThroughputRun&) = delete;
@@ -101,8 +101,8 @@ public:
     // Unfinished until finishTest has judged every drive; then sufficient only when every measured
     // direction of every drive was OK (failDrive may still make it insufficient).
     rkRunOutcome outcome() const { return outcome_; }
-    std::uint32_t minutes() const { return minutes_; }
-    rkTestMode mode() const { return mode_; }
+    std::uint32_t minutes() const { return settings_.minutes; }
+    rkTestMode mode() const { return settings_.mode; }
     // The timed phase lasts the minutes unless a shorter check was asked for (command line).
     void setDurationSeconds(std::uint32_t seconds) { durationSeconds_ = seconds; }
     std::uint32_t durationMs() const { return durationSeconds_ * 1000; }
@@ -124,10 +124,7 @@ private:
     template <typename Visit>
     void forEachParticipant(Visit visit) const;
 
-    rkDriveConfig* configs_;
-    std::uint32_t count_;
-    std::uint32_t minutes_;
-    rkTestMode mode_;
+    rkTestSettings settings_;
     std::uint32_t durationSeconds_;
     bool running_ = false;
     rkRunOutcome outcome_ = rkRunOutcome::unfinished;

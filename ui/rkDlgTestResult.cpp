@@ -16,8 +16,7 @@ const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
     return rkDialogTables::testResult();
 }
 
-rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                 rkTestMode mode, QWidget* parent, const rkValidationFigures& validation)
+rkDlgTestResult::rkDlgTestResult(const rkTestSettings& settings, QWidget* parent, const rkValidationFigures& validation)
     : rkTemplateDialog(dialogTemplate(), parent)
 {
     // The button table is the product's; the report is an extra, so it sits in the context menu
@@ -29,7 +28,7 @@ rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCou
     addAction(saveReportAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     rkAddKeyboardMenu(this);
-    auto logic = std::make_unique<rkLogicTestResult>(*this, configs, configCount, minutes, mode, validation);
+    auto logic = std::make_unique<rkLogicTestResult>(*this, settings, validation);
     test_ = logic.get();
     setLogic(std::move(logic));
 }

@@ -32,7 +32,7 @@ bool writerRuns(const std::vector<rkDriveConfig>& plan)
 struct RunningTest {
     RunningTest()
         : plan{rkPlanSlot(a.root(), 1, 32), rkPlanSlot(b.root(), 1, 32, true)},
-          logic(std::make_unique<rkLogicTestResult>(view, plan.data(), 2u, 1u, rkTestMode::write))
+          logic(std::make_unique<rkLogicTestResult>(view, rkTestSettings{plan, 1, rkTestMode::write}))
     {
         view.attach(*logic);
         logic->onInit();
@@ -98,7 +98,7 @@ TEST(rkLogicTestResult, TheReportIsOfferedOnceTheTestHasEndedWithTheValidationFi
     rkTestFolder drive;
     std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32)};
     rkRecordingView view;
-    rkLogicTestResult logic(view, plan.data(), 1u, 1u, rkTestMode::write, {{drive.root(), 5000.0, 2100.0}});
+    rkLogicTestResult logic(view, rkTestSettings{plan, 1, rkTestMode::write}, {{drive.root(), 5000.0, 2100.0}});
     view.attach(logic);
     logic.onInit();
     logic.onShown();

@@ -50,8 +50,7 @@ bool hasReadData(const rkTestFolder& drive)
 struct Validation {
     Validation(std::vector<rkDriveConfig>& plan, rkTestMode mode, rkValidationPauses pauses = kShortPauses,
                rkValidationFigures* figures = nullptr)
-        : logic(std::make_unique<rkLogicValidation>(view, view.poster(), plan.data(),
-                                                    static_cast<std::uint32_t>(plan.size()), 1, mode, pauses, nullptr,
+        : logic(std::make_unique<rkLogicValidation>(view, view.poster(), rkTestSettings{plan, 1, mode}, pauses, nullptr,
                                                     figures))
     {
         view.attach(*logic);

@@ -44,7 +44,7 @@ protected:
 
     std::vector<Report> validate(rkTestMode mode, Worker::Pauses pauses = kNoPauses)
     {
-        Worker worker(plan.data(), static_cast<std::uint32_t>(plan.size()), 1, mode, pauses);
+        Worker worker(rkTestSettings{plan, 1, mode}, pauses);
         rkReportRecorder<Report> recorder([&](int code) {
             return Report{code, worker.stage(), worker.driveName(), worker.spaceText()};
         });
@@ -152,7 +152,7 @@ TEST_F(ValidationTest, StopWhileTheWorkerPausesEndsItWithoutAbandoning)
 {
     rkTestFolder drive;
     addSlot(drive.root());
-    Worker worker(plan.data(), 1, 1, rkTestMode::write);  // the real pauses
+    Worker worker(rkTestSettings{plan, 1, rkTestMode::write});  // the real pauses
     rkReportRecorder<Report> recorder([&](int code) { return Report{code, worker.stage(), worker.driveName(), worker.spaceText()}; });
     worker.start(recorder.channel());
     ASSERT_TRUE(recorder.runUntil([&] { return recorder.records.size() == 4; }));  // space known; 2 s pause
@@ -165,7 +165,7 @@ TEST_F(ValidationTest, StopWhileTheWorkerPausesEndsItWithoutAbandoning)
 TEST_F(ValidationTest, StopBeforeAnyWorkerExistsDoesNothing)
 {
     addSlot("/no/such/drive/");
-    Worker worker(plan.data(), 1, 1, rkTestMode::write);
+    Worker worker(rkTestSettings{plan, 1, rkTestMode::write});
     EXPECT_EQ(worker.stopWorker(), rkPlatformThread::StopResult::idle);
 }
 
@@ -173,7 +173,7 @@ TEST_F(ValidationTest, TheWorkerIsIndependentOfThePlanItWasGiven)
 {
     rkTestFolder drive;
     addSlot(drive.root());
-    Worker worker(plan.data(), 1, 1, rkTestMode::read, kNoPauses);
+    Worker worker(rkTestSettings{plan, 1, rkTestMode::read}, kNoPauses);
     plan.clear();  // the plan changes after the worker took its copy
     rkReportRecorder<Report> recorder([&](int code) { return Report{code, worker.stage(), worker.driveName(), worker.spaceText()}; });
     worker.start(recorder.channel());

@@ -32,14 +32,14 @@ struct OneDriveRun {
     rkCameraStream& writer() { return *plan[0].writer(0); }
 
     std::vector<rkDriveConfig> plan = std::vector<rkDriveConfig>(1);
-    rkThroughputRun run{plan.data(), 1, 1, rkTestMode::write};
+    rkThroughputRun run{rkTestSettings{plan, 1, rkTestMode::write}};
 };
 
 std::vector<int> validationStages(const std::string& root, rkTestMode mode, std::vector<int>* codes)
 {
     std::vector<rkDriveConfig> plan(1);
     plan[0].applySettings(root, 1, 64, false);
-    rkValidationWorker worker(plan.data(), 1, 1, mode, kNoPauses);
+    rkValidationWorker worker(rkTestSettings{plan, 1, mode}, kNoPauses);
     rkReportRecorder<std::pair<int, int>> recorder([&](int code) { return std::make_pair(code, worker.stage()); });
     worker.start(recorder.channel());
     EXPECT_TRUE(recorder.runUntil([&] { return !worker.isRunning(); }));

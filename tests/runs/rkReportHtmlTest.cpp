@@ -33,8 +33,7 @@ public:
         slots_.back().applySettings(root, cameras, kbps, ignored);
         return slots_.back();
     }
-    rkDriveConfig* configs() { return slots_.data(); }
-    std::uint32_t count() const { return static_cast<std::uint32_t>(slots_.size()); }
+    std::span<rkDriveConfig> drives() { return slots_; }
 
 private:
     std::vector<rkDriveConfig> slots_;
@@ -43,10 +42,10 @@ private:
 // The figures a validation records for each configured drive, as the worker finds them.
 void recordValidation(rkRunRecord& record, rkPlan& plan, std::uint32_t minutes, rkTestMode mode)
 {
-    for (std::uint32_t i = 0; i < plan.count(); ++i) {
+    for (const rkDriveConfig& config : plan.drives()) {
         double required = 0.0, available = 0.0;
-        rkStorageSpace::checkStorageSpace(plan.configs()[i], minutes, mode, required, available);
-        record.addValidation(plan.configs()[i].driveNameText(), available, required);
+        rkStorageSpace::checkStorageSpace(config, minutes, mode, required, available);
+        record.addValidation(config.driveNameText(), available, required);
     }
 }
 
@@ -76,8 +75,8 @@ TEST(rkReportHtml, EveryFigureOfARealRunIsTheOneItsJsonReportHolds)
     plan.add(c.root(), 9999, 102400);  // needs far more than any disk gives
     rkRunRecord record(rkTestMode::write, 1, 3);
     recordValidation(record, plan, 1, rkTestMode::write);
-    record.notePlan(plan.configs(), plan.count());
-    rkThroughputRun run(plan.configs(), plan.count(), 1, rkTestMode::write);
+    record.notePlan(plan.drives());
+    rkThroughputRun run(rkTestSettings{plan.drives(), 1, rkTestMode::write});
     runFor(run, record, 3);
 
     const nlohmann::json report = nlohmann::json::parse(rkReportJson::text(record));
@@ -127,7 +126,7 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
         rkPlan plan;
         plan.add(root, 1, 32);
         rkRunRecord record(rkTestMode::write, 1, 60, stampOf(c.text));
-        record.notePlan(plan.configs(), plan.count());
+        record.notePlan(plan.drives());
         rkThroughputRun::Row row;
         row.srNo = 1;
         row.drive = root;
@@ -187,7 +186,7 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
     const Case cases[] = {
         {"stopped at once",
          [](rkRunRecord& record, rkPlan& plan) {
-             rkThroughputRun run(plan.configs(), plan.count(), 1, rkTestMode::write);
+             rkThroughputRun run(rkTestSettings{plan.drives(), 1, rkTestMode::write});
              run.start();
              run.finishTest(true);
              record.finishRun(run);
@@ -210,7 +209,7 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
         plan.add(b.root(), 1, 32, /*ignored*/ true);
         rkRunRecord record(rkTestMode::write, 1, 60, stampOf("host"));
         recordValidation(record, plan, 1, rkTestMode::write);
-        record.notePlan(plan.configs(), plan.count());
+        record.notePlan(plan.drives());
         c.end(record, plan);
 
         const rkHtmlPage page(rkReportHtml::page(record));

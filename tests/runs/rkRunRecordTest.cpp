@@ -15,7 +15,7 @@ TEST(rkRunRecord, ThePlanHoldsEveryConfiguredDriveWithItsVolumeAndFreeSpace)
     plan[2].configured = 0;
     plan[3].applySettings(gone.root() + "missing/", 2, 64, false);
     rkRunRecord record(rkTestMode::write, 1, 60);
-    record.notePlan(plan.data(), static_cast<std::uint32_t>(plan.size()));
+    record.notePlan(plan);
 
     const auto& noted = record.plan();
     ASSERT_EQ(noted.size(), 3u) << "a slot removed from the plan is not noted";

@@ -73,7 +73,7 @@ protected:
         plan.back().applySettings(root, cameras, kbps, ignored);
         return plan.back();
     }
-    rkThroughputRun makeRun(rkTestMode mode) { return rkThroughputRun(plan.data(), static_cast<std::uint32_t>(plan.size()), 1, mode); }
+    rkThroughputRun makeRun(rkTestMode mode) { return rkThroughputRun(rkTestSettings{plan, 1, mode}); }
 
     // Lets the streams run until each measured one has moved some data.
     void runAWhile()
@@ -209,7 +209,7 @@ TEST_F(RunTest, ARunLeftUnfinishedStopsItsStreams)
 TEST_F(RunTest, AStepOfTheSystemClockChangesNoFigure)
 {
     addSlot(a.root(), 1, 64);
-    rkThroughputRun run(plan.data(), 1, 60, rkTestMode::write);
+    rkThroughputRun run(rkTestSettings{plan, 60, rkTestMode::write});
     run.start();
     runAWhile();
     rkPlatformClock::setCalendarSource(&hundredSecondsAhead);
