@@ -104,11 +104,11 @@ void rkLogicMainWindow::refreshConfigList()
     rowDrives_.clear();
     for (std::uint32_t i = 0; i < plan_.configCount(); ++i) {
         const rkDriveConfig& config = plan_.configs()[i];
-        if (!config.configured) continue;
+        if (!config.isConfigured()) continue;
         rkListRow row(columnCount);
         row[columnSrNo] = cell(rkFormat("%d", static_cast<int>(rows.size()) + 1));
         row[columnDrive] = cell(config.driveNameText());
-        if (config.ignored == 1) {
+        if (config.isIgnored()) {
             row[columnIgnored] = cell("Yes");
         } else {
             const std::string expected = rkFormat("%.3f MB/s", rkStorageSpace::expectedThroughputMBps(config));

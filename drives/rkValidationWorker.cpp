@@ -70,9 +70,9 @@ private:
     // The drive's root still names the folder that was locked; reports the change when not.
     bool unchanged(const rkDriveConfig& slot, std::int32_t stage)
     {
-        if (c_.locks->unchanged(slot.driveName)) return true;
+        if (c_.locks->unchanged(slot.driveNameText())) return true;
         c_.spaceText.clear();
-        report(stage, slot.driveName, rkValidationWorker::kDriveChanged);
+        report(stage, slot.driveNameText(), rkValidationWorker::kDriveChanged);
         return false;
     }
 
@@ -82,7 +82,7 @@ private:
     bool eachConfigured(Step step)
     {
         for (std::size_t i = 0; i < c_.slots.size() && !aborted(); ++i) {
-            if (!c_.slots[i].configured) continue;
+            if (!c_.slots[i].isConfigured()) continue;
             c_.activeSlot.store(static_cast<std::int32_t>(i));
             c_.progress.beatNow();
             if (!step(c_.slots[i])) return false;
@@ -94,19 +94,19 @@ private:
     {
         // Every drive is held before any is touched: a drive another test uses loses nothing.
         const bool allHeld = eachConfigured([this](const rkDriveConfig& slot) {
-            if (c_.locks->lock(slot.driveName)) return true;
+            if (c_.locks->lock(slot.driveNameText())) return true;
             c_.spaceText.clear();
-            report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kDriveInUse);
+            report(rkValidationWorker::kStageRemoveOldData, slot.driveNameText(), rkValidationWorker::kDriveInUse);
             return false;
         });
         if (!allHeld) return false;
         return eachConfigured([this](const rkDriveConfig& slot) {
             c_.spaceText.clear();
-            report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kProgress);
+            report(rkValidationWorker::kStageRemoveOldData, slot.driveNameText(), rkValidationWorker::kProgress);
             if (!unchanged(slot, rkValidationWorker::kStageRemoveOldData)) return false;
             if (rkStorageSpace::removeTestData(slot) <= 0) {
                 c_.spaceText.clear();
-                report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kFailed);
+                report(rkValidationWorker::kStageRemoveOldData, slot.driveNameText(), rkValidationWorker::kFailed);
                 return false;
             }
             if (!aborted()) pause(c_.pauses.afterRemoval);
@@ -118,15 +118,15 @@ private:
     {
         return eachConfigured([this](const rkDriveConfig& slot) {
             c_.spaceText.clear();
-            report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kProgress);
+            report(rkValidationWorker::kStageCheckSpace, slot.driveNameText(), rkValidationWorker::kProgress);
             if (!unchanged(slot, rkValidationWorker::kStageCheckSpace)) return false;
             const int result = rkStorageSpace::checkStorageSpace(slot, c_.minutes, c_.mode, c_.requiredMB, c_.availableMB);
             c_.spaceText = rkFormat("Available Space=%.3fMB, Required Space=%.3fMB", c_.availableMB, c_.requiredMB);
             if (result <= 0) {
-                report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kFailed);
+                report(rkValidationWorker::kStageCheckSpace, slot.driveNameText(), rkValidationWorker::kFailed);
                 return false;
             }
-            report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kProgress);
+            report(rkValidationWorker::kStageCheckSpace, slot.driveNameText(), rkValidationWorker::kProgress);
             if (!aborted()) pause(c_.pauses.afterSpaceCheck);
             return true;
         });
@@ -137,11 +137,11 @@ private:
         if (!rkModeMeasuresRead(c_.mode)) return true;
         return eachConfigured([this](rkDriveConfig& slot) {
             c_.spaceText.clear();
-            report(rkValidationWorker::kStageCreateReadData, slot.driveName, rkValidationWorker::kProgress);
+            report(rkValidationWorker::kStageCreateReadData, slot.driveNameText(), rkValidationWorker::kProgress);
             if (!unchanged(slot, rkValidationWorker::kStageCreateReadData)) return false;
             if (slot.cameraCount() == 0 || slot.reader(0)->writeReadTestData(c_.minutes) <= 0) {
                 c_.spaceText.clear();
-                report(rkValidationWorker::kStageCreateReadData, slot.driveName, rkValidationWorker::kFailed);
+                report(rkValidationWorker::kStageCreateReadData, slot.driveNameText(), rkValidationWorker::kFailed);
                 return false;
             }
             if (!aborted()) pause(c_.pauses.afterReadData);
@@ -197,7 +197,7 @@ std::string rkValidationWorker::activeDrive() const
 {
     // The slots never change after construction, so any thread may read the one named.
     const std::int32_t slot = context_->activeSlot.load();
-    return slot < 0 ? std::string() : context_->slots[static_cast<std::size_t>(slot)].driveName;
+    return slot < 0 ? std::string() : context_->slots[static_cast<std::size_t>(slot)].driveNameText();
 }
 
 void rkValidationWorker::release()

@@ -36,7 +36,7 @@ rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(std::span<const rkDriveConf
     };
     auto asking = std::make_shared<Asking>();
     for (const rkDriveConfig& config : drives)
-        if (config.configured) asking->drives.push_back(config.driveNameText());
+        if (config.isConfigured()) asking->drives.push_back(config.driveNameText());
     const auto result = rkPlatformBoundedCall::run(
         [asking] {
             for (const auto& drive : asking->drives) {
@@ -67,12 +67,12 @@ void rkRunRecord::notePlan(std::span<const rkDriveConfig> drives, const std::map
 {
     plan_.clear();
     for (const rkDriveConfig& config : drives) {
-        if (!config.configured) continue;
+        if (!config.isConfigured()) continue;
         PlannedDrive drive;
         drive.drive = config.driveNameText();
         drive.cameras = config.cameraCount();
-        drive.bitrateKbps = config.bitrateKbps;
-        drive.ignored = config.ignored == 1;
+        drive.bitrateKbps = config.bitrateKbps();
+        drive.ignored = config.isIgnored();
         drive.expectedMBps = rkStorageSpace::expectedThroughputMBps(config);
         if (const auto found = facts.find(drive.drive); found != facts.end()) {
             drive.volume = found->second.volume;

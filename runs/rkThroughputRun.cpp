@@ -47,7 +47,7 @@ rkThroughputRun::~rkThroughputRun()
 
 bool rkThroughputRun::participates(const rkDriveConfig& config)
 {
-    return config.configured && config.ignored != 1 && config.cameraCount() > 0;
+    return config.isConfigured() && !config.isIgnored() && config.cameraCount() > 0;
 }
 
 template <typename Visit>
@@ -104,7 +104,7 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
     row.srNo = srNo;
     row.drive = config.driveNameText();
     row.cameras = config.cameraCount();
-    row.bitrateKbps = config.bitrateKbps;
+    row.bitrateKbps = config.bitrateKbps();
     row.expectedMBps = rkStorageSpace::expectedThroughputMBps(config);
     row.columns[0] = rkFormat("%d", srNo);
     row.columns[1] = row.drive;

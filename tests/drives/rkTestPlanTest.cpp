@@ -77,7 +77,7 @@ TEST(rkTestPlan, AFreeSlotKeepsItsNameUntilReused)
     EXPECT_TRUE(asked);
     EXPECT_EQ(plan.configCount(), 3u);
     EXPECT_EQ(plan.findFreeSlot(), 0u) << "a cancelled addition leaves its slot free";
-    EXPECT_FALSE(plan.configs()[0].configured);
+    EXPECT_FALSE(plan.configs()[0].isConfigured());
 }
 
 TEST(rkTestPlan, RemovingTheLastRowDropsEveryTrailingFreeSlot)
@@ -108,7 +108,7 @@ TEST(rkTestPlan, GrowingKeepsSlotsInPlaceWithStreamsOfTheirOwn)
     EXPECT_EQ(plan.configs()[5].driveNameText(), "/d5/");
     EXPECT_NE(plan.configs()[5].writer(0), before);
     EXPECT_EQ(plan.configs()[5].writer(0)->bitrateKbps(), 256u);
-    EXPECT_EQ(plan.configs()[3].configured, 0) << "a free slot stays free";
+    EXPECT_FALSE(plan.configs()[3].isConfigured()) << "a free slot stays free";
     EXPECT_EQ(plan.configs()[3].driveNameText(), "/d3/");
 }
 

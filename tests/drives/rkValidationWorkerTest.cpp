@@ -39,7 +39,7 @@ protected:
     {
         plan.emplace_back();
         plan.back().applySettings(root, cameras, 32, ignored);
-        plan.back().configured = configured ? 1 : 0;
+        if (!configured) plan.back().markFree();
     }
 
     std::vector<Report> validate(rkTestMode mode, Worker::Pauses pauses = kNoPauses)

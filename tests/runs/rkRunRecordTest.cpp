@@ -12,7 +12,7 @@ TEST(rkRunRecord, ThePlanHoldsEveryConfiguredDriveWithItsVolumeAndFreeSpace)
     plan[0].applySettings(a.root(), 3, 2048, false);
     plan[1].applySettings(b.root(), 1, 32, /*ignored*/ true);
     plan[2].applySettings(a.root() + "removed/", 1, 32, false);
-    plan[2].configured = 0;
+    plan[2].markFree();
     plan[3].applySettings(gone.root() + "missing/", 2, 64, false);
     rkRunRecord record(rkTestMode::write, 1, 60);
     record.notePlan(plan);

@@ -98,7 +98,7 @@ TEST_F(RunTest, RowsCoverParticipatingDrivesOnlyAndNumberThemInOrder)
     plan.reserve(4);
     addSlot(a.root(), 1, 32);
     addSlot(b.root(), 1, 32, /*ignored*/ true);
-    addSlot(c.root(), 2, 64).configured = 0;  // removed from the plan
+    addSlot(c.root(), 2, 64).markFree();  // removed from the plan
     addSlot(c.root(), 1, 32);
     rkThroughputRun run = makeRun(rkTestMode::write);
     EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished);
