@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::uint32_t kDrives = 992;
+constexpr std::uint32_t kDrives = rkTestPlan::kMaxDrives;
 constexpr std::uint32_t kCameras = rkDriveConfig::kMaxCameras;
 constexpr std::uint32_t kBitrateKbps = rkDriveConfig::kMaxBitrateKbps;
 
@@ -46,15 +46,14 @@ int main()
     auto start = std::chrono::steady_clock::now();
     rkTestPlan plan;
     for (std::uint32_t i = 0; i < kDrives; ++i) {
-        std::uint32_t slot = plan.findFreeSlot();
-        if (slot >= plan.configCapacity() && !plan.resizeConfigs(plan.configCapacity() + rkTestPlan::kGrowth)) {
+        const auto added = plan.addDrive([i](rkDriveConfig& slot) {
+            slot.applySettings(rkFormat("/mnt/video%u/", i), kCameras, kBitrateKbps, false);
+            return true;
+        });
+        if (added != rkTestPlan::Added::drive) {
             std::fprintf(stderr, "the plan refused drive %u\n", i + 1);
             return 1;
         }
-        slot = plan.findFreeSlot();
-        plan.configs()[slot].reset();
-        plan.configs()[slot].applySettings(rkFormat("/mnt/video%u/", i), kCameras, kBitrateKbps, false);
-        plan.countStoredSlot(slot);
     }
     const double buildSeconds = secondsSince(start);
     const double built = residentMB();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/rkCliDriveArgument.h"
+#include "drives/rkTestMode.h"
 #include "drives/rkValidationWorker.h"
 #include "runs/rkFileCopyWorker.h"
 
@@ -14,7 +15,7 @@ class rkCliConsole;
 struct rkCliThroughputOptions {
     std::vector<rkCliDriveArgument> drives;
     std::uint32_t minutes = 1;
-    std::int32_t mode = 0;
+    rkTestMode mode = rkTestMode::write;
     std::uint32_t seconds = 0;  // 0: the timed phase lasts the minutes
     std::string json;           // empty: no JSON report
     std::string report;         // empty: no report page

@@ -16,6 +16,7 @@
 #include "platform/rkPlatformThread.h"
 #include "cli/rkCliReportFile.h"
 #include "cli/rkCliUsageError.h"
+#include "drives/rkTestDuration.h"
 #include "drives/rkTestPlan.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
@@ -25,8 +26,6 @@ namespace {
 
 using rkCliErrorLine::kProgram;
 
-// The plan grows in steps and refuses to reach its size limit: this many drives fit.
-constexpr std::uint32_t kMaxDrives = (rkTestPlan::kSizeLimit - 1) / rkTestPlan::kGrowth * rkTestPlan::kGrowth;
 constexpr std::uint32_t kMaxSeconds = 3600;
 
 std::string versionText()
@@ -41,10 +40,10 @@ int usageError(std::FILE* err, const std::string& message)
 
 std::uint32_t parseMinutes(const std::string& text)
 {
-    const std::uint32_t minutes = rkCliParseUnsigned(text, 1, 60, "--minutes");
-    for (const std::uint32_t allowed : {1u, 2u, 5u, 10u, 30u, 60u})
-        if (minutes == allowed) return minutes;
-    throw rkCliUsageError("--minutes: " + text + " is not one of 1, 2, 5, 10, 30 or 60");
+    const std::uint32_t minutes = rkCliParseUnsigned(text, rkTestDuration::all().front().minutes,
+                                                     rkTestDuration::all().back().minutes, "--minutes");
+    if (rkTestDuration::allowed(minutes)) return minutes;
+    throw rkCliUsageError("--minutes: " + text + " is not one of " + rkTestDuration::minutesList());
 }
 
 struct Interrupted {};
@@ -113,7 +112,7 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
     std::string minutesText = "1";
     std::string secondsText;
     throughput->add_option("--drive", driveArguments, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
-    throughput->add_option("--minutes", minutesText, "Test duration: 1, 2, 5, 10, 30 or 60");
+    throughput->add_option("--minutes", minutesText, "Test duration: " + rkTestDuration::minutesList());
     throughput->add_option("--mode", mode, "write, read or both")->check(CLI::IsMember({"write", "read", "both"}));
     CLI::Option* seconds = throughput->add_option("--seconds", secondsText,
                                                   rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
@@ -149,14 +148,13 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             return withConsole(rkCliListDrives(console), console, err);
         }
         if (*throughput) {
-            if (driveArguments.size() > kMaxDrives)
-                throw rkCliUsageError(rkFormat("--drive: Maximum number of configs already set. Unable to add new config (at most %u drives)",
-                                               kMaxDrives));
+            if (driveArguments.size() > rkTestPlan::kMaxDrives)
+                throw rkCliUsageError(rkFormat("--drive: %s (at most %u drives)", rkTestPlan::kLimitText, rkTestPlan::kMaxDrives));
             throughputOptions.minutes = parseMinutes(minutesText);
             if (seconds->count() > 0) throughputOptions.seconds = rkCliParseUnsigned(secondsText, 1, kMaxSeconds, "--seconds");
             if (throughputOptions.json == "-" && throughputOptions.report == "-")
                 throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
-            throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
+            throughputOptions.mode = mode == "write" ? rkTestMode::write : mode == "read" ? rkTestMode::read : rkTestMode::writeAndRead;
             rkPlatformInterrupt::installStopRequests();
             auto checked = std::make_shared<rkCliThroughputOptions>(throughputOptions);
             checkOnDrives([checked, driveArguments, hasJson = json->count() > 0, hasReport = report->count() > 0] {

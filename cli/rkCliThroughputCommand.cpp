@@ -31,18 +31,16 @@ using std::chrono::milliseconds;
 
 enum class Validation { succeeded, failed, aborted };
 
-// Builds the plan the way the main window does: a free slot, reset, stored, counted.
+// Builds the plan the way the main window does.
 bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives)
 {
-    if (!plan.resizeConfigs(rkTestPlan::kGrowth)) return false;
     // Duplicates were refused with the arguments, by folder rather than by spelling.
     for (const auto& drive : drives) {
-        std::uint32_t slot = plan.findFreeSlot();
-        if (slot >= plan.configCapacity() && !plan.resizeConfigs(plan.configCapacity() + rkTestPlan::kGrowth)) return false;
-        slot = plan.findFreeSlot();
-        plan.configs()[slot].reset();
-        plan.configs()[slot].applySettings(drive.root, drive.cameras, drive.bitrateKbps, drive.ignore);
-        plan.countStoredSlot(slot);
+        const auto added = plan.addDrive([&drive](rkDriveConfig& slot) {
+            slot.applySettings(drive.root, drive.cameras, drive.bitrateKbps, drive.ignore);
+            return true;
+        });
+        if (added != rkTestPlan::Added::drive) return false;
     }
     return true;
 }
@@ -105,11 +103,11 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
 
 // The volumes' facts for the reports, asked where a drive that hangs or Ctrl-C ends the wait; the
 // failure line names the drive that did not answer.
-Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
+Validation gatherVolumeFacts(const rkTestSettings& settings, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
                              std::string& failure)
 {
     std::string unanswered;
-    switch (rkRunRecord::gatherVolumeFacts(plan.configs(), plan.configCount(), kStallTimeout, facts, unanswered)) {
+    switch (rkRunRecord::gatherVolumeFacts(settings.drives, kStallTimeout, facts, unanswered)) {
     case rkRunRecord::Gathered::all: return Validation::succeeded;
     case rkRunRecord::Gathered::interrupted: return Validation::aborted;
     case rkRunRecord::Gathered::unanswered: break;
@@ -218,7 +216,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::sha
     console.line(run.resultText());
     for (const auto& line : rkCliRows::verdicts(run.judgedRows())) console.line(line);
     if (!changed.empty()) return Verdict::driveChanged;
-    return run.insufficient() ? Verdict::insufficient : Verdict::sufficient;
+    return run.outcome() == rkRunOutcome::insufficient ? Verdict::insufficient : Verdict::sufficient;
 }
 
 }  // namespace
@@ -227,7 +225,8 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
 {
     rkTestPlan plan([err = streams.err](const std::string& text, const std::string&) { rkCliErrorLine::print(err, rkCliExitUsage, text); });
     if (!buildPlan(plan, options.drives)) return rkCliExitUsage;
-    rkRunRecord record(options.mode, options.minutes, options.seconds ? options.seconds : options.minutes * 60);
+    const rkTestSettings settings{plan.drives(), options.minutes, options.mode};
+    rkRunRecord record(settings.mode, settings.minutes, options.seconds ? options.seconds : settings.minutes * 60);
     // However the run ends, every report that was asked for is written, and one that cannot be
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.
@@ -250,17 +249,17 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     const auto endWithoutRun = [&](Validation validation, const std::string& failure) {
         if (validation == Validation::aborted) {
             console.line("Processing Aborted");
-            record.finishWithoutRun("Processing Aborted", "");
+            record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
             return endWith(rkCliExitAborted);
         }
-        record.finishWithoutRun("Processing Aborted",
-                                failure.empty() ? "Error. Unable to complete the validation. Please try again." : failure);
+        record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
+                                failure.empty() ? rkValidationLines::kFailed : failure);
         return endWith(rkCliExitValidation);
     };
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
-    rkValidationWorker worker(plan.configs(), plan.configCount(), options.minutes, options.mode, rkCliValidationPauses, locks);
+    rkValidationWorker worker(settings, rkCliValidationPauses, locks);
     std::string failure;
     Validation validation = validate(worker, record, console, failure);
     // After the old test data has gone and before the timed phase: the free space the test starts
@@ -268,16 +267,16 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // hanging does not ask it again.
     std::map<std::string, rkRunRecord::VolumeFacts> facts;
     if (validation == Validation::succeeded) {
-        validation = gatherVolumeFacts(plan, facts, failure);
+        validation = gatherVolumeFacts(settings, facts, failure);
         if (validation == Validation::failed) console.line(failure);
     } else if (validation == Validation::failed && failure.empty()) {
         std::string unanswered;
-        gatherVolumeFacts(plan, facts, unanswered);
+        gatherVolumeFacts(settings, facts, unanswered);
     }
-    record.notePlan(plan.configs(), plan.configCount(), facts);
+    record.notePlan(settings.drives, facts);
     if (validation != Validation::succeeded) return endWithoutRun(validation, failure);
 
-    rkThroughputRun run(plan.configs(), plan.configCount(), options.minutes, options.mode);
+    rkThroughputRun run(settings);
     switch (runTimedTest(run, options.seconds, locks, record, console)) {
     case Verdict::sufficient: return endWith(rkCliExitOk);
     case Verdict::insufficient: return endWith(rkCliExitInsufficient);

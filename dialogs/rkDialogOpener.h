@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "drives/rkTestSettings.h"
 #include "runs/rkRunRecord.h"
 
 class rkDriveConfig;
@@ -23,10 +24,9 @@ public:
     virtual bool runDriveConfig(rkDriveConfig* targetConfig, bool editMode) = 0;
     // True when the validation ended with OK; the drives stay locked in `locks`, and `figures`
     // receives what it found on each drive.
-    virtual bool runValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                               std::int32_t mode, std::shared_ptr<rkDriveLocks> locks, rkValidationFigures& figures) = 0;
-    virtual void runTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                               std::int32_t mode, const rkValidationFigures& figures) = 0;
+    virtual bool runValidation(const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
+                               rkValidationFigures& figures) = 0;
+    virtual void runTestResult(const rkTestSettings& settings, const rkValidationFigures& figures) = 0;
     virtual void runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,
                              std::uint32_t fileSizeMB) = 0;
     virtual void runAbout() = 0;

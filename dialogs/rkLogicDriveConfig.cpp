@@ -50,8 +50,8 @@ void rkLogicDriveConfig::onInit()
             }
         }
         cameraCountValue_ = workingConfig_.cameraCount();
-        bitrateValue_ = workingConfig_.bitrateKbps;
-        ignoreValue_ = workingConfig_.ignored == 1;
+        bitrateValue_ = workingConfig_.bitrateKbps();
+        ignoreValue_ = workingConfig_.isIgnored();
     }
     transferToControls();
 }

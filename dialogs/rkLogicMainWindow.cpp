@@ -10,6 +10,7 @@
 #include "drives/rkDriveLocks.h"
 #include "drives/rkNestedDrives.h"
 #include "drives/rkStorageSpace.h"
+#include "drives/rkTestDuration.h"
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
@@ -34,14 +35,6 @@ rkListCell cell(const std::string& text)
 }
 
 }  // namespace
-
-const std::vector<std::pair<std::string, std::uint32_t>>& rkLogicMainWindow::durations()
-{
-    static const std::vector<std::pair<std::string, std::uint32_t>> list{
-        {"1 Minute", 1}, {"2 Minutes", 2}, {"5 Minutes", 5}, {"10 Minutes", 10}, {"30 Minutes", 30}, {"1 Hour", 60},
-    };
-    return list;
-}
 
 rkLogicMainWindow::rkLogicMainWindow(rkDialogView& view, rkDialogOpener& opener)
     : rkLogicDialog(view),
@@ -69,7 +62,7 @@ void rkLogicMainWindow::onInit()
     view().setColumns(ids::kConfigList, columns);
 
     std::vector<std::string> durationTexts;
-    for (const auto& duration : durations()) durationTexts.push_back(duration.first);
+    for (const rkTestDuration& duration : rkTestDuration::all()) durationTexts.push_back(duration.label);
     durationList_.fill(view(), durationTexts);
     modeList_.fill(view(), {kWriteTest, kReadTest});
     fillCopyLists();
@@ -111,11 +104,11 @@ void rkLogicMainWindow::refreshConfigList()
     rowDrives_.clear();
     for (std::uint32_t i = 0; i < plan_.configCount(); ++i) {
         const rkDriveConfig& config = plan_.configs()[i];
-        if (!config.configured) continue;
+        if (!config.isConfigured()) continue;
         rkListRow row(columnCount);
         row[columnSrNo] = cell(rkFormat("%d", static_cast<int>(rows.size()) + 1));
         row[columnDrive] = cell(config.driveNameText());
-        if (config.ignored == 1) {
+        if (config.isIgnored()) {
             row[columnIgnored] = cell("Yes");
         } else {
             const std::string expected = rkFormat("%.3f MB/s", rkStorageSpace::expectedThroughputMBps(config));
@@ -161,26 +154,13 @@ bool rkLogicMainWindow::onSystemCommand(int command)
 
 void rkLogicMainWindow::addDriveConfig()
 {
-    std::uint32_t slot = plan_.findFreeSlot();
-    if (slot >= plan_.configCapacity()) {
-        if (!plan_.resizeConfigs(plan_.configCapacity() + rkTestPlan::kGrowth)) {
-            notice("Unable to add drive configuration(1). Please try again", "Error");
-            return;
-        }
-        slot = plan_.findFreeSlot();
-        if (slot >= plan_.configCapacity()) {
-            notice("Unable to add drive configuration(2). Please try again", "Error");
-            return;
-        }
-    }
-    rkDriveConfig& config = plan_.configs()[slot];
-    config.reset();
-    if (!opener_.runDriveConfig(&config, false)) return;
-    if (!plan_.countStoredSlot(slot)) {
-        notice("Unable to add drive configuration(3). Please try again", "Error");
+    const rkTestPlan::Added added =
+        plan_.addDrive([this](rkDriveConfig& slot) { return opener_.runDriveConfig(&slot, false); });
+    if (added == rkTestPlan::Added::full) {
+        notice("Unable to add drive configuration(1). Please try again", "Error");
         return;
     }
-    refreshConfigList();
+    if (added == rkTestPlan::Added::drive) refreshConfigList();
 }
 
 void rkLogicMainWindow::removeDriveConfig()
@@ -224,19 +204,20 @@ void rkLogicMainWindow::startThroughputTest()
         return;
     }
     const std::string duration = durationList_.chosen(view()).value_or(std::string());
-    std::uint32_t minutes = 1;
-    for (const auto& [name, value] : durations())
-        if (duration == name) minutes = value;
+    std::uint32_t minutes = rkTestDuration::all().front().minutes;
+    for (const rkTestDuration& offered : rkTestDuration::all())
+        if (duration == offered.label) minutes = offered.minutes;
     const std::string modeText = modeList_.chosen(view()).value_or(std::string());
-    std::int32_t mode = rkTestModeWriteAndRead;
-    if (modeText == kWriteTest) mode = rkTestModeWrite;
-    if (modeText == kReadTest) mode = rkTestModeRead;
+    rkTestMode mode = rkTestMode::writeAndRead;
+    if (modeText == kWriteTest) mode = rkTestMode::write;
+    if (modeText == kReadTest) mode = rkTestMode::read;
 
     // The drives stay held from validation to the end of the test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     rkValidationFigures figures;
-    if (!opener_.runValidation(plan_.configs(), plan_.configCount(), minutes, mode, locks, figures)) return;
-    opener_.runTestResult(plan_.configs(), plan_.configCount(), minutes, mode, figures);
+    const rkTestSettings settings{plan_.drives(), minutes, mode};
+    if (!opener_.runValidation(settings, locks, figures)) return;
+    opener_.runTestResult(settings, figures);
 }
 
 void rkLogicMainWindow::startFileCopyTest()

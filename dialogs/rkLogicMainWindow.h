@@ -24,9 +24,6 @@ public:
 
     const rkTestPlan& plan() const { return plan_; }
 
-    // The durations the test offers, by their list texts.
-    static const std::vector<std::pair<std::string, std::uint32_t>>& durations();
-
 private:
     bool readControls();
     void writeControls();

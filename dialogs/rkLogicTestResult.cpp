@@ -33,12 +33,12 @@ void addDirectionDetails(rkListRow& cells, const rkThroughputRun::Direction& dir
 
 }  // namespace
 
-rkLogicTestResult::rkLogicTestResult(rkDialogView& view, rkDriveConfig* configs, std::uint32_t configCount,
-                                     std::uint32_t minutes, std::int32_t mode, const rkValidationFigures& validation)
-    : rkLogicDialog(view), run_(configs, configCount, minutes, mode), record_(mode, minutes, run_.durationMs() / 1000)
+rkLogicTestResult::rkLogicTestResult(rkDialogView& view, const rkTestSettings& settings,
+                                     const rkValidationFigures& validation)
+    : rkLogicDialog(view), run_(settings), record_(settings.mode, settings.minutes, run_.durationMs() / 1000)
 {
     // Validation has just left each drive as the timed phase finds it.
-    record_.notePlan(configs, configCount);
+    record_.notePlan(settings.drives);
     for (const rkRunRecord::Validation& figure : validation)
         record_.addValidation(figure.drive, figure.availableMB, figure.requiredMB);
 }

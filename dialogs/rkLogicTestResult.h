@@ -9,16 +9,13 @@
 #include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
 
-class rkDriveConfig;
-
 // "Test Result": the timed throughput test over the plan. The run logic lives in rkThroughputRun;
 // this owns the two timers, the rate list, the three status lines, the one button and "Save
 // Report...", which each view offers in the dialog's context menu.
 class rkLogicTestResult : public rkLogicDialog {
 public:
     // `validation` is what the validation before it found, for the report.
-    rkLogicTestResult(rkDialogView& view, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                      std::int32_t mode, const rkValidationFigures& validation = {});
+    rkLogicTestResult(rkDialogView& view, const rkTestSettings& settings, const rkValidationFigures& validation = {});
     // A test that still runs has its streams stopped by the run's own destructor.
     ~rkLogicTestResult() override = default;
 

@@ -15,12 +15,10 @@ const char* const kAbortQuestion = "This will stop the validation and will stop 
 
 }  // namespace
 
-rkLogicValidation::rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, rkDriveConfig* configs,
-                                     std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+rkLogicValidation::rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, const rkTestSettings& settings,
                                      rkValidationPauses pauses, std::shared_ptr<rkDriveLocks> locks,
                                      rkValidationFigures* figures)
-    : rkLogicWorkerDialog(view, kLineControls, std::move(poster), configs, configCount, minutes, mode, pauses,
-                          std::move(locks)),
+    : rkLogicWorkerDialog(view, kLineControls, std::move(poster), settings, pauses, std::move(locks)),
       figures_(figures)
 {
 }

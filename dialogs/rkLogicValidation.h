@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 
 #include "dialogs/rkDialogOpener.h"
@@ -9,16 +8,13 @@
 #include "drives/rkValidationLines.h"
 #include "drives/rkValidationWorker.h"
 
-class rkDriveConfig;
-
 // "Validating Drives For Test": runs the validation worker and shows its stages. The modal run
 // ends with OK only after the worker's successful finish report.
 class rkLogicValidation : public rkLogicWorkerDialog<rkValidationWorker, rkValidationLines> {
 public:
     // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
     // `figures`, where given, receives each drive's free and needed space as the worker checks it.
-    rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, rkDriveConfig* configs,
-                      std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
+    rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, const rkTestSettings& settings,
                       rkValidationPauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr,
                       rkValidationFigures* figures = nullptr);
 

@@ -1,14 +1,9 @@
 #include "drives/rkDriveConfig.h"
 
-#include <cstring>
-
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
 
-rkDriveConfig::rkDriveConfig()
-{
-    driveName[0] = '\0';
-}
+rkDriveConfig::rkDriveConfig() = default;
 
 rkDriveConfig::~rkDriveConfig()
 {
@@ -23,11 +18,10 @@ rkDriveConfig::rkDriveConfig(const rkDriveConfig& other) : rkDriveConfig()
 rkDriveConfig& rkDriveConfig::operator=(const rkDriveConfig& other)
 {
     if (&other == this) return *this;
-    std::memcpy(driveName, other.driveName, kDriveNameSize);
-    driveName[kDriveNameSize - 1] = '\0';
-    bitrateKbps = other.bitrateKbps;
-    ignored = other.ignored;
-    configured = other.configured;
+    driveName_ = other.driveName_;
+    bitrateKbps_ = other.bitrateKbps_;
+    ignored_ = other.ignored_;
+    configured_ = other.configured_;
     freeStreams();
     std::scoped_lock lock(streamsMutex_, other.streamsMutex_);
     cameraCount_ = other.cameraCount_;
@@ -51,18 +45,18 @@ rkDriveConfig& rkDriveConfig::operator=(const rkDriveConfig& other)
 void rkDriveConfig::reset()
 {
     freeStreams();
-    driveName[0] = '\0';
-    bitrateKbps = 0;
-    ignored = 0;
-    configured = 0;
+    driveName_.clear();
+    bitrateKbps_ = 0;
+    ignored_ = false;
+    configured_ = false;
 }
 
 bool rkDriveConfig::createStreams(std::uint32_t count)
 {
     freeStreams();
     std::lock_guard lock(streamsMutex_);
-    streamDrive_ = driveName;
-    streamBitrateKbps_ = bitrateKbps;
+    streamDrive_ = driveName_;
+    streamBitrateKbps_ = bitrateKbps_;
     cameraCount_ = count;
     return true;
 }
@@ -85,8 +79,8 @@ bool rkDriveConfig::freeStreams()
 bool rkDriveConfig::reconfigureStreams()
 {
     std::lock_guard lock(streamsMutex_);
-    streamDrive_ = driveName;
-    streamBitrateKbps_ = bitrateKbps;
+    streamDrive_ = driveName_;
+    streamBitrateKbps_ = bitrateKbps_;
     const auto apply = [this](Streams& streams, const char* nameFormat) {
         for (std::size_t i = 0; i < streams.size(); ++i)
             if (streams[i]) streams[i]->configure(streamBitrateKbps_, rkFormat(nameFormat, static_cast<int>(i)), streamDrive_);
@@ -116,7 +110,7 @@ rkCameraStream* rkDriveConfig::reader(std::uint32_t index) const
     return stream(readers_, kReaderNameFormat, index);
 }
 
-int rkDriveConfig::startStreams(std::int32_t mode)
+int rkDriveConfig::startStreams(rkTestMode mode)
 {
     if (cameraCount_ == 0) return 1;
     if (rkModeMeasuresWrite(mode)) writer(0)->startWriter();
@@ -129,15 +123,15 @@ void rkDriveConfig::applySettings(const std::string& drive, std::uint32_t camera
 {
     setDriveName(drive);
     createStreams(cameras);
-    bitrateKbps = bitrate;
+    bitrateKbps_ = bitrate;
     reconfigureStreams();
-    configured = 1;
-    ignored = ignore ? 1 : 0;
+    configured_ = true;
+    ignored_ = ignore;
 }
 
 bool rkDriveConfig::setDriveName(const std::string& name)
 {
     if (name.size() >= kDriveNameSize) return false;
-    std::memcpy(driveName, name.c_str(), name.size() + 1);
+    driveName_ = name;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/rkCameraStream.h"
+#include "drives/rkTestMode.h"
 
 // One line of the test plan: a drive, its cameras and their bitrate, and one writer and one
 // reader stream per camera. A plain value with deep-copy semantics: a copy owns streams of its own.
@@ -42,29 +43,36 @@ public:
     bool freeStreams();
     bool reconfigureStreams();
     // Starts the first writer, the first reader or both for a test of that mode.
-    int startStreams(std::int32_t mode);
+    int startStreams(rkTestMode mode);
 
     // Stores a complete configuration as the drive configuration dialog does on "Add"/"Save".
     void applySettings(const std::string& drive, std::uint32_t cameras, std::uint32_t bitrate, bool ignore);
 
-    // Bounded copy into driveName; false (and nothing stored) for a name that does not fit.
+    // False (and nothing stored) for a name of kDriveNameSize bytes or more.
     bool setDriveName(const std::string& name);
-    std::string driveNameText() const { return driveName; }
+    std::string driveNameText() const { return driveName_; }
+    std::uint32_t bitrateKbps() const { return bitrateKbps_; }
+    // Reaches the streams with the next createStreams or reconfigureStreams.
+    void setBitrateKbps(std::uint32_t kbps) { bitrateKbps_ = kbps; }
+    // A configured slot holds a drive of the plan; a free one keeps its name until it is reset.
+    bool isConfigured() const { return configured_; }
+    void markFree() { configured_ = false; }
+    // An ignored drive stays in the plan and takes no part in a test.
+    bool isIgnored() const { return ignored_; }
     std::uint32_t cameraCount() const { return cameraCount_; }
     // Stream `index` of the cameras, made now if it is the first use; null beyond cameraCount().
     // If memory runs out, the exception reaches the caller and the record stays as it was.
     rkCameraStream* writer(std::uint32_t index) const;
     rkCameraStream* reader(std::uint32_t index) const;
 
-    char driveName[kDriveNameSize];
-    std::uint32_t bitrateKbps = 0;
-    std::uint8_t ignored = 0;
-    std::uint8_t configured = 0;
-
 private:
     using Streams = std::vector<std::unique_ptr<rkCameraStream>>;
     rkCameraStream* stream(Streams& streams, const char* nameFormat, std::uint32_t index) const;
 
+    std::string driveName_;
+    std::uint32_t bitrateKbps_ = 0;
+    bool ignored_ = false;
+    bool configured_ = false;
     std::uint32_t cameraCount_ = 0;
     // What every stream carries, as of the last createStreams or reconfigureStreams.
     std::string streamDrive_;

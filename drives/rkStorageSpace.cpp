@@ -15,20 +15,20 @@ namespace rkStorageSpace {
 double expectedThroughputMBps(const rkDriveConfig& config)
 {
     constexpr double kOnePointOne = static_cast<double>(1.1f);
-    return static_cast<double>(config.bitrateKbps) * 0.0009765625 *
+    return static_cast<double>(config.bitrateKbps()) * 0.0009765625 *
            static_cast<double>(config.cameraCount()) * kOnePointOne * 0.125;
 }
 
 int removeTestData(const rkDriveConfig& config)
 {
-    const std::string root = rkTestDataLayout::testDataRoot(config.driveName);
+    const std::string root = rkTestDataLayout::testDataRoot(config.driveNameText());
     rkUtilsFileSystem::deleteADirectory(root, root);
     // Only a drive without old data may be measured: nothing of the name may remain but a real,
     // empty folder of the drive's own file system.
     rkPlatformFolder drive;
     rkPlatformFolder::Entry left;
     // A drive that is not there holds no old data; the space check tells the user it is missing.
-    if (!drive.openPath(config.driveName) || !drive.entry(rkTestDataLayout::kRootFolder, left))
+    if (!drive.openPath(config.driveNameText()) || !drive.entry(rkTestDataLayout::kRootFolder, left))
         return 1;
     rkPlatformFolder folder;
     std::vector<rkPlatformFolder::Entry> entries;
@@ -51,20 +51,20 @@ std::size_t longestUsableRoot()
     return rkUtilsFileSystem::kMaxPathLength - deepest.size();
 }
 
-int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, std::int32_t mode,
+int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, rkTestMode mode,
                       double& requiredMB, double& availableMB)
 {
     const double perMinute = expectedThroughputMBps(config) * 60.0;
     double testMB;
-    if (mode == rkTestModeWrite)
+    if (mode == rkTestMode::write)
         testMB = static_cast<double>(minutes) * perMinute;
-    else if (mode == rkTestModeRead)
+    else if (mode == rkTestMode::read)
         testMB = perMinute;  // the read test reads one minute of data again and again
     else
         testMB = perMinute + static_cast<double>(minutes) * perMinute;
-    requiredMB = config.ignored ? 0.0 : testMB + kReserveMB;
+    requiredMB = config.isIgnored() ? 0.0 : testMB + kReserveMB;
 
-    availableMB = rkStorageSpace::availableMB(config.driveName);
+    availableMB = rkStorageSpace::availableMB(config.driveNameText());
     return availableMB < requiredMB ? -1 : 1;
 }
 

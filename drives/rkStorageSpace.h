@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "drives/rkTestMode.h"
+
 class rkDriveConfig;
 
 // The throughput a drive's cameras need, what a test will write there, and the removal of old
@@ -37,7 +39,7 @@ std::size_t longestUsableRoot();
 // Compares the free space of the drive with what a test of that length and mode writes plus the
 // reserve (nothing for an ignored drive). Both outputs are always written; -1 when the space does
 // not suffice, else 1.
-int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, std::int32_t mode,
+int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, rkTestMode mode,
                       double& requiredMB, double& availableMB);
 
 }  // namespace rkStorageSpace

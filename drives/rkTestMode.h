@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
-// The test modes: the main window offers the first two; the command line offers all three.
-enum rkTestMode : std::int32_t {
-    rkTestModeWrite = 0,
-    rkTestModeRead = 1,
-    rkTestModeWriteAndRead = 2,
+// The test modes: the main window offers the first two; the command line offers all three. A mode
+// is the same 32-bit number wherever it is kept or passed on.
+enum class rkTestMode : std::int32_t {
+    write = 0,
+    read = 1,
+    writeAndRead = 2,
 };
 
-inline bool rkModeMeasuresWrite(std::int32_t mode) { return mode == rkTestModeWrite || mode == rkTestModeWriteAndRead; }
-inline bool rkModeMeasuresRead(std::int32_t mode) { return mode == rkTestModeRead || mode == rkTestModeWriteAndRead; }
+inline bool rkModeMeasuresWrite(rkTestMode mode) { return mode == rkTestMode::write || mode == rkTestMode::writeAndRead; }
+inline bool rkModeMeasuresRead(rkTestMode mode) { return mode == rkTestMode::read || mode == rkTestMode::writeAndRead; }

@@ -9,7 +9,7 @@ bool rkTestPlan::resizeConfigs(std::uint32_t n)
 {
     if (n >= kSizeLimit) {
         if (limitNotice_)
-            limitNotice_("Maximum number of configs already set. Unable to add new config", "Validation");
+            limitNotice_(kLimitText, "Validation");
         return false;
     }
     auto grown = std::make_unique<rkDriveConfig[]>(n);
@@ -19,31 +19,44 @@ bool rkTestPlan::resizeConfigs(std::uint32_t n)
     return true;
 }
 
+rkTestPlan::Added rkTestPlan::addDrive(const Fill& fill)
+{
+    std::uint32_t slot = findFreeSlot();
+    if (slot >= configCapacity_) {
+        if (!resizeConfigs(configCapacity_ + kGrowth)) return Added::full;
+        slot = findFreeSlot();
+    }
+    configs_[slot].reset();
+    if (!fill(configs_[slot])) return Added::cancelled;
+    countStoredSlot(slot);
+    return Added::drive;
+}
+
 std::uint32_t rkTestPlan::findFreeSlot() const
 {
     for (std::uint32_t i = 0; i < configCount_; ++i)
-        if (!configs_[i].configured) return i;
+        if (!configs_[i].isConfigured()) return i;
     return configCount_;
 }
 
 std::optional<std::uint32_t> rkTestPlan::findSlotByDrive(const std::string& text) const
 {
     for (std::uint32_t i = 0; i < configCount_; ++i)
-        if (rkPlatformPath::sameRoot(text, configs_[i].driveName)) return i;
+        if (rkPlatformPath::sameRoot(text, configs_[i].driveNameText())) return i;
     return std::nullopt;
 }
 
 void rkTestPlan::removeSlot(std::uint32_t index)
 {
     if (index >= configCapacity_) return;
-    configs_[index].configured = 0;
-    while (configCount_ > 0 && !configs_[configCount_ - 1].configured) --configCount_;
+    configs_[index].markFree();
+    while (configCount_ > 0 && !configs_[configCount_ - 1].isConfigured()) --configCount_;
 }
 
 bool rkTestPlan::driveConfigExists(const std::string& name) const
 {
     for (std::uint32_t i = 0; i < configCount_; ++i)
-        if (rkPlatformPath::sameRoot(configs_[i].driveName, name)) return true;
+        if (rkPlatformPath::sameRoot(configs_[i].driveNameText(), name)) return true;
     return false;
 }
 
@@ -57,7 +70,7 @@ rkNestedDrives rkTestPlan::configuredDrives(const rkDriveConfig* except) const
     std::vector<std::string> roots;
     for (std::uint32_t i = 0; i < configCount_; ++i) {
         const rkDriveConfig& config = configs_[i];
-        if (&config != except && config.configured) roots.push_back(config.driveName);
+        if (&config != except && config.isConfigured()) roots.push_back(config.driveNameText());
     }
     return rkNestedDrives(roots);
 }

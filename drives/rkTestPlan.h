@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "drives/rkDriveConfig.h"
@@ -15,12 +16,24 @@ class rkTestPlan {
 public:
     static constexpr std::uint32_t kGrowth = 8;
     static constexpr std::uint32_t kSizeLimit = 1000;
-    // Shown when the plan would have to grow to kSizeLimit slots or more.
+    // The plan grows kGrowth slots at a time and never to kSizeLimit: this many drives fit.
+    static constexpr std::uint32_t kMaxDrives = (kSizeLimit - 1) / kGrowth * kGrowth;
+    static constexpr const char* kLimitText = "Maximum number of configs already set. Unable to add new config";
+    // Shown (kLimitText, "Validation") when the plan would have to grow to kSizeLimit slots or more.
     using Notice = std::function<void(const std::string& text, const std::string& caption)>;
+    // Stores a drive into the slot it is given, already reset; false leaves the slot free (a
+    // dialog that was cancelled).
+    using Fill = std::function<bool(rkDriveConfig& slot)>;
+    enum class Added { drive, cancelled, full };
 
     explicit rkTestPlan(Notice limitNotice = {});
     rkTestPlan(const rkTestPlan&) = delete;
     rkTestPlan& operator=(const rkTestPlan&) = delete;
+
+    // The one way a drive joins the plan: the first free slot, reset, is filled and counted; when
+    // every slot is taken the plan first grows by kGrowth, and at its limit (the notice shown)
+    // nothing changes. A free slot keeps the name it had until it is reset here.
+    Added addDrive(const Fill& fill);
 
     // Makes the array n slots long, keeping the first configCount slots at their indices.
     bool resizeConfigs(std::uint32_t n);
@@ -41,6 +54,9 @@ public:
     bool countStoredSlot(std::uint32_t slot);
 
     rkDriveConfig* configs() const { return configs_.get(); }
+    // The first configCount slots, free ones among them, as a test takes them (a test passes a
+    // free slot over).
+    std::span<rkDriveConfig> drives() const { return {configs_.get(), configCount_}; }
     std::uint32_t configCapacity() const { return configCapacity_; }
     std::uint32_t configCount() const { return configCount_; }
 

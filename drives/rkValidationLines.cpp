@@ -15,7 +15,7 @@ const char* const kD1 = "Creating dummy data for read test...";
 const char* const kD2 = "Creating dummy data for read test";
 const char* const kC = "Processing completed";
 const char* const kF = "Finishing...";
-const char* const kE = "Error. Unable to complete the validation. Please try again.";
+const char* const kE = rkValidationLines::kFailed;
 
 }  // namespace
 

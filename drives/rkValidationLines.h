@@ -8,6 +8,10 @@
 struct rkValidationLines {
     enum Line { header, removalTitle, removalDetail, spaceTitle, spaceDetail, info, readDataTitle, readDataDetail, finish, count };
 
+    // The last line of a validation that failed, and the result of its test where no more
+    // particular line (a drive that does not answer) says why.
+    static constexpr const char* kFailed = "Error. Unable to complete the validation. Please try again.";
+
     std::array<std::string, count> text;
 
     // Applies one report; false for a code that changes nothing. `succeeded` is set by the finish

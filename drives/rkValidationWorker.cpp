@@ -7,7 +7,7 @@
 struct rkValidationWorker::Context {
     std::vector<rkDriveConfig> slots;
     std::uint32_t minutes;
-    std::int32_t mode;
+    rkTestMode mode;
     Pauses pauses;
     std::shared_ptr<rkDriveLocks> locks;
     std::atomic<std::int32_t> stage{kStageStart};
@@ -61,9 +61,9 @@ private:
     // The drive's root still names the folder that was locked; reports the change when not.
     bool unchanged(const rkDriveConfig& slot, std::int32_t stage)
     {
-        if (c_.locks->unchanged(slot.driveName)) return true;
+        if (c_.locks->unchanged(slot.driveNameText())) return true;
         c_.spaceText.clear();
-        report(stage, slot.driveName, rkValidationWorker::kDriveChanged);
+        report(stage, slot.driveNameText(), rkValidationWorker::kDriveChanged);
         return false;
     }
 
@@ -73,7 +73,7 @@ private:
     bool eachConfigured(Step step)
     {
         for (std::size_t i = 0; i < c_.slots.size() && !aborted(); ++i) {
-            if (!c_.slots[i].configured) continue;
+            if (!c_.slots[i].isConfigured()) continue;
             c_.activeSlot.store(static_cast<std::int32_t>(i));
             link_.beat();
             if (!step(c_.slots[i])) return false;
@@ -85,19 +85,19 @@ private:
     {
         // Every drive is held before any is touched: a drive another test uses loses nothing.
         const bool allHeld = eachConfigured([this](const rkDriveConfig& slot) {
-            if (c_.locks->lock(slot.driveName)) return true;
+            if (c_.locks->lock(slot.driveNameText())) return true;
             c_.spaceText.clear();
-            report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kDriveInUse);
+            report(rkValidationWorker::kStageRemoveOldData, slot.driveNameText(), rkValidationWorker::kDriveInUse);
             return false;
         });
         if (!allHeld) return false;
         return eachConfigured([this](const rkDriveConfig& slot) {
             c_.spaceText.clear();
-            report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kProgress);
+            report(rkValidationWorker::kStageRemoveOldData, slot.driveNameText(), rkValidationWorker::kProgress);
             if (!unchanged(slot, rkValidationWorker::kStageRemoveOldData)) return false;
             if (rkStorageSpace::removeTestData(slot) <= 0) {
                 c_.spaceText.clear();
-                report(rkValidationWorker::kStageRemoveOldData, slot.driveName, rkValidationWorker::kFailed);
+                report(rkValidationWorker::kStageRemoveOldData, slot.driveNameText(), rkValidationWorker::kFailed);
                 return false;
             }
             if (!aborted()) link_.pause(c_.pauses.afterRemoval);
@@ -109,15 +109,15 @@ private:
     {
         return eachConfigured([this](const rkDriveConfig& slot) {
             c_.spaceText.clear();
-            report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kProgress);
+            report(rkValidationWorker::kStageCheckSpace, slot.driveNameText(), rkValidationWorker::kProgress);
             if (!unchanged(slot, rkValidationWorker::kStageCheckSpace)) return false;
             const int result = rkStorageSpace::checkStorageSpace(slot, c_.minutes, c_.mode, c_.requiredMB, c_.availableMB);
             c_.spaceText = rkFormat("Available Space=%.3fMB, Required Space=%.3fMB", c_.availableMB, c_.requiredMB);
             if (result <= 0) {
-                report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kFailed);
+                report(rkValidationWorker::kStageCheckSpace, slot.driveNameText(), rkValidationWorker::kFailed);
                 return false;
             }
-            report(rkValidationWorker::kStageCheckSpace, slot.driveName, rkValidationWorker::kProgress);
+            report(rkValidationWorker::kStageCheckSpace, slot.driveNameText(), rkValidationWorker::kProgress);
             if (!aborted()) link_.pause(c_.pauses.afterSpaceCheck);
             return true;
         });
@@ -128,11 +128,11 @@ private:
         if (!rkModeMeasuresRead(c_.mode)) return true;
         return eachConfigured([this](rkDriveConfig& slot) {
             c_.spaceText.clear();
-            report(rkValidationWorker::kStageCreateReadData, slot.driveName, rkValidationWorker::kProgress);
+            report(rkValidationWorker::kStageCreateReadData, slot.driveNameText(), rkValidationWorker::kProgress);
             if (!unchanged(slot, rkValidationWorker::kStageCreateReadData)) return false;
             if (slot.cameraCount() == 0 || slot.reader(0)->writeReadTestData(c_.minutes) <= 0) {
                 c_.spaceText.clear();
-                report(rkValidationWorker::kStageCreateReadData, slot.driveName, rkValidationWorker::kFailed);
+                report(rkValidationWorker::kStageCreateReadData, slot.driveNameText(), rkValidationWorker::kFailed);
                 return false;
             }
             if (!aborted()) link_.pause(c_.pauses.afterReadData);
@@ -147,15 +147,14 @@ private:
 
 }  // namespace
 
-rkValidationWorker::rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count,
-                                       std::uint32_t minutes, std::int32_t mode, Pauses pauses,
+rkValidationWorker::rkValidationWorker(const rkTestSettings& settings, Pauses pauses,
                                        std::shared_ptr<rkDriveLocks> locks)
     : context_(std::make_shared<Context>())
 {
     context_->locks = locks ? std::move(locks) : std::make_shared<rkDriveLocks>();
-    context_->slots.assign(configs, configs + count);
-    context_->minutes = minutes;
-    context_->mode = mode;
+    context_->slots.assign(settings.drives.begin(), settings.drives.end());
+    context_->minutes = settings.minutes;
+    context_->mode = settings.mode;
     context_->pauses = pauses;
 }
 
@@ -169,7 +168,7 @@ std::string rkValidationWorker::activeDrive() const
 {
     // The slots never change after construction, so any thread may read the one named.
     const std::int32_t slot = context_->activeSlot.load();
-    return slot < 0 ? std::string() : context_->slots[static_cast<std::size_t>(slot)].driveName;
+    return slot < 0 ? std::string() : context_->slots[static_cast<std::size_t>(slot)].driveNameText();
 }
 
 std::int32_t rkValidationWorker::stage() const

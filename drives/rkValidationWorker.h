@@ -9,6 +9,7 @@
 
 #include "drives/rkDriveConfig.h"
 #include "drives/rkDriveLocks.h"
+#include "drives/rkTestSettings.h"
 #include "common/rkWorkerChannel.h"
 #include "platform/rkPlatformWorker.h"
 
@@ -41,12 +42,12 @@ public:
 
     using Pauses = rkValidationPauses;
 
-    // Takes a copy of the plan's first `count` slots: a worker that has to be abandoned must never
-    // reach the plan, which lives on after it. The worker locks every configured drive into
+    // Takes a copy of the settings' slots: a worker that has to be abandoned must never reach the
+    // plan, which lives on after it. The worker locks every configured drive into
     // `locks` before it removes anything; whoever runs the test afterwards keeps the set alive
     // until the test has ended. Without a set the worker holds its own until it has finished.
-    rkValidationWorker(const rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
-                       std::int32_t mode, Pauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr);
+    explicit rkValidationWorker(const rkTestSettings& settings, Pauses pauses = {},
+                                std::shared_ptr<rkDriveLocks> locks = nullptr);
 
     // Starts the worker; a worker object runs once.
     void start(std::shared_ptr<rkWorkerChannel> channel);

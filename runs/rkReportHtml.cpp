@@ -86,10 +86,10 @@ std::string row(const std::string& heading, const std::string& cls, const std::s
     return "<tr><th>" + heading + "</th><td class=\"" + cls + "\">" + content + "</td></tr>\n";
 }
 
-std::string modeText(std::int32_t mode)
+std::string modeText(rkTestMode mode)
 {
-    if (mode == rkTestModeWrite) return "Write test";
-    if (mode == rkTestModeRead) return "Read test";
+    if (mode == rkTestMode::write) return "Write test";
+    if (mode == rkTestMode::read) return "Read test";
     return "Write and read test";
 }
 
@@ -111,7 +111,7 @@ const char* outcomeClass(rkRunRecord::Outcome outcome)
     case rkRunRecord::Outcome::sufficient: return "ok";
     case rkRunRecord::Outcome::insufficient:
     case rkRunRecord::Outcome::validationFailed: return "problem";
-    case rkRunRecord::Outcome::running:
+    case rkRunRecord::Outcome::unfinished:
     case rkRunRecord::Outcome::aborted: break;
     }
     return "neutral";

@@ -35,9 +35,8 @@ namespace rkReportJson {
 
 std::string text(const rkRunRecord& record)
 {
-    static const char* const modes[] = {"write", "read", "both"};
     json report;
-    report["mode"] = record.mode() >= 0 && record.mode() <= 2 ? modes[record.mode()] : "both";
+    report["mode"] = record.mode() == rkTestMode::write ? "write" : record.mode() == rkTestMode::read ? "read" : "both";
     report["minutes"] = record.minutes();
     report["seconds"] = record.seconds();
     report["validation"] = json::array();

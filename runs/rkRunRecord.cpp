@@ -10,12 +10,12 @@
 #include "platform/rkPlatformThread.h"
 #include "runs/rkProductVersion.h"
 
-rkRunRecord::rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds)
+rkRunRecord::rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds)
     : rkRunRecord(mode, minutes, seconds, {rkProductVersion(), rkPlatformHost::hostName(), rkPlatformClock::localNow()})
 {
 }
 
-rkRunRecord::rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp)
+rkRunRecord::rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp)
     : mode_(mode), minutes_(minutes), seconds_(seconds), stamp_(std::move(stamp))
 {
 }
@@ -25,8 +25,7 @@ rkRunRecord::VolumeFacts rkRunRecord::volumeFactsOf(const std::string& drive)
     return {rkPlatformVolume::volumeOf(drive), rkStorageSpace::availableMB(drive)};
 }
 
-rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(const rkDriveConfig* configs, std::uint32_t count,
-                                                     std::chrono::milliseconds timeout,
+rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(std::span<const rkDriveConfig> drives, std::chrono::milliseconds timeout,
                                                      std::map<std::string, VolumeFacts>& facts, std::string& unanswered)
 {
     // Shared with the thread that asks: given up on, it must find all of it still there.
@@ -36,8 +35,8 @@ rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(const rkDriveConfig* config
         std::atomic<std::size_t> at{0};
     };
     auto asking = std::make_shared<Asking>();
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (configs[i].configured) asking->drives.push_back(configs[i].driveNameText());
+    for (const rkDriveConfig& config : drives)
+        if (config.isConfigured()) asking->drives.push_back(config.driveNameText());
     const auto result = rkPlatformBoundedCall::run(
         [asking] {
             for (const auto& drive : asking->drives) {
@@ -56,25 +55,24 @@ rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(const rkDriveConfig* config
     return Gathered::unanswered;
 }
 
-void rkRunRecord::notePlan(const rkDriveConfig* configs, std::uint32_t count)
+void rkRunRecord::notePlan(std::span<const rkDriveConfig> drives)
 {
     std::map<std::string, VolumeFacts> facts;
     std::string unanswered;
-    gatherVolumeFacts(configs, count, rkPlatformThread::kStopTimeout, facts, unanswered);
-    notePlan(configs, count, facts);
+    gatherVolumeFacts(drives, rkPlatformThread::kStopTimeout, facts, unanswered);
+    notePlan(drives, facts);
 }
 
-void rkRunRecord::notePlan(const rkDriveConfig* configs, std::uint32_t count, const std::map<std::string, VolumeFacts>& facts)
+void rkRunRecord::notePlan(std::span<const rkDriveConfig> drives, const std::map<std::string, VolumeFacts>& facts)
 {
     plan_.clear();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const rkDriveConfig& config = configs[i];
-        if (!config.configured) continue;
+    for (const rkDriveConfig& config : drives) {
+        if (!config.isConfigured()) continue;
         PlannedDrive drive;
         drive.drive = config.driveNameText();
         drive.cameras = config.cameraCount();
-        drive.bitrateKbps = config.bitrateKbps;
-        drive.ignored = config.ignored == 1;
+        drive.bitrateKbps = config.bitrateKbps();
+        drive.ignored = config.isIgnored();
         drive.expectedMBps = rkStorageSpace::expectedThroughputMBps(config);
         if (const auto found = facts.find(drive.drive); found != facts.end()) {
             drive.volume = found->second.volume;
@@ -97,27 +95,27 @@ void rkRunRecord::addSamples(const std::vector<rkThroughputRun::Row>& rows)
 
 void rkRunRecord::finishRun(const rkThroughputRun& run)
 {
-    finishRun(run.judgedRows(), run.statusText(), run.progress(), run.resultText(), run.insufficient());
+    finishRun(run.judgedRows(), run.statusText(), run.progress(), run.resultText(), run.outcome());
 }
 
 void rkRunRecord::finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
-                            const std::string& progress, const std::string& result, bool insufficient)
+                            const std::string& progress, const std::string& result, Outcome outcome)
 {
     addSamples(judged);
     judged_ = judged;
     status_ = status;
     progress_ = progress;
     result_ = result;
-    outcome_ = insufficient ? Outcome::insufficient : Outcome::sufficient;
+    outcome_ = outcome;
 }
 
-void rkRunRecord::finishWithoutRun(const std::string& status, const std::string& result)
+void rkRunRecord::finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result)
 {
     judged_.clear();
     status_ = status;
     progress_.clear();
     result_ = result;
-    outcome_ = result.empty() ? Outcome::aborted : Outcome::validationFailed;
+    outcome_ = outcome;
 }
 
 const std::vector<rkRunRecord::Sample>& rkRunRecord::samplesOf(const std::string& drive) const

@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "drives/rkTestMode.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformVolume.h"
+#include "runs/rkRunOutcome.h"
 #include "runs/rkThroughputRun.h"
 
 class rkDriveConfig;
@@ -41,7 +44,7 @@ public:
         double requiredMB = 0.0;
     };
     // How the test ended, for the page's verdict.
-    enum class Outcome { running, sufficient, insufficient, validationFailed, aborted };
+    using Outcome = rkRunOutcome;
     struct Sample {
         std::uint32_t second = 0;
         rkThroughputRun::Direction write;
@@ -49,8 +52,8 @@ public:
     };
 
     // `seconds` is the length of the timed phase.
-    rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds);
-    rkRunRecord(std::int32_t mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp);
+    rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds);
+    rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp);
 
     // What the platform tells of a drive's volume now. Asking may block as long as the drive does.
     struct VolumeFacts {
@@ -63,28 +66,28 @@ public:
     // within the timeout; otherwise unanswered names the drive that did not (empty after a stop
     // request).
     enum class Gathered { all, unanswered, interrupted };
-    static Gathered gatherVolumeFacts(const rkDriveConfig* configs, std::uint32_t count, std::chrono::milliseconds timeout,
+    static Gathered gatherVolumeFacts(std::span<const rkDriveConfig> drives, std::chrono::milliseconds timeout,
                                       std::map<std::string, VolumeFacts>& facts, std::string& unanswered);
 
     // Notes every configured drive of the plan with what the platform tells of its volume now,
     // waiting for the drives at most a stream's stop time (a drive that hangs stays unknown).
-    void notePlan(const rkDriveConfig* configs, std::uint32_t count);
+    void notePlan(std::span<const rkDriveConfig> drives);
     // The same with facts gathered beforehand; a drive missing from them is noted with none.
-    void notePlan(const rkDriveConfig* configs, std::uint32_t count, const std::map<std::string, VolumeFacts>& facts);
+    void notePlan(std::span<const rkDriveConfig> drives, const std::map<std::string, VolumeFacts>& facts);
     void addValidation(const std::string& drive, double availableMB, double requiredMB);
     // One tick's rows: the next second of each drive's series.
     void addSamples(const std::vector<rkThroughputRun::Row>& rows);
     // The run as it was judged when it ended: each drive's judged row is its last sample, in the
     // second that was running, and the run's final texts close the record.
     void finishRun(const rkThroughputRun& run);
-    // The same from the judged rows, the final texts and whether any measured direction fell short.
+    // The same from the judged rows, the final texts and the run's outcome.
     void finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status, const std::string& progress,
-                   const std::string& result, bool insufficient);
-    // A test that ended before its timed phase: validation failed (the error as `result`) or was
+                   const std::string& result, Outcome outcome);
+    // A test that ended before its timed phase: validationFailed (the error as `result`) or
     // aborted (no result).
-    void finishWithoutRun(const std::string& status, const std::string& result);
+    void finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result);
 
-    std::int32_t mode() const { return mode_; }
+    rkTestMode mode() const { return mode_; }
     std::uint32_t minutes() const { return minutes_; }
     std::uint32_t seconds() const { return seconds_; }
     const Stamp& stamp() const { return stamp_; }
@@ -99,7 +102,7 @@ public:
     const std::string& result() const { return result_; }
 
 private:
-    std::int32_t mode_;
+    rkTestMode mode_;
     std::uint32_t minutes_;
     std::uint32_t seconds_;
     Stamp stamp_;
@@ -108,6 +111,6 @@ private:
     std::uint32_t ticks_ = 0;
     std::map<std::string, std::vector<Sample>> samples_;
     std::vector<rkThroughputRun::Row> judged_;
-    Outcome outcome_ = Outcome::running;
+    Outcome outcome_ = Outcome::unfinished;
     std::string status_, progress_, result_;
 };

@@ -31,9 +31,8 @@ const std::array<const char*, rkThroughputRun::kColumns>& rkThroughputRun::colum
     return headings;
 }
 
-rkThroughputRun::rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes,
-                                 std::int32_t mode, rkRunStreams& streams)
-    : configs_(configs), count_(count), streams_(&streams), minutes_(minutes), mode_(mode), durationSeconds_(minutes * 60)
+rkThroughputRun::rkThroughputRun(const rkTestSettings& settings, rkRunStreams& streams)
+    : settings_(settings), streams_(&streams), durationSeconds_(settings.minutes * 60)
 {
 }
 
@@ -44,22 +43,22 @@ rkThroughputRun::~rkThroughputRun()
 
 bool rkThroughputRun::participates(const rkDriveConfig& config)
 {
-    return config.configured && config.ignored != 1 && config.cameraCount() > 0;
+    return config.isConfigured() && !config.isIgnored() && config.cameraCount() > 0;
 }
 
 template <typename Visit>
 void rkThroughputRun::forEachParticipant(Visit visit) const
 {
-    for (std::uint32_t i = 0; i < count_; ++i)
-        if (participates(configs_[i])) visit(configs_[i]);
+    for (rkDriveConfig& config : settings_.drives)
+        if (participates(config)) visit(config);
 }
 
 void rkThroughputRun::start()
 {
-    forEachParticipant([this](rkDriveConfig& config) { streams_->start(config, static_cast<rkTestMode>(mode_)); });
+    forEachParticipant([this](rkDriveConfig& config) { streams_->start(config, settings_.mode); });
     statusText_ = "Processing...";
     progressText_.clear();
-    resultText_.clear();
+    outcome_ = rkRunOutcome::unfinished;
     histories_.clear();
     forEachParticipant([this](const rkDriveConfig&) { histories_.emplace_back(); });
     std::vector<std::string> drives;
@@ -101,7 +100,7 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
     row.srNo = srNo;
     row.drive = config.driveNameText();
     row.cameras = config.cameraCount();
-    row.bitrateKbps = config.bitrateKbps;
+    row.bitrateKbps = config.bitrateKbps();
     row.expectedMBps = rkStorageSpace::expectedThroughputMBps(config);
     row.columns[0] = rkFormat("%d", srNo);
     row.columns[1] = row.drive;
@@ -122,8 +121,8 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
         row.columns[firstColumn + 2] = mbps(direction.averageMBps);
         row.columns[firstColumn + 3] = direction.ok ? "OK" : "Problem";
     };
-    fill(row.write, rkModeMeasuresWrite(mode_), kWrite, history.write, 2);
-    fill(row.read, rkModeMeasuresRead(mode_), kRead, history.read, 6);
+    fill(row.write, rkModeMeasuresWrite(settings_.mode), kWrite, history.write, 2);
+    fill(row.read, rkModeMeasuresRead(settings_.mode), kRead, history.read, 6);
     return row;
 }
 
@@ -161,7 +160,7 @@ void rkThroughputRun::showProgress()
 
 void rkThroughputRun::finishTest(bool aborted)
 {
-    insufficient_ = false;
+    bool insufficient = false;
     unsigned streamThreads = 0;
     forEachParticipant([&](const rkDriveConfig& config) {
         streamThreads += streams_->isRunning(config, kWrite) + streams_->isRunning(config, kRead);
@@ -191,7 +190,7 @@ void rkThroughputRun::finishTest(bool aborted)
             Row row = sampleRow(config, static_cast<int>(i) + 1, histories_[i], elapsedMs(), true);
             putDownToProcessor(row.write, processorLimit_.limited(i));
             putDownToProcessor(row.read, processorLimit_.limited(i));
-            if ((row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok)) insufficient_ = true;
+            if ((row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok)) insufficient = true;
             judged_[i] = std::move(row);
             judged[i] = true;
             --left;
@@ -205,7 +204,7 @@ void rkThroughputRun::finishTest(bool aborted)
         statusText_ = "Processing Complete";
         progressText_ = "100% complete.";
     }
-    resultText_ = insufficient_ ? kInsufficient : "Throughput OK";
+    outcome_ = insufficient ? rkRunOutcome::insufficient : rkRunOutcome::sufficient;
 }
 
 void rkThroughputRun::failDrive(const std::string& drive, const std::string& reason)
@@ -218,7 +217,18 @@ void rkThroughputRun::failDrive(const std::string& drive, const std::string& rea
             direction->reason = reason;
             row.columns[resultColumn] = "Problem";
         }
-        insufficient_ = true;
+        outcome_ = rkRunOutcome::insufficient;
     }
-    if (insufficient_) resultText_ = kInsufficient;
+}
+
+std::string rkThroughputRun::resultText() const
+{
+    switch (outcome_) {
+    case rkRunOutcome::sufficient: return "Throughput OK";
+    case rkRunOutcome::insufficient: return kInsufficient;
+    case rkRunOutcome::unfinished:
+    case rkRunOutcome::validationFailed:
+    case rkRunOutcome::aborted: break;
+    }
+    return {};
 }

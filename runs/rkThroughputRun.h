@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "drives/rkDriveConfig.h"
+#include "drives/rkTestSettings.h"
 #include "platform/rkPlatformThread.h"
 #include "runs/rkRunCameraStreams.h"
+#include "runs/rkRunOutcome.h"
 #include "runs/rkRunProcessorLimit.h"
 #include "runs/rkRunStreams.h"
 
@@ -49,8 +51,7 @@ public:
 
     // The plan and the streams are borrowed: the receiver keeps them alive, and the plan unchanged,
     // until the run is destroyed.
-    rkThroughputRun(rkDriveConfig* configs, std::uint32_t count, std::uint32_t minutes, std::int32_t mode,
-                    rkRunStreams& streams = rkRunCameraStreams::instance());
+    explicit rkThroughputRun(const rkTestSettings& settings, rkRunStreams& streams = rkRunCameraStreams::instance());
     // Stops the streams of a run that was never finished, so no thread outlives the test.
     ~rkThroughputRun();
     rkThroughputRun(const rkThroughputRun&) = delete;
@@ -99,15 +100,18 @@ public:
     std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
     // Milliseconds since start() on that clock.
     std::int64_t elapsedMs() const;
-    bool insufficient() const { return insufficient_; }
-    std::uint32_t minutes() const { return minutes_; }
-    std::int32_t mode() const { return mode_; }
+    // Unfinished until finishTest has judged every drive; then sufficient only when every measured
+    // direction of every drive was OK (failDrive may still make it insufficient).
+    rkRunOutcome outcome() const { return outcome_; }
+    std::uint32_t minutes() const { return settings_.minutes; }
+    rkTestMode mode() const { return settings_.mode; }
     // The timed phase lasts the minutes unless a shorter check was asked for (command line).
     void setDurationSeconds(std::uint32_t seconds) { durationSeconds_ = seconds; }
     std::uint32_t durationMs() const { return durationSeconds_ * 1000; }
     const std::string& statusText() const { return statusText_; }
     const std::string& progress() const { return progressText_; }
-    const std::string& resultText() const { return resultText_; }
+    // The outcome in words; empty while it is unfinished.
+    std::string resultText() const;
     // The averages each measured direction had when its drive was judged.
     const std::vector<Row>& judgedRows() const { return judged_; }
 
@@ -122,20 +126,16 @@ private:
     template <typename Visit>
     void forEachParticipant(Visit visit) const;
 
-    rkDriveConfig* configs_;
-    std::uint32_t count_;
+    rkTestSettings settings_;
     rkRunStreams* streams_;
-    std::uint32_t minutes_;
-    std::int32_t mode_;
     std::uint32_t durationSeconds_;
     bool running_ = false;
-    bool insufficient_ = false;
+    rkRunOutcome outcome_ = rkRunOutcome::unfinished;
     std::chrono::steady_clock::time_point startedAt_{};
     // One per participating drive, in plan order.
     std::vector<History> histories_;
     std::string statusText_;
     std::string progressText_;
-    std::string resultText_;
     std::vector<Row> judged_;
     std::chrono::milliseconds stopTimeout_ = rkPlatformThread::kStopTimeout;
     rkRunProcessorLimit processorLimit_;

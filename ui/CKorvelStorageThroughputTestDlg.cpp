@@ -46,19 +46,16 @@ bool CKorvelStorageThroughputTestDlg::runDriveConfig(rkDriveConfig* targetConfig
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool CKorvelStorageThroughputTestDlg::runValidation(rkDriveConfig* configs, std::uint32_t configCount,
-                                                    std::uint32_t minutes, std::int32_t mode,
-                                                    std::shared_ptr<rkDriveLocks> locks, rkValidationFigures& figures)
+bool CKorvelStorageThroughputTestDlg::runValidation(const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
+                                                    rkValidationFigures& figures)
 {
-    rkDlgTestValidation validation(configs, configCount, minutes, mode, this, {}, std::move(locks), &figures);
+    rkDlgTestValidation validation(settings, this, {}, std::move(locks), &figures);
     return validation.exec() == QDialog::Accepted;
 }
 
-void CKorvelStorageThroughputTestDlg::runTestResult(rkDriveConfig* configs, std::uint32_t configCount,
-                                                    std::uint32_t minutes, std::int32_t mode,
-                                                    const rkValidationFigures& figures)
+void CKorvelStorageThroughputTestDlg::runTestResult(const rkTestSettings& settings, const rkValidationFigures& figures)
 {
-    rkDlgTestResult result(configs, configCount, minutes, mode, this, figures);
+    rkDlgTestResult result(settings, this, figures);
     result.exec();
 }
 

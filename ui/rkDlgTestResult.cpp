@@ -10,8 +10,7 @@ const rkDialogTemplate& rkDlgTestResult::dialogTemplate()
     return rkDialogTables::testResult();
 }
 
-rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                 std::int32_t mode, QWidget* parent, const rkValidationFigures& validation)
+rkDlgTestResult::rkDlgTestResult(const rkTestSettings& settings, QWidget* parent, const rkValidationFigures& validation)
     : rkQtDialogView(dialogTemplate(), parent)
 {
     // The dialog's table holds its one button only; the report sits in the context menu instead
@@ -23,7 +22,7 @@ rkDlgTestResult::rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCou
     addAction(saveReportAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     rkAddKeyboardMenu(this);
-    auto logic = std::make_unique<rkLogicTestResult>(*this, configs, configCount, minutes, mode, validation);
+    auto logic = std::make_unique<rkLogicTestResult>(*this, settings, validation);
     test_ = logic.get();
     setLogic(std::move(logic));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "dialogs/rkControlIds.h"
@@ -9,7 +8,6 @@
 #include "runs/rkThroughputRun.h"
 #include "ui/rkQtDialogView.h"
 
-class rkDriveConfig;
 class rkLogicTestResult;
 class QAction;
 
@@ -20,8 +18,8 @@ public:
     static constexpr int kEndTimer = rkIds::testResult::kEndTimer;
     static constexpr int kTickTimer = rkIds::testResult::kTickTimer;
 
-    rkDlgTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
-                    QWidget* parent = nullptr, const rkValidationFigures& validation = {});
+    explicit rkDlgTestResult(const rkTestSettings& settings, QWidget* parent = nullptr,
+                             const rkValidationFigures& validation = {});
     // A test that still runs has its streams stopped by the run's own destructor.
     ~rkDlgTestResult() override = default;
 

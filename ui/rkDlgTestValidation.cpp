@@ -8,13 +8,11 @@ const rkDialogTemplate& rkDlgTestValidation::dialogTemplate()
     return rkDialogTables::validation();
 }
 
-rkDlgTestValidation::rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                         std::int32_t mode, QWidget* parent, rkValidationPauses pauses,
+rkDlgTestValidation::rkDlgTestValidation(const rkTestSettings& settings, QWidget* parent, rkValidationPauses pauses,
                                          std::shared_ptr<rkDriveLocks> locks, rkValidationFigures* figures)
     : rkQtDialogView(dialogTemplate(), parent)
 {
-    auto logic = std::make_unique<rkLogicValidation>(*this, rkGuiPoster(), configs, configCount, minutes, mode, pauses,
-                                                     std::move(locks), figures);
+    auto logic = std::make_unique<rkLogicValidation>(*this, rkGuiPoster(), settings, pauses, std::move(locks), figures);
     validation_ = logic.get();
     setLogic(std::move(logic));
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "dialogs/rkDialogOpener.h"
 #include "drives/rkValidationWorker.h"
 #include "ui/rkQtDialogView.h"
 
-class rkDriveConfig;
 class rkLogicValidation;
 
 // "Validating Drives For Test" in Qt: the view of rkLogicValidation, which runs the validation
@@ -15,8 +13,7 @@ class rkLogicValidation;
 class rkDlgTestValidation : public rkQtDialogView {
 public:
     // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
-    rkDlgTestValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
-                        QWidget* parent = nullptr, rkValidationPauses pauses = {},
+    explicit rkDlgTestValidation(const rkTestSettings& settings, QWidget* parent = nullptr, rkValidationPauses pauses = {},
                         std::shared_ptr<rkDriveLocks> locks = nullptr, rkValidationFigures* figures = nullptr);
 
     static const rkDialogTemplate& dialogTemplate();

@@ -17,20 +17,19 @@ bool rkWin32RunDriveConfig(HWND owner, rkDriveConfig* targetConfig, const rkTest
     return view.runModal(owner) == rkDialogResult::ok;
 }
 
-bool rkWin32RunValidation(HWND owner, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                          std::int32_t mode, std::shared_ptr<rkDriveLocks> locks, rkValidationFigures* figures)
+bool rkWin32RunValidation(HWND owner, const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
+                          rkValidationFigures* figures)
 {
     rkWin32DialogView view(rkDialogTables::validation());
-    view.setLogic(std::make_unique<rkLogicValidation>(view, rkWin32Poster(), configs, configCount, minutes, mode,
-                                                      rkValidationPauses{}, std::move(locks), figures));
+    view.setLogic(std::make_unique<rkLogicValidation>(view, rkWin32Poster(), settings, rkValidationPauses{}, std::move(locks),
+                                                      figures));
     return view.runModal(owner) == rkDialogResult::ok;
 }
 
-void rkWin32RunTestResult(HWND owner, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                          std::int32_t mode, const rkValidationFigures& figures)
+void rkWin32RunTestResult(HWND owner, const rkTestSettings& settings, const rkValidationFigures& figures)
 {
     rkWin32TestResultView view;
-    view.setLogic(std::make_unique<rkLogicTestResult>(view, configs, configCount, minutes, mode, figures));
+    view.setLogic(std::make_unique<rkLogicTestResult>(view, settings, figures));
     view.runModal(owner);
 }
 

@@ -16,10 +16,9 @@ class rkTestPlan;
 // owner; each returns once its dialog has closed.
 
 bool rkWin32RunDriveConfig(HWND owner, rkDriveConfig* targetConfig, const rkTestPlan* plan, bool editMode);
-bool rkWin32RunValidation(HWND owner, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                          std::int32_t mode, std::shared_ptr<rkDriveLocks> locks, rkValidationFigures* figures = nullptr);
-void rkWin32RunTestResult(HWND owner, rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                          std::int32_t mode, const rkValidationFigures& figures = {});
+bool rkWin32RunValidation(HWND owner, const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
+                          rkValidationFigures* figures = nullptr);
+void rkWin32RunTestResult(HWND owner, const rkTestSettings& settings, const rkValidationFigures& figures = {});
 void rkWin32RunFileCopy(HWND owner, const std::string& sourceDrive, const std::string& destinationDrive,
                         std::uint32_t fileSizeMB);
 void rkWin32RunAbout(HWND owner);

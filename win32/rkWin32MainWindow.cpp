@@ -48,17 +48,15 @@ bool rkWin32MainWindow::runDriveConfig(rkDriveConfig* targetConfig, bool editMod
     return rkWin32RunDriveConfig(window(), targetConfig, &main_->plan(), editMode);
 }
 
-bool rkWin32MainWindow::runValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                      std::int32_t mode, std::shared_ptr<rkDriveLocks> locks,
+bool rkWin32MainWindow::runValidation(const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
                                       rkValidationFigures& figures)
 {
-    return rkWin32RunValidation(window(), configs, configCount, minutes, mode, std::move(locks), &figures);
+    return rkWin32RunValidation(window(), settings, std::move(locks), &figures);
 }
 
-void rkWin32MainWindow::runTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes,
-                                      std::int32_t mode, const rkValidationFigures& figures)
+void rkWin32MainWindow::runTestResult(const rkTestSettings& settings, const rkValidationFigures& figures)
 {
-    rkWin32RunTestResult(window(), configs, configCount, minutes, mode, figures);
+    rkWin32RunTestResult(window(), settings, figures);
 }
 
 void rkWin32MainWindow::runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,

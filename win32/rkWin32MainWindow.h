@@ -27,10 +27,9 @@ protected:
 
 private:
     bool runDriveConfig(rkDriveConfig* targetConfig, bool editMode) override;
-    bool runValidation(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
-                       std::shared_ptr<rkDriveLocks> locks, rkValidationFigures& figures) override;
-    void runTestResult(rkDriveConfig* configs, std::uint32_t configCount, std::uint32_t minutes, std::int32_t mode,
-                       const rkValidationFigures& figures) override;
+    bool runValidation(const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
+                       rkValidationFigures& figures) override;
+    void runTestResult(const rkTestSettings& settings, const rkValidationFigures& figures) override;
     void runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,
                      std::uint32_t fileSizeMB) override;
     void runAbout() override;

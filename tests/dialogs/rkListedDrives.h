@@ -53,9 +53,11 @@ inline rkDriveConfig rkPlanSlot(const std::string& root, std::uint32_t cameras, 
 // Stores a drive in the plan's first free slot, as an accepted "Add Drive" does; the slot's index.
 inline std::uint32_t rkAddToPlan(rkTestPlan& plan, const rkDriveConfig& config)
 {
-    if (plan.configCapacity() == 0) plan.resizeConfigs(rkTestPlan::kGrowth);
-    const std::uint32_t slot = plan.findFreeSlot();
-    plan.configs()[slot] = config;
-    plan.countStoredSlot(slot);
-    return slot;
+    std::uint32_t index = plan.configCapacity();
+    plan.addDrive([&](rkDriveConfig& slot) {
+        slot = config;
+        index = static_cast<std::uint32_t>(&slot - plan.configs());
+        return true;
+    });
+    return index;
 }

@@ -67,9 +67,9 @@ TEST(rkLogicDriveConfig, AddOpensWithTheDefaultsAndStoresThem)
     EXPECT_TRUE(view.asked.empty());
     EXPECT_EQ(slot.driveNameText(), drives.root(1));
     EXPECT_EQ(slot.cameraCount(), 3u);
-    EXPECT_EQ(slot.bitrateKbps, 2048u);
-    EXPECT_EQ(slot.ignored, 1);
-    EXPECT_EQ(slot.configured, 1);
+    EXPECT_EQ(slot.bitrateKbps(), 2048u);
+    EXPECT_TRUE(slot.isIgnored());
+    EXPECT_TRUE(slot.isConfigured());
 }
 
 TEST(rkLogicDriveConfig, NumbersAreCheckedInOrderAndOnlyTheFirstFailureShows)
@@ -101,7 +101,7 @@ TEST(rkLogicDriveConfig, NumbersAreCheckedInOrderAndOnlyTheFirstFailureShows)
             EXPECT_TRUE(dialog.view.asked.empty());
             EXPECT_EQ(dialog.view.closed, std::vector<rkDialogResult>{rkDialogResult::ok});
             EXPECT_EQ(std::to_string(slot.cameraCount()), c.cameras);
-            EXPECT_EQ(std::to_string(slot.bitrateKbps), c.bitrate);
+            EXPECT_EQ(std::to_string(slot.bitrateKbps()), c.bitrate);
             continue;
         }
         ASSERT_EQ(dialog.view.asked.size(), 1u);
@@ -109,7 +109,7 @@ TEST(rkLogicDriveConfig, NumbersAreCheckedInOrderAndOnlyTheFirstFailureShows)
         EXPECT_EQ(dialog.view.asked[0].icon, rkQuestionIcon::warning);
         EXPECT_EQ(dialog.view.focused, c.focused);
         EXPECT_TRUE(dialog.view.isOpen());
-        EXPECT_EQ(slot.configured, 0);
+        EXPECT_FALSE(slot.isConfigured());
         EXPECT_EQ(slot.cameraCount(), 0u);
     }
 }
@@ -136,8 +136,8 @@ TEST(rkLogicDriveConfig, CancelAsksFirstAndLeavesTheSlotAsItWas)
         EXPECT_EQ(dialog.view.asked[0].buttons, rkQuestionButtons::yesNo);
         EXPECT_EQ(slot.driveNameText(), drives.root(1));
         EXPECT_EQ(slot.cameraCount(), 3u);
-        EXPECT_EQ(slot.bitrateKbps, 2048u);
-        EXPECT_EQ(slot.ignored, 0);
+        EXPECT_EQ(slot.bitrateKbps(), 2048u);
+        EXPECT_FALSE(slot.isIgnored());
     }
 }
 

@@ -39,19 +39,24 @@ public:
         }
         return view.closed.back() == rkDialogResult::ok;
     }
-    bool runValidation(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, std::int32_t mode,
-                       std::shared_ptr<rkDriveLocks> locks, rkValidationFigures& figures) override
+    bool runValidation(const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
+                       rkValidationFigures& figures) override
     {
-        opened.push_back("validation " + std::to_string(count) + " " + std::to_string(minutes) + " " +
-                         std::to_string(mode) + (locks ? " locked" : ""));
+        opened.push_back("validation " + describe(settings) + (locks ? " locked" : ""));
         figures = validationFigures;
         return validationAccepted;
     }
-    void runTestResult(rkDriveConfig*, std::uint32_t count, std::uint32_t minutes, std::int32_t mode,
-                       const rkValidationFigures& figures) override
+    void runTestResult(const rkTestSettings& settings, const rkValidationFigures& figures) override
     {
         testFigures = figures;
-        opened.push_back("test " + std::to_string(count) + " " + std::to_string(minutes) + " " + std::to_string(mode));
+        opened.push_back("test " + describe(settings));
+    }
+    // The slots counted, the minutes and the mode's number; the slots must be the plan's own.
+    std::string describe(const rkTestSettings& settings) const
+    {
+        EXPECT_EQ(settings.drives.data(), plan->configs()) << "the test works on the plan itself";
+        return std::to_string(settings.drives.size()) + " " + std::to_string(settings.minutes) + " " +
+               std::to_string(static_cast<std::int32_t>(settings.mode));
     }
     void runFileCopy(const std::string& source, const std::string& destination, std::uint32_t fileSizeMB) override
     {
@@ -238,8 +243,8 @@ TEST(rkLogicMainWindow, RemoveAnsweredNoKeepsTheRow)
 
 TEST(rkLogicMainWindow, ThroughputTestTakesTheChosenDurationAndModeAndFollowsOnlyAnAcceptedValidation)
 {
-    const std::string write = std::to_string(rkTestModeWrite);
-    const std::string read = std::to_string(rkTestModeRead);
+    const std::string write = std::to_string(static_cast<std::int32_t>(rkTestMode::write));
+    const std::string read = std::to_string(static_cast<std::int32_t>(rkTestMode::read));
     struct Case {
         int duration;
         int mode;

@@ -35,7 +35,7 @@ bool writerRuns(const std::vector<rkDriveConfig>& plan)
 struct RunningTest {
     RunningTest()
         : plan{rkPlanSlot(a.root(), 1, 32), rkPlanSlot(b.root(), 1, 32, true)},
-          logic(std::make_unique<rkLogicTestResult>(view, plan.data(), 2u, 1u, rkTestModeWrite))
+          logic(std::make_unique<rkLogicTestResult>(view, rkTestSettings{plan, 1, rkTestMode::write}))
     {
         view.attach(*logic);
         logic->onInit();
@@ -101,7 +101,7 @@ TEST(rkLogicTestResult, TheReportIsOfferedOnceTheTestHasEndedWithTheValidationFi
     rkTestFolder drive;
     std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32)};
     rkRecordingView view;
-    rkLogicTestResult logic(view, plan.data(), 1u, 1u, rkTestModeWrite, {{drive.root(), 5000.0, 2100.0}});
+    rkLogicTestResult logic(view, rkTestSettings{plan, 1, rkTestMode::write}, {{drive.root(), 5000.0, 2100.0}});
     view.attach(logic);
     logic.onInit();
     logic.onShown();
@@ -112,7 +112,7 @@ TEST(rkLogicTestResult, TheReportIsOfferedOnceTheTestHasEndedWithTheValidationFi
     EXPECT_TRUE(view.enabled.at(ids::kSaveReport));
     ASSERT_EQ(logic.record().validation().size(), 1u);
     EXPECT_EQ(logic.record().validation()[0].availableMB, 5000.0);
-    EXPECT_NE(logic.record().outcome(), rkRunRecord::Outcome::running) << "the record is closed";
+    EXPECT_NE(logic.record().outcome(), rkRunRecord::Outcome::unfinished) << "the record is closed";
 }
 
 // "Save Report...": nothing is asked while the test runs; once it has ended, the "Save As" dialog
@@ -135,7 +135,7 @@ TEST(rkLogicTestResult, SaveReportWritesThePageWholeToTheChosenFileOnceTheTestHa
         rkTestFolder drive, reports;
         std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32)};
         rkRecordingView view;
-        rkLogicTestResult logic(view, plan.data(), 1u, 1u, rkTestModeWrite);
+        rkLogicTestResult logic(view, rkTestSettings{plan, 1, rkTestMode::write});
         view.attach(logic);
         logic.onInit();
         logic.onShown();

@@ -48,10 +48,9 @@ bool hasReadData(const rkTestFolder& drive)
 
 // A validation of the plan over a recording view, opened and shown as its caller does.
 struct Validation {
-    Validation(std::vector<rkDriveConfig>& plan, std::int32_t mode, rkValidationPauses pauses = kShortPauses,
+    Validation(std::vector<rkDriveConfig>& plan, rkTestMode mode, rkValidationPauses pauses = kShortPauses,
                rkValidationFigures* figures = nullptr)
-        : logic(std::make_unique<rkLogicValidation>(view, view.poster(), plan.data(),
-                                                    static_cast<std::uint32_t>(plan.size()), 1, mode, pauses, nullptr,
+        : logic(std::make_unique<rkLogicValidation>(view, view.poster(), rkTestSettings{plan, 1, mode}, pauses, nullptr,
                                                     figures))
     {
         view.attach(*logic);
@@ -72,8 +71,8 @@ struct Validation {
 
 TEST(rkLogicValidation, ASuccessfulValidationShowsEachStageAndEndsWithOk)
 {
-    for (const std::int32_t mode : {rkTestModeWrite, rkTestModeRead}) {
-        SCOPED_TRACE(mode);
+    for (const rkTestMode mode : {rkTestMode::write, rkTestMode::read}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         rkTestFolder a, b;
         for (const rkTestFolder* drive : {&a, &b}) writeWholeFile(oldFile(*drive), "earlier test");
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32), rkPlanSlot(b.root(), 1, 32)};
@@ -93,7 +92,7 @@ TEST(rkLogicValidation, ASuccessfulValidationShowsEachStageAndEndsWithOk)
         EXPECT_NE(std::find(headers.begin(), headers.end(), kH1), headers.end());
         EXPECT_TRUE(validation.view.asked.empty());
         EXPECT_FALSE(fs::exists(oldFile(a)) || fs::exists(oldFile(b)));
-        EXPECT_EQ(hasReadData(a), mode == rkTestModeRead);
+        EXPECT_EQ(hasReadData(a), mode == rkTestMode::read);
     }
 }
 
@@ -103,7 +102,7 @@ TEST(rkLogicValidation, EachDrivesSpaceFiguresAreKeptForTheReport)
     rkTestFolder a, b;
     std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32), rkPlanSlot(b.root(), 4, 2048)};
     rkValidationFigures figures;
-    Validation validation(plan, rkTestModeWrite, kShortPauses, &figures);
+    Validation validation(plan, rkTestMode::write, kShortPauses, &figures);
     validation.logic->onShown();
     ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.isOpen(); }));
     ASSERT_EQ(figures.size(), 2u);
@@ -121,7 +120,7 @@ TEST(rkLogicValidation, AFailedDriveKeepsTheDialogOpenUntilAbortIsAnsweredYes)
     rkTestFolder a;
     // A root that does not exist has no free space at all.
     std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32), rkPlanSlot("/no/such/drive/", 1, 32)};
-    Validation validation(plan, rkTestModeRead);
+    Validation validation(plan, rkTestMode::read);
     validation.logic->onShown();
     ASSERT_TRUE(validation.view.deliverUntil([&] { return validation.view.text(ids::kFinish) == kE; }));
     ASSERT_TRUE(waitUntil([&] { return !validation.logic->isWorkerRunning(); }));
@@ -158,7 +157,7 @@ TEST(rkLogicValidation, OnlyAbortAnsweredYesEndsARunningValidation)
         rkTestFolder a;
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
         // The product's own pauses: the command comes while the worker sleeps after its removal step.
-        Validation validation(plan, rkTestModeWrite, {});
+        Validation validation(plan, rkTestMode::write, {});
         validation.logic->onShown();
         ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.text(ids::kRemovalTitle).empty(); }));
         validation.view.answer(c.answer);
@@ -173,7 +172,7 @@ TEST(rkLogicValidation, ReportsAfterTheEndChangeNothing)
 {
     rkTestFolder a;
     std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
-    Validation validation(plan, rkTestModeWrite);
+    Validation validation(plan, rkTestMode::write);
     validation.logic->onShown();
     ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.text(ids::kHeader).empty(); }));
     validation.view.answer(rkAnswer::yes);
@@ -197,7 +196,7 @@ TEST(rkLogicValidation, AFinishDuringTheAbortQuestionWaitsForTheAnswer)
     for (const Case& c : {Case{rkAnswer::yes, rkDialogResult::cancel}, Case{rkAnswer::no, rkDialogResult::ok}}) {
         rkTestFolder a;
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
-        Validation validation(plan, rkTestModeWrite);
+        Validation validation(plan, rkTestMode::write);
         bool finishShownWhileAsking = false;
         bool openWhileAsking = false;
         // Like a real box, the question lets reports in until it is answered.
@@ -220,7 +219,7 @@ TEST(rkLogicValidation, DestroyingTheLogicStopsTheWorkerBeforeItsNextStage)
     rkTestFolder a;
     std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
     // The product's own pauses; the end comes right after the space check of a read test.
-    Validation validation(plan, rkTestModeRead, {});
+    Validation validation(plan, rkTestMode::read, {});
     validation.logic->onShown();
     ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.text(ids::kInfo).empty(); }));
     validation.view.answer(rkAnswer::yes);
@@ -239,7 +238,7 @@ TEST(rkLogicValidation, AFinishedWorkerIsLeftToItsLastPauseHoldingNoDrive)
     std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
     // Longer than a stop waits: a dialog that stopped this worker would have to give it up.
     const rkValidationPauses longLastPause{10ms, 10ms, 10ms, 2 * rkPlatformThread::kStopTimeout};
-    Validation validation(plan, rkTestModeWrite, longLastPause);
+    Validation validation(plan, rkTestMode::write, longLastPause);
     validation.logic->onShown();
     ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.isOpen(); }));
     ASSERT_EQ(validation.view.closed, std::vector<rkDialogResult>{rkDialogResult::ok});
@@ -258,7 +257,7 @@ TEST(rkLogicValidation, AnUnfinishedWorkerIsStoppedWithItsDialog)
     rkTestFolder a;
     std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
     const rkValidationPauses longFirstPause{2000ms, 10ms, 10ms, 10ms};
-    Validation validation(plan, rkTestModeWrite, longFirstPause);
+    Validation validation(plan, rkTestMode::write, longFirstPause);
     validation.logic->onShown();
     ASSERT_TRUE(validation.view.deliverUntil([&] { return validation.view.text(ids::kRemovalDetail) == kC; }));
     validation.view.answer(rkAnswer::yes);
@@ -284,7 +283,7 @@ TEST(rkLogicValidation, AWorkerSilentOnADriveThatHangsEndsTheValidationNamingThe
     writeWholeFile(drive.path() / "KorvelRecordingTest" / "VideoStreams2Write" / "old.vit", "old");
     ASSERT_TRUE(drive.freeze());
     std::vector<rkDriveConfig> plan = {rkPlanSlot(drive.root(), 1, 32)};
-    Validation validation(plan, rkTestModeWrite);
+    Validation validation(plan, rkTestMode::write);
     validation.logic->onShown();
     EXPECT_TRUE(validation.view.timerRuns(ids::kWatchTimer));
     const std::string stalled = "Error. The drive does not answer: " + drive.root() + " (deleting data from previous tests";

@@ -12,10 +12,10 @@
 
 namespace {
 
-rkDriveConfig configured(const std::string& drive, std::uint32_t cameras, std::uint32_t kbps)
+rkDriveConfig configured(const std::string& drive, std::uint32_t cameras, std::uint32_t kbps, bool ignore = false)
 {
     rkDriveConfig config;
-    config.applySettings(drive, cameras, kbps, false);
+    config.applySettings(drive, cameras, kbps, ignore);
     return config;
 }
 
@@ -33,7 +33,9 @@ TEST(rkDriveConfig, StreamsAreNamedPerCameraAndCarryDriveAndBitrate)
         EXPECT_EQ(config.writer(i)->drivePath(), "/mnt/video1/");
         EXPECT_EQ(config.reader(i)->bitrateKbps(), 2048u);
     }
-    EXPECT_EQ(config.configured, 1);
+    EXPECT_TRUE(config.isConfigured());
+    EXPECT_FALSE(config.isIgnored());
+    EXPECT_EQ(config.bitrateKbps(), 2048u);
 
     rkDriveConfig big;
     big.createStreams(1235);
@@ -61,7 +63,7 @@ TEST(rkDriveConfig, StreamsMadeOnUseCarryTheSettingsOfTheLastCreateOrReconfigure
     rkCameraStream* first = config.writer(0);
     // Changed fields reach the streams only through reconfigureStreams, made or not yet made.
     config.setDriveName("/b/");
-    config.bitrateKbps = 2048;
+    config.setBitrateKbps(2048);
     EXPECT_EQ(config.writer(1)->drivePath(), "/a/");
     EXPECT_EQ(config.reader(2)->bitrateKbps(), 64u);
     config.reconfigureStreams();
@@ -86,7 +88,7 @@ TEST(rkDriveConfig, CreateStreamsWithZeroAndReconfigureWithoutStreams)
     rkDriveConfig config = configured("/a/", 2, 64);
     config.createStreams(0);
     EXPECT_EQ(config.cameraCount(), 0u);
-    config.bitrateKbps = 128;
+    config.setBitrateKbps(128);
     EXPECT_TRUE(config.reconfigureStreams());
     EXPECT_EQ(config.cameraCount(), 0u);
 }
@@ -95,7 +97,7 @@ TEST(rkDriveConfig, ReconfigureAppliesTheNewDriveAndBitrateToEveryStream)
 {
     rkDriveConfig config = configured("/a/", 2, 64);
     config.setDriveName("/b/");
-    config.bitrateKbps = 102400;
+    config.setBitrateKbps(102400);
     config.reconfigureStreams();
     for (std::uint32_t i = 0; i < 2; ++i) {
         EXPECT_EQ(config.writer(i)->drivePath(), "/b/");
@@ -105,8 +107,7 @@ TEST(rkDriveConfig, ReconfigureAppliesTheNewDriveAndBitrateToEveryStream)
 
 TEST(rkDriveConfig, ACopyOwnsItsStreams)
 {
-    auto source = std::make_unique<rkDriveConfig>(configured("/mnt/x/", 2, 512));
-    source->ignored = 1;
+    auto source = std::make_unique<rkDriveConfig>(configured("/mnt/x/", 2, 512, /*ignore*/ true));
     // Made before the copy, so that the copy has a stream of its own to show for it.
     rkCameraStream* original = source->writer(0);
     rkDriveConfig copy;
@@ -117,7 +118,9 @@ TEST(rkDriveConfig, ACopyOwnsItsStreams)
     EXPECT_EQ(copy.writer(1)->name(), "VC_Cam001_TestW");
     EXPECT_EQ(copy.writer(1)->bitrateKbps(), 512u);
     EXPECT_EQ(copy.driveNameText(), "/mnt/x/");
-    EXPECT_EQ(copy.ignored, 1);
+    EXPECT_TRUE(copy.isIgnored());
+    EXPECT_TRUE(copy.isConfigured());
+    EXPECT_EQ(copy.bitrateKbps(), 512u);
 
     copy = copy;
     EXPECT_EQ(copy.cameraCount(), 2u);
@@ -141,18 +144,22 @@ TEST(rkDriveConfig, StartStreamsStartsOnlyTheFirstStreamsOfTheMode)
     rkTestFolder drive;
     rkDriveConfig config = configured(drive.root(), 5, 32);
 
-    config.startStreams(rkTestModeWrite);
+    config.startStreams(rkTestMode::write);
     EXPECT_TRUE(config.writer(0)->isWriterRunning());
     EXPECT_FALSE(config.reader(0)->isReaderRunning());
     for (std::uint32_t i = 1; i < 5; ++i) EXPECT_FALSE(config.writer(i)->isWriterRunning());
 
-    config.startStreams(rkTestModeWriteAndRead);
+    config.startStreams(rkTestMode::writeAndRead);
     EXPECT_TRUE(config.writer(0)->isWriterRunning());
     EXPECT_TRUE(config.reader(0)->isReaderRunning());
     for (std::uint32_t i = 1; i < 5; ++i) EXPECT_FALSE(config.reader(i)->isReaderRunning());
 
     config.reset();
     EXPECT_EQ(config.cameraCount(), 0u) << "reset stops and destroys the streams";
+    EXPECT_EQ(config.driveNameText(), "");
+    EXPECT_EQ(config.bitrateKbps(), 0u);
+    EXPECT_FALSE(config.isConfigured());
+    EXPECT_FALSE(config.isIgnored());
 }
 
 #if !defined(_WIN32)  // the address-space cap is POSIX's

@@ -35,15 +35,15 @@ TEST(rkStorageSpace, RequiredSpaceOfTheWorkedExample)
     rkTestFolder folder;
     const rkDriveConfig config = drive(folder.root(), 10, 4096);
     struct Case {
-        std::int32_t mode;
+        rkTestMode mode;
         double required;
     };
-    const Case cases[] = {{rkTestModeWrite, 3698.0000358}, {rkTestModeRead, 2378.0000072},
-                          {rkTestModeWriteAndRead, 4028.0000429}};
+    const Case cases[] = {{rkTestMode::write, 3698.0000358}, {rkTestMode::read, 2378.0000072},
+                          {rkTestMode::writeAndRead, 4028.0000429}};
     for (const auto& c : cases) {
         double required = -1, available = -1;
         const int result = rkStorageSpace::checkStorageSpace(config, 5, c.mode, required, available);
-        EXPECT_NEAR(required, c.required, 1e-7) << c.mode;
+        EXPECT_NEAR(required, c.required, 1e-7) << static_cast<int>(c.mode);
         EXPECT_GT(available, 0.0);
         EXPECT_EQ(result, available < required ? -1 : 1);
     }
@@ -54,7 +54,7 @@ TEST(rkStorageSpace, NoCamerasOrNoBitrateNeedExactlyTheReserve)
     rkTestFolder folder;
     for (const auto& config : {drive(folder.root(), 0, 4096), drive(folder.root(), 3, 0)}) {
         double required = -1, available = -1;
-        rkStorageSpace::checkStorageSpace(config, 60, rkTestModeWrite, required, available);
+        rkStorageSpace::checkStorageSpace(config, 60, rkTestMode::write, required, available);
         EXPECT_EQ(required, 2048.0);
     }
 }
@@ -69,7 +69,7 @@ TEST(rkStorageSpace, AMissingDriveHasNothingAvailableAndPassesOnlyWhenIgnored)
     for (const Case c : {Case{false, -1, 2048.0 + 5 * 60 * 0.00429687510244548}, Case{true, 1, 0.0}}) {
         double required = -1, available = -1;
         const rkDriveConfig config = drive("/no/such/drive/", 1, 32, c.ignore);
-        EXPECT_EQ(rkStorageSpace::checkStorageSpace(config, 5, rkTestModeWrite, required, available), c.result);
+        EXPECT_EQ(rkStorageSpace::checkStorageSpace(config, 5, rkTestMode::write, required, available), c.result);
         EXPECT_EQ(available, 0.0);
         EXPECT_NEAR(required, c.required, 1e-6);
     }

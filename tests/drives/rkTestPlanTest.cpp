@@ -17,17 +17,17 @@ struct Notices {
     }
 };
 
-// Adds a drive the way the main window does: a free slot, reset, stored, counted.
+// Adds a drive the way the main window and the command line do.
 std::uint32_t add(rkTestPlan& plan, const std::string& drive)
 {
-    std::uint32_t slot = plan.findFreeSlot();
-    if (slot >= plan.configCapacity()) {
-        EXPECT_TRUE(plan.resizeConfigs(plan.configCapacity() + rkTestPlan::kGrowth));
-        slot = plan.findFreeSlot();
-    }
-    plan.configs()[slot].reset();
-    plan.configs()[slot].applySettings(drive, 2, 256, false);
-    EXPECT_TRUE(plan.countStoredSlot(slot));
+    std::uint32_t slot = plan.configCapacity();
+    EXPECT_EQ(plan.addDrive([&](rkDriveConfig& config) {
+        EXPECT_EQ(config.driveNameText(), "") << "the slot is reset before it is filled";
+        slot = static_cast<std::uint32_t>(&config - plan.configs());
+        config.applySettings(drive, 2, 256, false);
+        return true;
+    }),
+              rkTestPlan::Added::drive);
     return slot;
 }
 
@@ -63,11 +63,21 @@ TEST(rkTestPlan, AFreeSlotKeepsItsNameUntilReused)
     remove(plan, "/c/");
     remove(plan, "/d/");
     EXPECT_EQ(plan.configCount(), 3u);
-    const std::uint32_t slot = plan.findFreeSlot();
-    EXPECT_EQ(slot, 0u);
-    plan.configs()[slot].reset();  // the addition resets the slot before the dialog opens
-    EXPECT_TRUE(plan.driveConfigExists("/d/")) << "free slot 1 still carries the name";
-    EXPECT_FALSE(plan.driveConfigExists("/c/"));
+    EXPECT_EQ(plan.findFreeSlot(), 0u);
+    // The addition resets the slot before its dialog opens; the user then cancels.
+    bool asked = false;
+    EXPECT_EQ(plan.addDrive([&](rkDriveConfig& slot) {
+        asked = true;
+        EXPECT_EQ(&slot, &plan.configs()[0]);
+        EXPECT_TRUE(plan.driveConfigExists("/d/")) << "free slot 1 still carries the name";
+        EXPECT_FALSE(plan.driveConfigExists("/c/"));
+        return false;
+    }),
+              rkTestPlan::Added::cancelled);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(plan.configCount(), 3u);
+    EXPECT_EQ(plan.findFreeSlot(), 0u) << "a cancelled addition leaves its slot free";
+    EXPECT_FALSE(plan.configs()[0].isConfigured());
 }
 
 TEST(rkTestPlan, RemovingTheLastRowDropsEveryTrailingFreeSlot)
@@ -98,7 +108,7 @@ TEST(rkTestPlan, GrowingKeepsSlotsInPlaceWithStreamsOfTheirOwn)
     EXPECT_EQ(plan.configs()[5].driveNameText(), "/d5/");
     EXPECT_NE(plan.configs()[5].writer(0), before);
     EXPECT_EQ(plan.configs()[5].writer(0)->bitrateKbps(), 256u);
-    EXPECT_EQ(plan.configs()[3].configured, 0) << "a free slot stays free";
+    EXPECT_FALSE(plan.configs()[3].isConfigured()) << "a free slot stays free";
     EXPECT_EQ(plan.configs()[3].driveNameText(), "/d3/");
 }
 
@@ -109,6 +119,31 @@ TEST(rkTestPlan, TheLimitIsShownAndChangesNothing)
     ASSERT_TRUE(plan.resizeConfigs(992));
     EXPECT_FALSE(plan.resizeConfigs(1000));
     EXPECT_EQ(plan.configCapacity(), 992u);
+    ASSERT_EQ(notices.shown.size(), 1u);
+    EXPECT_EQ(notices.shown[0].first, "Maximum number of configs already set. Unable to add new config");
+    EXPECT_EQ(notices.shown[0].second, "Validation");
+}
+
+TEST(rkTestPlan, AdditionsGrowThePlanUpToItsLimitThenShowItAndChangeNothing)
+{
+    Notices notices;
+    rkTestPlan plan(notices.sink());
+    ASSERT_EQ(rkTestPlan::kMaxDrives, 992u);
+    for (std::uint32_t i = 0; i < rkTestPlan::kMaxDrives; ++i) {
+        add(plan, "/d" + std::to_string(i) + "/");
+        if (i == 0) {
+            EXPECT_EQ(plan.configCapacity(), rkTestPlan::kGrowth) << "an empty plan grows by one step";
+        }
+    }
+    EXPECT_EQ(plan.configCount(), rkTestPlan::kMaxDrives);
+    EXPECT_EQ(plan.configCapacity(), rkTestPlan::kMaxDrives);
+    EXPECT_TRUE(notices.shown.empty());
+
+    bool asked = false;
+    EXPECT_EQ(plan.addDrive([&](rkDriveConfig&) { return asked = true; }), rkTestPlan::Added::full);
+    EXPECT_FALSE(asked) << "no slot is offered beyond the limit";
+    EXPECT_EQ(plan.configCount(), rkTestPlan::kMaxDrives);
+    EXPECT_EQ(plan.configs()[rkTestPlan::kMaxDrives - 1].driveNameText(), "/d991/");
     ASSERT_EQ(notices.shown.size(), 1u);
     EXPECT_EQ(notices.shown[0].first, "Maximum number of configs already set. Unable to add new config");
     EXPECT_EQ(notices.shown[0].second, "Validation");

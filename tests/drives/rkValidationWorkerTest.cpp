@@ -39,12 +39,12 @@ protected:
     {
         plan.emplace_back();
         plan.back().applySettings(root, cameras, 32, ignored);
-        plan.back().configured = configured ? 1 : 0;
+        if (!configured) plan.back().markFree();
     }
 
-    std::vector<Report> validate(std::int32_t mode, Worker::Pauses pauses = kNoPauses)
+    std::vector<Report> validate(rkTestMode mode, Worker::Pauses pauses = kNoPauses)
     {
-        Worker worker(plan.data(), static_cast<std::uint32_t>(plan.size()), 1, mode, pauses);
+        Worker worker(rkTestSettings{plan, 1, mode}, pauses);
         rkReportRecorder<Report> recorder([&](int code) {
             return Report{code, worker.stage(), worker.driveName(), worker.spaceText()};
         });
@@ -67,7 +67,7 @@ TEST_F(ValidationTest, AWriteTestOfTwoDrivesReportsEachStepInOrder)
     addSlot(second.root());
     fs::create_directories(first.path() / "KorvelRecordingTest/VideoStreams2Write/old");
 
-    const std::vector<Report> reports = validate(rkTestModeWrite);
+    const std::vector<Report> reports = validate(rkTestMode::write);
     ASSERT_EQ(reports.size(), 8u);
     const std::pair<int, std::string> expected[] = {
         {0, ""}, {1, first.root()}, {1, second.root()}, {2, first.root()},
@@ -88,7 +88,7 @@ TEST_F(ValidationTest, AReadTestWritesReadDataForEveryDriveIgnoredOrNot)
     rkTestFolder first, second;
     addSlot(first.root());
     addSlot(second.root(), true, /*ignored*/ true);
-    const std::vector<Report> reports = validate(rkTestModeRead);
+    const std::vector<Report> reports = validate(rkTestMode::read);
     ASSERT_EQ(reports.size(), 10u);
     EXPECT_EQ(reports[6].space.substr(reports[6].space.find("Required")), "Required Space=0.000MB")
         << "an ignored drive needs no space";
@@ -106,7 +106,7 @@ TEST_F(ValidationTest, TooLittleSpaceOnTheSecondDriveEndsTheValidationThere)
     rkTestFolder first;
     addSlot(first.root());
     addSlot("/no/such/drive/");
-    const std::vector<Report> reports = validate(rkTestModeRead);
+    const std::vector<Report> reports = validate(rkTestMode::read);
     ASSERT_EQ(reports.size(), 7u);  // start, two removals, one drive checked, the other checked and failed
     const Report& last = reports.back();
     EXPECT_EQ(last.code, Worker::kFailed);
@@ -123,7 +123,7 @@ TEST_F(ValidationTest, AFreeSlotIsPassedOverInEveryStage)
     addSlot(removed.root(), /*configured*/ false);
     addSlot(last.root());
     fs::create_directories(removed.path() / "KorvelRecordingTest");
-    const std::vector<Report> reports = validate(rkTestModeRead);
+    const std::vector<Report> reports = validate(rkTestMode::read);
     ASSERT_EQ(reports.size(), 10u);
     for (const auto& report : reports) EXPECT_NE(report.drive, removed.root());
     EXPECT_EQ(reports[1].drive, first.root());
@@ -140,7 +140,7 @@ TEST_F(ValidationTest, AFailedWriteOfReadDataIsAnErrorReport)
     {
         // The read-test file is larger than this: its writes fail as on a failing drive.
         rkFileSizeLimit limit(4096);
-        reports = validate(rkTestModeRead);
+        reports = validate(rkTestMode::read);
     }
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), (Report{Worker::kError, 4, "", ""}));
@@ -152,7 +152,7 @@ TEST_F(ValidationTest, StopWhileTheWorkerPausesEndsItWithoutAbandoning)
 {
     rkTestFolder drive;
     addSlot(drive.root());
-    Worker worker(plan.data(), 1, 1, rkTestModeWrite);  // the real pauses
+    Worker worker(rkTestSettings{plan, 1, rkTestMode::write});  // the real pauses
     rkReportRecorder<Report> recorder([&](int code) { return Report{code, worker.stage(), worker.driveName(), worker.spaceText()}; });
     worker.start(recorder.channel());
     ASSERT_TRUE(recorder.runUntil([&] { return recorder.records.size() == 4; }));  // space known; 2 s pause
@@ -165,7 +165,7 @@ TEST_F(ValidationTest, StopWhileTheWorkerPausesEndsItWithoutAbandoning)
 TEST_F(ValidationTest, StopBeforeAnyWorkerExistsDoesNothing)
 {
     addSlot("/no/such/drive/");
-    Worker worker(plan.data(), 1, 1, rkTestModeWrite);
+    Worker worker(rkTestSettings{plan, 1, rkTestMode::write});
     EXPECT_EQ(worker.stopWorker(), rkPlatformThread::StopResult::idle);
 }
 
@@ -173,7 +173,7 @@ TEST_F(ValidationTest, TheWorkerIsIndependentOfThePlanItWasGiven)
 {
     rkTestFolder drive;
     addSlot(drive.root());
-    Worker worker(plan.data(), 1, 1, rkTestModeRead, kNoPauses);
+    Worker worker(rkTestSettings{plan, 1, rkTestMode::read}, kNoPauses);
     plan.clear();  // the plan changes after the worker took its copy
     rkReportRecorder<Report> recorder([&](int code) { return Report{code, worker.stage(), worker.driveName(), worker.spaceText()}; });
     worker.start(recorder.channel());
@@ -186,7 +186,7 @@ TEST_F(ValidationTest, RealPausesStillEndInSuccess)
 {
     rkTestFolder drive;
     addSlot(drive.root());
-    const std::vector<Report> reports = validate(rkTestModeWrite, {});
+    const std::vector<Report> reports = validate(rkTestMode::write, {});
     ASSERT_EQ(reports.size(), 5u);
     EXPECT_EQ(reports.back(), (Report{Worker::kProgress, 4, "", ""}));
 }

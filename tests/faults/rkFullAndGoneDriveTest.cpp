@@ -32,14 +32,14 @@ struct OneDriveRun {
     rkCameraStream& writer() { return *plan[0].writer(0); }
 
     std::vector<rkDriveConfig> plan = std::vector<rkDriveConfig>(1);
-    rkThroughputRun run{plan.data(), 1, 1, rkTestModeWrite};
+    rkThroughputRun run{rkTestSettings{plan, 1, rkTestMode::write}};
 };
 
-std::vector<int> validationStages(const std::string& root, std::int32_t mode, std::vector<int>* codes)
+std::vector<int> validationStages(const std::string& root, rkTestMode mode, std::vector<int>* codes)
 {
     std::vector<rkDriveConfig> plan(1);
     plan[0].applySettings(root, 1, 64, false);
-    rkValidationWorker worker(plan.data(), 1, 1, mode, kNoPauses);
+    rkValidationWorker worker(rkTestSettings{plan, 1, mode}, kNoPauses);
     rkReportRecorder<std::pair<int, int>> recorder([&](int code) { return std::make_pair(code, worker.stage()); });
     worker.start(recorder.channel());
     EXPECT_TRUE(recorder.runUntil([&] { return !worker.isRunning(); }));
@@ -145,7 +145,7 @@ TEST(FullDrive, AReserveThatCannotBeKeptEndsTheWriterWithItsReason)
     test.run.finishTest(false);
     EXPECT_EQ(test.writer().writtenGB(), 0.0) << "it never eats into the reserve";
     EXPECT_EQ(test.run.judgedRows()[0].write.reason, "The drive's free space fell to the 2048 MB reserve");
-    EXPECT_TRUE(test.run.insufficient());
+    EXPECT_EQ(test.run.outcome(), rkRunOutcome::insufficient);
 }
 
 TEST(FullDrive, AWriteThatFailsEndsTheWriterWithoutRoot)
@@ -160,7 +160,7 @@ TEST(FullDrive, AWriteThatFailsEndsTheWriterWithoutRoot)
     EXPECT_EQ(test.writer().writtenGB(), 0.0);
     EXPECT_EQ(test.run.judgedRows()[0].columns[5], "Problem");
     EXPECT_EQ(test.run.judgedRows()[0].write.reason, "Writing to the drive failed: File too large");
-    EXPECT_TRUE(test.run.insufficient());
+    EXPECT_EQ(test.run.outcome(), rkRunOutcome::insufficient);
 }
 
 TEST(ReadOnlyDrive, ValidationOfAReadTestFailsWhereTheReadDataCannotBeWritten)
@@ -168,7 +168,7 @@ TEST(ReadOnlyDrive, ValidationOfAReadTestFailsWhereTheReadDataCannotBeWritten)
     rkTestMount drive("size=4g", /*readOnly*/ true);
     if (!drive.available()) GTEST_SKIP() << "needs root to mount a read-only file system";
     std::vector<int> codes;
-    const std::vector<int> stages = validationStages(drive.root(), rkTestModeRead, &codes);
+    const std::vector<int> stages = validationStages(drive.root(), rkTestMode::read, &codes);
     ASSERT_FALSE(stages.empty());
     EXPECT_EQ(stages.back(), rkValidationWorker::kStageCreateReadData);
     EXPECT_EQ(codes.back(), rkValidationWorker::kFailed);
@@ -205,7 +205,7 @@ TEST(GoneDrive, ADrivePulledDuringATestEndsTheTestWithoutHanging)
 TEST(GoneDrive, AMissingDriveFailsValidationForSpace)
 {
     std::vector<int> codes;
-    const std::vector<int> stages = validationStages("/no/such/drive/", rkTestModeWrite, &codes);
+    const std::vector<int> stages = validationStages("/no/such/drive/", rkTestMode::write, &codes);
     ASSERT_FALSE(stages.empty());
     EXPECT_EQ(stages.back(), rkValidationWorker::kStageCheckSpace);
     EXPECT_EQ(codes.back(), rkValidationWorker::kFailed);

@@ -210,7 +210,7 @@ TEST(HostileTree, ASecondTestOnAHeldDriveIsRefusedBeforeItRemovesAnything)
 
     std::vector<rkDriveConfig> plan(1);
     plan[0].applySettings(drive.root(), 1, 64, false);
-    rkValidationWorker second(plan.data(), 1, 1, rkTestModeWrite, rkValidationPauses{{}, {}, {}, {}});
+    rkValidationWorker second(rkTestSettings{plan, 1, rkTestMode::write}, rkValidationPauses{{}, {}, {}, {}});
     rkReportRecorder<std::pair<int, int>> recorder([&](int code) { return std::make_pair(code, second.stage()); });
     second.start(recorder.channel());
     ASSERT_TRUE(recorder.runUntil([&] { return !second.isRunning(); }));

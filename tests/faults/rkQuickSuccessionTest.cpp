@@ -37,7 +37,7 @@ TEST(QuickSuccession, RunsOverTheSamePlanOneAfterAnother)
     plan[1].applySettings(second.root(), 1, 64, false);
     ASSERT_EQ(plan[1].reader(0)->writeReadTestData(1), 1);
     for (int i = 0; i < 20; ++i) {
-        rkThroughputRun run(plan.data(), 2, 1, rkTestModeWriteAndRead);
+        rkThroughputRun run(rkTestSettings{plan, 1, rkTestMode::writeAndRead});
         run.start();
         ASSERT_EQ(run.sampleRows().size(), 2u);
         run.showProgress();
@@ -54,7 +54,7 @@ TEST(QuickSuccession, WorkersStoppedRightAfterTheyStart)
     const rkValidationPauses noPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
                                       std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     for (int i = 0; i < 20; ++i) {
-        rkValidationWorker validation(plan.data(), 1, 1, rkTestModeRead, noPauses);
+        rkValidationWorker validation(rkTestSettings{plan, 1, rkTestMode::read}, noPauses);
         rkFileCopyWorker copy(drive.root(), drive.root(), 1, rkFileCopyPauses{std::chrono::milliseconds(0)});
         rkReportRecorder<int> validationReports([&](int code) { return code + validation.stage(); });
         rkReportRecorder<int> copyReports([&](int code) { return code + copy.results().stage.load(); });

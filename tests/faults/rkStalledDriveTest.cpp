@@ -156,7 +156,7 @@ TEST_F(StalledDrive, AValidationStuckWritingReadDataIsGivenUp)
     plan[0].applySettings(drive.root(), 1, 64, false);
     const rkValidationPauses noPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
                                       std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
-    auto worker = std::make_unique<rkValidationWorker>(plan.data(), 1, 1, rkTestModeRead, noPauses);
+    auto worker = std::make_unique<rkValidationWorker>(rkTestSettings{plan, 1, rkTestMode::read}, noPauses);
     {
         rkReportRecorder<int> recorder([&](int) { return worker->stage(); });
         worker->start(recorder.channel());
@@ -185,7 +185,7 @@ TEST_F(StalledDrive, StoppingManyStalledDrivesTakesOneTimeoutAndEachIsProblem)
     // (ScriptedRun.*); here real stalled threads meet it, for a shorter wait than a stop's.
     const std::chrono::milliseconds stopTimeout{1000};
     {
-        rkThroughputRun run(plan.data(), 3, 1, rkTestModeWrite);
+        rkThroughputRun run(rkTestSettings{plan, 1, rkTestMode::write});
         run.setStopTimeout(stopTimeout);
         run.start();
         ASSERT_TRUE(waitUntil([] {
@@ -229,7 +229,7 @@ TEST_F(StalledDrive, AHealthyDriveAfterAStalledOneIsJudgedAtItsOwnStop)
     plan[0].applySettings(stalled.root(), 1, 64, false);
     plan[1].applySettings(healthy.root(), 1, 64, false);
     {
-        rkThroughputRun run(plan.data(), 2, 1, rkTestModeWrite);
+        rkThroughputRun run(rkTestSettings{plan, 1, rkTestMode::write});
         run.start();
         waitUntilBlockedInOpen();
         ASSERT_TRUE(waitUntil([&] { return plan[1].writer(0)->writtenGB() > 0; }));

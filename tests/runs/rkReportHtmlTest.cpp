@@ -33,20 +33,19 @@ public:
         slots_.back().applySettings(root, cameras, kbps, ignored);
         return slots_.back();
     }
-    rkDriveConfig* configs() { return slots_.data(); }
-    std::uint32_t count() const { return static_cast<std::uint32_t>(slots_.size()); }
+    std::span<rkDriveConfig> drives() { return slots_; }
 
 private:
     std::vector<rkDriveConfig> slots_;
 };
 
 // The figures a validation records for each configured drive, as the worker finds them.
-void recordValidation(rkRunRecord& record, rkPlan& plan, std::uint32_t minutes, std::int32_t mode)
+void recordValidation(rkRunRecord& record, rkPlan& plan, std::uint32_t minutes, rkTestMode mode)
 {
-    for (std::uint32_t i = 0; i < plan.count(); ++i) {
+    for (const rkDriveConfig& config : plan.drives()) {
         double required = 0.0, available = 0.0;
-        rkStorageSpace::checkStorageSpace(plan.configs()[i], minutes, mode, required, available);
-        record.addValidation(plan.configs()[i].driveNameText(), available, required);
+        rkStorageSpace::checkStorageSpace(config, minutes, mode, required, available);
+        record.addValidation(config.driveNameText(), available, required);
     }
 }
 
@@ -74,10 +73,10 @@ TEST(rkReportHtml, EveryFigureOfARealRunIsTheOneItsJsonReportHolds)
     plan.add(a.root(), 2, 64);
     plan.add(b.root(), 1, 32, /*ignored*/ true);
     plan.add(c.root(), 9999, 102400);  // needs far more than any disk gives
-    rkRunRecord record(rkTestModeWrite, 1, 3);
-    recordValidation(record, plan, 1, rkTestModeWrite);
-    record.notePlan(plan.configs(), plan.count());
-    rkThroughputRun run(plan.configs(), plan.count(), 1, rkTestModeWrite);
+    rkRunRecord record(rkTestMode::write, 1, 3);
+    recordValidation(record, plan, 1, rkTestMode::write);
+    record.notePlan(plan.drives());
+    rkThroughputRun run(rkTestSettings{plan.drives(), 1, rkTestMode::write});
     runFor(run, record, 3);
 
     const nlohmann::json report = nlohmann::json::parse(rkReportJson::text(record));
@@ -126,8 +125,8 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
         const std::string shownRoot = parent.path().string() + "/" + c.shown + "/";
         rkPlan plan;
         plan.add(root, 1, 32);
-        rkRunRecord record(rkTestModeWrite, 1, 60, stampOf(c.text));
-        record.notePlan(plan.configs(), plan.count());
+        rkRunRecord record(rkTestMode::write, 1, 60, stampOf(c.text));
+        record.notePlan(plan.drives());
         rkThroughputRun::Row row;
         row.srNo = 1;
         row.drive = root;
@@ -136,7 +135,8 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
         row.expectedMBps = 0.004;
         row.write = {true, 0.5, 0.25, false, 0.1, c.text};
         record.addSamples({row});
-        record.finishRun({row}, "Processing Complete", "100% complete.", "Insufficient throughput detected for one or more drives", true);
+        record.finishRun({row}, "Processing Complete", "100% complete.", "Insufficient throughput detected for one or more drives",
+                         rkRunOutcome::insufficient);
 
         const rkHtmlPage page(rkReportHtml::page(record));
         ASSERT_TRUE(page.wellFormed()) << c.why << ": " << page.error();
@@ -160,7 +160,7 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
 
 TEST(rkReportHtml, TheHeaderTellsToolHostTimeModeAndLength)
 {
-    rkRunRecord record(rkTestModeWriteAndRead, 5, 20, stampOf("recorder-7"));
+    rkRunRecord record(rkTestMode::writeAndRead, 5, 20, stampOf("recorder-7"));
     const rkHtmlPage page(rkReportHtml::page(record));
     ASSERT_TRUE(page.wellFormed()) << page.error();
     EXPECT_EQ(page.text("//h:td[@class='tool']"), "Korvel Storage Throughput Test 1.0.0.1");
@@ -186,7 +186,7 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
     const Case cases[] = {
         {"stopped at once",
          [](rkRunRecord& record, rkPlan& plan) {
-             rkThroughputRun run(plan.configs(), plan.count(), 1, rkTestModeWrite);
+             rkThroughputRun run(rkTestSettings{plan.drives(), 1, rkTestMode::write});
              run.start();
              run.finishTest(true);
              record.finishRun(run);
@@ -194,10 +194,11 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
          "", "", 1, 2},
         {"validation failed",
          [](rkRunRecord& record, rkPlan&) {
-             record.finishWithoutRun("Processing Aborted", "Error. Unable to complete the validation. Please try again.");
+             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
+                                     "Error. Unable to complete the validation. Please try again.");
          },
          "verdict problem", "Error. Unable to complete the validation. Please try again.", 0, 0},
-        {"validation aborted", [](rkRunRecord& record, rkPlan&) { record.finishWithoutRun("Processing Aborted", ""); },
+        {"validation aborted", [](rkRunRecord& record, rkPlan&) { record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", ""); },
          "verdict neutral", "Processing Aborted", 0, 0},
         {"not ended yet", [](rkRunRecord&, rkPlan&) {}, "verdict neutral", "The test has not ended yet", 0, 0},
     };
@@ -206,9 +207,9 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
         rkPlan plan;
         plan.add(a.root(), 1, 32);
         plan.add(b.root(), 1, 32, /*ignored*/ true);
-        rkRunRecord record(rkTestModeWrite, 1, 60, stampOf("host"));
-        recordValidation(record, plan, 1, rkTestModeWrite);
-        record.notePlan(plan.configs(), plan.count());
+        rkRunRecord record(rkTestMode::write, 1, 60, stampOf("host"));
+        recordValidation(record, plan, 1, rkTestMode::write);
+        record.notePlan(plan.drives());
         c.end(record, plan);
 
         const rkHtmlPage page(rkReportHtml::page(record));
@@ -237,5 +238,5 @@ TEST(rkReportHtml, TheOfferedFileNameTellsHostAndTimeInSafeCharacters)
         {"", "throughput-report-host-20240501-140307.html"},
     };
     for (const auto& [host, expected] : cases)
-        EXPECT_EQ(rkReportHtml::fileName(rkRunRecord(rkTestModeWrite, 1, 60, stampOf(host))), expected) << host;
+        EXPECT_EQ(rkReportHtml::fileName(rkRunRecord(rkTestMode::write, 1, 60, stampOf(host))), expected) << host;
 }

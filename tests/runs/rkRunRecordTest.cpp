@@ -12,10 +12,10 @@ TEST(rkRunRecord, ThePlanHoldsEveryConfiguredDriveWithItsVolumeAndFreeSpace)
     plan[0].applySettings(a.root(), 3, 2048, false);
     plan[1].applySettings(b.root(), 1, 32, /*ignored*/ true);
     plan[2].applySettings(a.root() + "removed/", 1, 32, false);
-    plan[2].configured = 0;
+    plan[2].markFree();
     plan[3].applySettings(gone.root() + "missing/", 2, 64, false);
-    rkRunRecord record(rkTestModeWrite, 1, 60);
-    record.notePlan(plan.data(), static_cast<std::uint32_t>(plan.size()));
+    rkRunRecord record(rkTestMode::write, 1, 60);
+    record.notePlan(plan);
 
     const auto& noted = record.plan();
     ASSERT_EQ(noted.size(), 3u) << "a slot removed from the plan is not noted";
@@ -35,7 +35,7 @@ TEST(rkRunRecord, ThePlanHoldsEveryConfiguredDriveWithItsVolumeAndFreeSpace)
 
 TEST(rkRunRecord, TheJudgedRowsAreEachDrivesLastSecond)
 {
-    rkRunRecord record(rkTestModeWrite, 1, 3);
+    rkRunRecord record(rkTestMode::write, 1, 3);
     rkThroughputRun::Row row;
     row.drive = "/mnt/video1/";
     for (const double rate : {10.0, 20.0}) {
@@ -43,7 +43,8 @@ TEST(rkRunRecord, TheJudgedRowsAreEachDrivesLastSecond)
         record.addSamples({row});
     }
     row.write = {true, 30.0, 20.0, false, 15.0, "Write error"};
-    record.finishRun({row}, "Processing Complete", "100% complete.", "Insufficient throughput detected for one or more drives", true);
+    record.finishRun({row}, "Processing Complete", "100% complete.", "Insufficient throughput detected for one or more drives",
+                     rkRunOutcome::insufficient);
 
     const auto& samples = record.samplesOf("/mnt/video1/");
     ASSERT_EQ(samples.size(), 3u);

@@ -74,7 +74,7 @@ protected:
         plan.back().applySettings(root, cameras, kbps, ignored);
         return plan.back();
     }
-    rkThroughputRun makeRun(std::int32_t mode) { return rkThroughputRun(plan.data(), static_cast<std::uint32_t>(plan.size()), 1, mode); }
+    rkThroughputRun makeRun(rkTestMode mode) { return rkThroughputRun(rkTestSettings{plan, 1, mode}); }
 
     // Lets the streams run until each measured one has moved some data.
     void runAWhile()
@@ -99,11 +99,14 @@ TEST_F(RunTest, RowsCoverParticipatingDrivesOnlyAndNumberThemInOrder)
     plan.reserve(4);
     addSlot(a.root(), 1, 32);
     addSlot(b.root(), 1, 32, /*ignored*/ true);
-    addSlot(c.root(), 2, 64).configured = 0;  // removed from the plan
+    addSlot(c.root(), 2, 64).markFree();  // removed from the plan
     addSlot(c.root(), 1, 32);
-    rkThroughputRun run = makeRun(rkTestModeWrite);
+    rkThroughputRun run = makeRun(rkTestMode::write);
+    EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished);
     run.start();
     EXPECT_EQ(run.statusText(), "Processing...");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished);
+    EXPECT_EQ(run.resultText(), "") << "no words before the verdict";
     EXPECT_FALSE(plan[1].writer(0)->isWriterRunning()) << "an ignored drive is not started";
     EXPECT_FALSE(plan[2].writer(0)->isWriterRunning());
     runAWhile();
@@ -123,6 +126,7 @@ TEST_F(RunTest, RowsCoverParticipatingDrivesOnlyAndNumberThemInOrder)
     EXPECT_EQ(run.statusText(), "Processing Complete");
     EXPECT_EQ(run.progress(), "100% complete.");
     EXPECT_EQ(run.resultText(), "Throughput OK");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::sufficient);
     ASSERT_EQ(run.judgedRows().size(), 2u);
     EXPECT_GT(run.judgedRows()[0].write.averageMBps, 0.0);
 }
@@ -131,7 +135,7 @@ TEST_F(RunTest, ADriveThatCannotKeepUpFailsTheTestEvenWhenStopped)
 {
     addSlot(a.root(), 1, 32);
     addSlot(b.root(), 9999, 102400);  // needs well over a terabyte a second
-    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    rkThroughputRun run = makeRun(rkTestMode::writeAndRead);
     run.start();
     runAWhile();
     run.showProgress();
@@ -146,25 +150,57 @@ TEST_F(RunTest, ADriveThatCannotKeepUpFailsTheTestEvenWhenStopped)
     EXPECT_EQ(run.statusText(), "Processing Aborted");
     EXPECT_EQ(run.progress(), lastProgress) << "an aborted test keeps the last progress";
     EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
-    EXPECT_TRUE(run.insufficient());
+    EXPECT_EQ(run.outcome(), rkRunOutcome::insufficient);
     EXPECT_FALSE(plan[1].reader(0)->isReaderRunning());
 }
 
 TEST_F(RunTest, WithoutParticipatingDrivesTheTestStillEndsOk)
 {
     addSlot(a.root(), 1, 32, /*ignored*/ true);
-    rkThroughputRun run = makeRun(rkTestModeRead);
+    rkThroughputRun run = makeRun(rkTestMode::read);
     run.start();
     EXPECT_TRUE(run.sampleRows().empty());
     run.finishTest(false);
     EXPECT_EQ(run.resultText(), "Throughput OK");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::sufficient);
+}
+
+// A drive found changed once the test has ended fails in every measured direction, and so does the
+// test; a drive the run did not judge changes nothing.
+TEST_F(RunTest, AFailedDriveTurnsAJudgedRunInsufficient)
+{
+    addSlot(a.root(), 1, 32);
+    addSlot(b.root(), 1, 32);
+    rkThroughputRun run = makeRun(rkTestMode::write);
+    run.failDrive(a.root(), "too early");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished) << "nothing is judged before the end";
+    run.start();
+    runAWhile();
+    run.finishTest(false);
+    ASSERT_EQ(run.outcome(), rkRunOutcome::sufficient);
+
+    run.failDrive(c.root(), "not in the plan");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::sufficient);
+    EXPECT_EQ(run.resultText(), "Throughput OK");
+
+    run.failDrive(b.root(), "the drive changed during the test");
+    EXPECT_EQ(run.outcome(), rkRunOutcome::insufficient);
+    EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
+    ASSERT_EQ(run.judgedRows().size(), 2u);
+    EXPECT_TRUE(run.judgedRows()[0].write.ok);
+    const rkThroughputRun::Row& failed = run.judgedRows()[1];
+    EXPECT_FALSE(failed.write.ok);
+    EXPECT_EQ(failed.write.reason, "the drive changed during the test");
+    EXPECT_EQ(failed.columns[5], "Problem");
+    EXPECT_FALSE(failed.read.measured) << "a direction not measured stays so";
+    EXPECT_EQ(failed.columns[9], "--");
 }
 
 TEST_F(RunTest, ARunLeftUnfinishedStopsItsStreams)
 {
     addSlot(a.root(), 1, 32);
     {
-        rkThroughputRun run = makeRun(rkTestModeWrite);
+        rkThroughputRun run = makeRun(rkTestMode::write);
         run.start();
         EXPECT_TRUE(plan[0].writer(0)->isWriterRunning());
     }
@@ -174,7 +210,7 @@ TEST_F(RunTest, ARunLeftUnfinishedStopsItsStreams)
 TEST_F(RunTest, AStepOfTheSystemClockChangesNoFigure)
 {
     addSlot(a.root(), 1, 64);
-    rkThroughputRun run(plan.data(), 1, 60, rkTestModeWrite);
+    rkThroughputRun run(rkTestSettings{plan, 60, rkTestMode::write});
     run.start();
     runAWhile();
     rkPlatformClock::setCalendarSource(&hundredSecondsAhead);
@@ -260,7 +296,7 @@ TEST(rkPlatformLoad, CountsTheProcessTimeAndKnowsNoBusyTimeOfARamDisk)
 TEST_F(RunTest, AStreamWhoseThreadCannotStartIsAProblemWithItsReason)
 {
     addSlot(a.root(), 1, 32);
-    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    rkThroughputRun run = makeRun(rkTestMode::writeAndRead);
     rkPlatformThread::setRefuseStarts(true);
     run.start();
     rkPlatformThread::setRefuseStarts(false);
@@ -283,7 +319,7 @@ TEST_F(RunTest, EachDirectionIsJudgedAtItsOwnStop)
 {
     addSlot(a.root(), 1, 2048);
     ASSERT_EQ(plan[0].reader(0)->writeReadTestData(1), 1);
-    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    rkThroughputRun run = makeRun(rkTestMode::writeAndRead);
     run.start();
     runAWhile();
     ASSERT_TRUE(waitUntil([&] { return plan[0].reader(0)->readGB() > 0; }));
@@ -334,9 +370,9 @@ protected:
         plan.emplace_back();
         plan.back().applySettings(name, 1, 1024, false);
     }
-    rkThroughputRun makeRun(std::int32_t mode)
+    rkThroughputRun makeRun(rkTestMode mode)
     {
-        return rkThroughputRun(plan.data(), static_cast<std::uint32_t>(plan.size()), 1, mode, streams);
+        return rkThroughputRun(rkTestSettings{plan, 1, mode}, streams);
     }
     bool before(const std::string& first, const std::string& second) const
     {
@@ -364,7 +400,7 @@ TEST_F(ScriptedRun, StalledDrivesShareOneStopDeadlineAndEachIsAProblemWithItsRea
         addDrive(name);
         streams.script(name, Direction::write, stopsAfter(rkScriptedStreams::kNeverStops));
     }
-    rkThroughputRun run = makeRun(rkTestModeWrite);
+    rkThroughputRun run = makeRun(rkTestMode::write);
     run.setStopTimeout(kShortStop);
     run.start();
     const auto asked = std::chrono::steady_clock::now();
@@ -386,7 +422,7 @@ TEST_F(ScriptedRun, StalledDrivesShareOneStopDeadlineAndEachIsAProblemWithItsRea
         EXPECT_FALSE(row.write.ok);
         EXPECT_EQ(row.write.reason, rkScriptedStreams::kGivenUp);
     }
-    EXPECT_TRUE(run.insufficient());
+    EXPECT_EQ(run.outcome(), rkRunOutcome::insufficient);
     EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
 }
 
@@ -400,7 +436,7 @@ TEST_F(ScriptedRun, AHealthyDriveAfterAStalledOneIsJudgedAtItsOwnStop)
     Script healthy = stopsAfter(1);
     healthy.running.averageMBps = kTooLittle;  // what it would show if it were judged later
     streams.script("/healthy/", Direction::write, healthy);
-    rkThroughputRun run = makeRun(rkTestModeWrite);
+    rkThroughputRun run = makeRun(rkTestMode::write);
     run.setStopTimeout(kShortStop);
     run.start();
     run.finishTest(false);
@@ -432,7 +468,7 @@ TEST_F(ScriptedRun, EachDriveIsJudgedOnceBothItsDirectionsHaveEnded)
     streams.script("/b/", Direction::read, stopsAfter(1));
     streams.script("/c/", Direction::write, stopsAfter(0));
     streams.script("/c/", Direction::read, stopsAfter(0));
-    rkThroughputRun run = makeRun(rkTestModeWriteAndRead);
+    rkThroughputRun run = makeRun(rkTestMode::writeAndRead);
     run.setStopTimeout(std::chrono::seconds(60));  // never reached: every stream ends by itself
     run.start();
     run.finishTest(false);
@@ -477,8 +513,8 @@ TEST(rkThroughputRun, ADirectionIsJudgedOnItsFiguresAtItsStop)
             streams.script("/drive/", direction, script);
             std::vector<rkDriveConfig> plan(1);
             plan[0].applySettings("/drive/", 1, 1024, false);
-            const std::int32_t mode = direction == Direction::write ? rkTestModeWrite : rkTestModeRead;
-            rkThroughputRun run(plan.data(), 1, 1, mode, streams);
+            const rkTestMode mode = direction == Direction::write ? rkTestMode::write : rkTestMode::read;
+            rkThroughputRun run(rkTestSettings{plan, 1, mode}, streams);
             run.start();
             run.finishTest(false);
             const rkThroughputRun::Row& row = run.judgedRows().at(0);
@@ -488,7 +524,7 @@ TEST(rkThroughputRun, ADirectionIsJudgedOnItsFiguresAtItsStop)
             EXPECT_EQ(judged.reason, c.failure) << c.why;
             EXPECT_EQ(row.columns[direction == Direction::write ? 5 : 9], c.ok ? "OK" : "Problem") << c.why;
             EXPECT_EQ(row.columns[direction == Direction::write ? 9 : 5], "--") << c.why;
-            EXPECT_EQ(run.insufficient(), !c.ok) << c.why;
+            EXPECT_EQ(run.outcome(), c.ok ? rkRunOutcome::sufficient : rkRunOutcome::insufficient) << c.why;
         }
     }
 }

@@ -50,7 +50,7 @@ OpenDialog openDialog(const QString& name)
     } else if (name == "validation") {
         auto plan = keep(open, std::make_shared<std::vector<rkDriveConfig>>());
         plan->push_back(rkPlanSlot(kMissingRoot, 1, 32));
-        open.dialog = std::make_unique<rkDlgTestValidation>(plan->data(), 1, 1, rkTestModeWrite, nullptr,
+        open.dialog = std::make_unique<rkDlgTestValidation>(rkTestSettings{*plan, 1, rkTestMode::write}, nullptr,
                                                             rkValidationPauses{});
     } else if (name == "file copy") {
         open.dialog = std::make_unique<rkDlgTestResultFileCopy>(QString::fromStdString(kMissingRoot),
@@ -59,7 +59,7 @@ OpenDialog openDialog(const QString& name)
         // No drive takes part, so the test runs its minute without touching a disk.
         auto plan = keep(open, std::make_shared<std::vector<rkDriveConfig>>());
         plan->push_back(rkPlanSlot(kMissingRoot, 1, 32, true));
-        open.dialog = std::make_unique<rkDlgTestResult>(plan->data(), 1, 1, rkTestModeWrite);
+        open.dialog = std::make_unique<rkDlgTestResult>(rkTestSettings{*plan, 1, rkTestMode::write});
     } else if (name == "about") {
         open.dialog = std::make_unique<CAboutDlg>();
     }

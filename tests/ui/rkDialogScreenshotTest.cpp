@@ -228,7 +228,7 @@ private slots:
         shoot(about, QStringLiteral("long-roots-about"));
 
         std::vector<rkDriveConfig> missing{rkPlanSlot(kLongRoot2, 9999, 102400)};
-        rkDlgTestValidation validation(missing.data(), 1, 1, rkTestModeWrite, nullptr, rkValidationPauses{});
+        rkDlgTestValidation validation(rkTestSettings{missing, 1, rkTestMode::write}, nullptr, rkValidationPauses{});
         validation.show();
         const QString failed = QStringLiteral("Error. Insufficient storage space on drive: ") +
                                QString::fromStdString(kLongRoot2);
@@ -249,7 +249,7 @@ private slots:
 
         // No drive takes part, so the rows shown are the crafted ones alone until the first tick.
         std::vector<rkDriveConfig> ignored{rkPlanSlot(kLongRoot1, 1, 32, true)};
-        rkDlgTestResult test(ignored.data(), 1, 1, rkTestModeWrite);
+        rkDlgTestResult test(rkTestSettings{ignored, 1, rkTestMode::write});
         test.show();
         QVERIFY(QTest::qWaitForWindowExposed(&test));
         test.showRows(fastRows());

@@ -71,9 +71,9 @@ private slots:
         QCOMPARE(messages.shown(), QStringList{});
         QCOMPARE(QString::fromStdString(slot.driveNameText()), drives.root(0));
         QCOMPARE(slot.cameraCount(), 1u);
-        QCOMPARE(slot.bitrateKbps, 1024u);
-        QCOMPARE(slot.ignored, std::uint8_t{0});
-        QCOMPARE(slot.configured, std::uint8_t{1});
+        QCOMPARE(slot.bitrateKbps(), 1024u);
+        QCOMPARE(slot.isIgnored(), false);
+        QCOMPARE(slot.isConfigured(), true);
         QVERIFY(slot.writer(0) && slot.reader(0));
     }
 
@@ -110,12 +110,12 @@ private slots:
             QCOMPARE(messages.shown(), QStringList{});
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QCOMPARE(slot.cameraCount(), cameras.toUInt());
-            QCOMPARE(slot.bitrateKbps, bitrate.toUInt());
+            QCOMPARE(slot.bitrateKbps(), bitrate.toUInt());
         } else {
             QCOMPARE(messages.shown(), QStringList{message});
             QCOMPARE(messages.icons().front(), rkMessageIcon::warning);
             QVERIFY(dialog.isVisible());
-            QCOMPARE(slot.configured, std::uint8_t{0});
+            QCOMPARE(slot.isConfigured(), false);
             QCOMPARE(slot.cameraCount(), 0u);
         }
     }
@@ -164,9 +164,9 @@ private slots:
         QCOMPARE(messages.shown(), (QStringList{question, question}));
         QCOMPARE(QString::fromStdString(slot.driveNameText()), drives.root(1));
         QCOMPARE(slot.cameraCount(), 3u);
-        QCOMPARE(slot.bitrateKbps, 2048u);
-        QCOMPARE(slot.ignored, std::uint8_t{0});
-        QCOMPARE(slot.configured, std::uint8_t{1});
+        QCOMPARE(slot.bitrateKbps(), 2048u);
+        QCOMPARE(slot.isIgnored(), false);
+        QCOMPARE(slot.isConfigured(), true);
     }
 
     void editModeShowsTheStoredConfigurationAndSavesChanges()
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(QString::fromStdString(slot.driveNameText()), drives.root(1));
         QCOMPARE(slot.cameraCount(), 7u);
         QVERIFY(slot.writer(6) && slot.reader(6));
-        QCOMPARE(slot.ignored, std::uint8_t{0});
+        QCOMPARE(slot.isIgnored(), false);
     }
 
     void editOfADriveNoLongerListedOffersTheFirstDrive()
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(messages.shown(), QStringList{QStringLiteral("Error: No fixed or network drive is available. "
                                                               "Connect or mount a drive and try again")});
         QVERIFY(dialog.isVisible());
-        QCOMPARE(slot.configured, static_cast<std::uint8_t>(editMode ? 1 : 0));
+        QCOMPARE(slot.isConfigured(), editMode);
         QCOMPARE(QString::fromStdString(slot.driveNameText()), editMode ? QStringLiteral("/gone/") : QString());
         QCOMPARE(slot.cameraCount(), editMode ? 2u : 0u);
     }

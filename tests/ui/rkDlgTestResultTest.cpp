@@ -50,11 +50,6 @@ bool writerRuns(const std::vector<rkDriveConfig>& plan)
     return false;
 }
 
-std::uint32_t countOf(const std::vector<rkDriveConfig>& plan)
-{
-    return static_cast<std::uint32_t>(plan.size());
-}
-
 }  // namespace
 
 class rkDlgTestResultTest : public QObject {
@@ -73,7 +68,7 @@ private slots:
         const std::string root = "/mnt/" + std::string(50, 'a') + "/" + std::string(50, 'z') + "/";
         QCOMPARE(root.size(), std::size_t(107));
         std::vector<rkDriveConfig> plan{rkPlanSlot(root, 1, 32, true)};
-        rkDlgTestResult dialog(plan.data(), 1, 1, rkTestModeWriteAndRead);
+        rkDlgTestResult dialog(rkTestSettings{plan, 1, rkTestMode::writeAndRead});
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         rkThroughputRun::Row row;
@@ -101,7 +96,7 @@ private slots:
                                            rkPlanSlot(c.root(), 2, 64)};
         rkQtDialogView::setTimerScale(kFast);
         rkMessageBoxAnswers answers(rkAnswerOk);
-        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        rkDlgTestResult dialog(rkTestSettings{plan, 1, rkTestMode::write});
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Test Result"));
 
         const int result = rkRunModal(dialog, [&] {
@@ -145,9 +140,9 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("write");
         QTest::addColumn<bool>("read");
-        QTest::newRow("write test") << int(rkTestModeWrite) << true << false;
-        QTest::newRow("read test") << int(rkTestModeRead) << false << true;
-        QTest::newRow("write and read test") << int(rkTestModeWriteAndRead) << true << true;
+        QTest::newRow("write test") << int(rkTestMode::write) << true << false;
+        QTest::newRow("read test") << int(rkTestMode::read) << false << true;
+        QTest::newRow("write and read test") << int(rkTestMode::writeAndRead) << true << true;
     }
     void aValidatedTestMeasuresTheDirectionsOfItsMode()
     {
@@ -158,12 +153,13 @@ private slots:
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
         rkMessageBoxAnswers answers(rkAnswerOk);
         // The road of the main window: the test opens only after a validation that ended with OK.
-        rkDlgTestValidation validation(plan.data(), countOf(plan), 1, mode, nullptr, rkValidationPauses{10ms, 10ms, 10ms, 10ms});
+        rkDlgTestValidation validation(rkTestSettings{plan, 1, static_cast<rkTestMode>(mode)}, nullptr,
+                                       rkValidationPauses{10ms, 10ms, 10ms, 10ms});
         QCOMPARE(rkRunModal(validation, [&] { QVERIFY(rkWaitFor([&] { return !validation.isVisible(); })); }),
                  int(QDialog::Accepted));
 
         rkQtDialogView::setTimerScale(kFast);
-        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, mode);
+        rkDlgTestResult dialog(rkTestSettings{plan, 1, static_cast<rkTestMode>(mode)});
         QStringList lastRow;
         rkRunModal(dialog, [&] {
             QVERIFY(rkWaitFor([&] { return !dialog.isRunning() && dialog.isVisible(); }));
@@ -185,7 +181,7 @@ private slots:
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
         rkMessageBoxAnswers answers(rkAnswerNo);
         // The product's own timers: one real tick, then the stop.
-        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        rkDlgTestResult dialog(rkTestSettings{plan, 1, rkTestMode::write});
 
         const int result = rkRunModal(dialog, [&] {
             // The first second shows the rows sampled before the start and blank lines.
@@ -232,7 +228,7 @@ private slots:
         rkTestFolder a;
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
         rkQtDialogView::setTimerScale(kFast);
-        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        rkDlgTestResult dialog(rkTestSettings{plan, 1, rkTestMode::write});
         // Like a real box, the question keeps the timers running until it is answered.
         rkMessageBoxAnswers answers([&](const rkAskedBox& box) {
             if (box.caption == QStringLiteral("Confirmation")) rkWaitFor([&] { return !dialog.isRunning(); });
@@ -270,7 +266,7 @@ private slots:
         rkMessageBoxAnswers answers(rkAnswerYes);
         rkSaveFileAnswer file(target);
         // The product's own timers: a few real ticks, then the stop.
-        rkDlgTestResult dialog(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        rkDlgTestResult dialog(rkTestSettings{plan, 1, rkTestMode::write});
         auto* save = dialog.findChild<QAction*>(QStringLiteral("saveReport"));
         QVERIFY(save);
 
@@ -330,7 +326,7 @@ private slots:
         rkTestFolder a;
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
         rkMessageBoxAnswers answers(rkAnswerNo);
-        auto dialog = std::make_unique<rkDlgTestResult>(plan.data(), countOf(plan), 1, rkTestModeWrite);
+        auto dialog = std::make_unique<rkDlgTestResult>(rkTestSettings{plan, 1, rkTestMode::write});
 
         if (way == QStringLiteral("destroy")) {
             dialog->show();

@@ -51,7 +51,6 @@ struct TwoDrives {
     }
     static fs::path oldFile(const rkTestFolder& drive) { return drive.path() / "KorvelRecordingTest" / "old.vit"; }
     bool oldDataGone() const { return !fs::exists(oldFile(a)) && !fs::exists(oldFile(b)); }
-    std::uint32_t count() const { return static_cast<std::uint32_t>(plan.size()); }
 
     rkTestFolder a, b;
     std::vector<rkDriveConfig> plan;
@@ -69,7 +68,7 @@ private slots:
     void opensWithBlankLinesAndTheAbortButton()
     {
         TwoDrives drives;
-        rkDlgTestValidation dialog(drives.plan.data(), drives.count(), 1, rkTestModeWrite, nullptr, kShortPauses);
+        rkDlgTestValidation dialog(rkTestSettings{drives.plan, 1, rkTestMode::write}, nullptr, kShortPauses);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Validating Drives For Test"));
         const QSize base = rkQtDialogView::dialogBaseUnits(dialog.font());
         QCOMPARE(dialog.size(), rkQtDialogView::toPixels(QRect(0, 0, 316, 239), base).size());
@@ -82,8 +81,8 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("readDataWritten");
-        QTest::newRow("write test") << int(rkTestModeWrite) << false;
-        QTest::newRow("read test") << int(rkTestModeRead) << true;
+        QTest::newRow("write test") << int(rkTestMode::write) << false;
+        QTest::newRow("read test") << int(rkTestMode::read) << true;
     }
     void aValidationThatSucceedsEndsWithOk()
     {
@@ -91,7 +90,7 @@ private slots:
         QFETCH(bool, readDataWritten);
         TwoDrives drives;
         rkMessageBoxAnswers answers(rkAnswerNo);
-        rkDlgTestValidation dialog(drives.plan.data(), drives.count(), 1, mode, nullptr, kShortPauses);
+        rkDlgTestValidation dialog(rkTestSettings{drives.plan, 1, static_cast<rkTestMode>(mode)}, nullptr, kShortPauses);
 
         const int result = rkRunModal(dialog, [&] { QVERIFY(rkWaitFor([&] { return !dialog.isVisible(); })); });
 
@@ -103,7 +102,7 @@ private slots:
         QCOMPARE(hasReadData(drives.a), readDataWritten);
         QCOMPARE(hasReadData(drives.b), readDataWritten);
         QCOMPARE(rkClippedTexts(dialog), QStringList());
-        QVERIFY(rkSaveScreenshot(dialog, mode == rkTestModeRead ? "validation-succeeded-read" : "validation-succeeded-write"));
+        QVERIFY(rkSaveScreenshot(dialog, static_cast<rkTestMode>(mode) == rkTestMode::read ? "validation-succeeded-read" : "validation-succeeded-write"));
     }
 
     void aDriveWithoutSpaceFailsAndTheDialogStaysOpen()
@@ -112,7 +111,7 @@ private slots:
         // A root that does not exist has no free space at all.
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32), rkPlanSlot("/no/such/drive/", 1, 32)};
         rkMessageBoxAnswers answers(rkAnswerYes);
-        rkDlgTestValidation dialog(plan.data(), 2, 1, rkTestModeRead, nullptr, kShortPauses);
+        rkDlgTestValidation dialog(rkTestSettings{plan, 1, rkTestMode::read}, nullptr, kShortPauses);
 
         const int result = rkRunModal(dialog, [&] {
             QVERIFY(rkWaitFor([&] { return rkLabelText(dialog, 1014) == kE; }));
@@ -155,7 +154,7 @@ private slots:
         QFETCH(int, result);
         TwoDrives drives;
         rkMessageBoxAnswers answers(answer);
-        rkDlgTestValidation dialog(drives.plan.data(), drives.count(), 1, rkTestModeWrite, nullptr, kShortPauses);
+        rkDlgTestValidation dialog(rkTestSettings{drives.plan, 1, rkTestMode::write}, nullptr, kShortPauses);
 
         const int ended = rkRunModal(dialog, [&] {
             QVERIFY(rkWaitFor([&] { return rkLabelText(dialog, 1012) == kH1; }));
@@ -188,7 +187,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, result);
         TwoDrives drives;
-        rkDlgTestValidation dialog(drives.plan.data(), drives.count(), 1, rkTestModeWrite, nullptr, kShortPauses);
+        rkDlgTestValidation dialog(rkTestSettings{drives.plan, 1, rkTestMode::write}, nullptr, kShortPauses);
         bool finishShownWhileAsking = false;
         bool openWhileAsking = false;
         // Like a real box, the question keeps the event loop running until it is answered.
@@ -215,7 +214,7 @@ private slots:
         std::vector<rkDriveConfig> plan = {rkPlanSlot(a.root(), 1, 32)};
         rkMessageBoxAnswers answers(rkAnswerYes);
         // The product's own pauses; the abort comes right after the space check of a read test.
-        auto dialog = std::make_unique<rkDlgTestValidation>(plan.data(), 1, 1, rkTestModeRead);
+        auto dialog = std::make_unique<rkDlgTestValidation>(rkTestSettings{plan, 1, rkTestMode::read});
 
         const int result = rkRunModal(*dialog, [&] {
             QVERIFY(rkWaitFor([&] { return !rkLabelText(*dialog, 1017).isEmpty(); }));

@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(w.messages.shown(), QStringList{kRemoveQuestion});
         QCOMPARE(rows(window), QStringList{row(1, w.drives.root(1), "No|0.550 MB/s|0.550 MB/s")});
         QCOMPARE(window.plan().configCount(), 2u);
-        QCOMPARE(window.plan().configs()[0].configured, std::uint8_t{0});
+        QCOMPARE(window.plan().configs()[0].isConfigured(), false);
 
         // Edit on the only row opens the remaining drive, not the removed one.
         QString editedDrive;
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(add.ran() && !add.leftOpen());
         QCOMPARE(rows(window), before);
         QCOMPARE(window.plan().configCount(), 1u);
-        QCOMPARE(window.plan().configs()[1].configured, std::uint8_t{0});
+        QCOMPARE(window.plan().configs()[1].isConfigured(), false);
     }
 
     void commandsWithoutTheirPrerequisiteExplainThemselves_data()

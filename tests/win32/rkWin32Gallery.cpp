@@ -76,10 +76,11 @@ int main(int argc, char** argv)
         rkValidationPauses pauses{std::chrono::milliseconds(0), std::chrono::hours(1), std::chrono::milliseconds(0),
                                   std::chrono::milliseconds(0)};
         view = std::make_unique<rkWin32DialogView>(rkDialogTables::validation());
-        view->setLogic(std::make_unique<rkLogicValidation>(*view, rkWin32Poster(), plan, 1, 1, rkTestModeWrite, pauses));
+        view->setLogic(std::make_unique<rkLogicValidation>(*view, rkWin32Poster(), rkTestSettings{plan, 1, rkTestMode::write},
+                                                            pauses));
     } else if (which == "testResult") {
         view = std::make_unique<rkWin32DialogView>(rkDialogTables::testResult());
-        view->setLogic(std::make_unique<rkLogicTestResult>(*view, plan, 1, 1, rkTestModeWrite));
+        view->setLogic(std::make_unique<rkLogicTestResult>(*view, rkTestSettings{plan, 1, rkTestMode::write}));
     } else if (which == "fileCopy") {
         view = std::make_unique<rkWin32DialogView>(rkDialogTables::fileCopy());
         view->setLogic(std::make_unique<rkLogicFileCopy>(*view, rkWin32Poster(), drives.root(0), drives.root(1), 1));

@@ -24,7 +24,7 @@ namespace ids = rkIds::mainWindow;
 struct TestDialog {
     TestDialog() : plan{rkPlanSlot(drive.root(), 1, 32, true)}
     {
-        view.setLogic(std::make_unique<rkLogicTestResult>(view, plan.data(), 1u, 1u, rkTestModeWrite));
+        view.setLogic(std::make_unique<rkLogicTestResult>(view, rkTestSettings{plan, 1, rkTestMode::write}));
         handle = view.create(nullptr, true);
     }
     rkTestFolder drive;
@@ -154,7 +154,7 @@ TEST(rkWin32Keys, EnterInTheTestDialogAsksBeforeItStops)
         std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32, true)};
         // Yes stops the test and the button, now "Close", closes the dialog.
         expectEnterAsks("Test Result", focus, kStopQuestion,
-                        [&] { rkWin32RunTestResult(nullptr, plan.data(), 1u, 1u, rkTestModeWrite, {}); }, 2);
+                        [&] { rkWin32RunTestResult(nullptr, rkTestSettings{plan, 1, rkTestMode::write}, {}); }, 2);
     }
 }
 
@@ -162,7 +162,7 @@ TEST(rkWin32Keys, EnterInTheValidationAsksToAbort)
 {
     std::vector<rkDriveConfig> plan{rkPlanSlot(kMissingRoot, 1, 32)};
     expectEnterAsks("Validating Drives For Test", rkIds::kCancel, kAbortValidation, [&] {
-        EXPECT_FALSE(rkWin32RunValidation(nullptr, plan.data(), 1u, 1u, rkTestModeWrite, nullptr, nullptr));
+        EXPECT_FALSE(rkWin32RunValidation(nullptr, rkTestSettings{plan, 1, rkTestMode::write}, nullptr, nullptr));
     });
 }
 

@@ -42,7 +42,7 @@ TEST(rkWin32Lists, EachCellShowsItsOwnTooltip)
     rkTestFolder drive;
     std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32, true)};
     rkWin32TestResultView view;
-    view.setLogic(std::make_unique<rkLogicTestResult>(view, plan.data(), 1u, 1u, rkTestModeWrite));
+    view.setLogic(std::make_unique<rkLogicTestResult>(view, rkTestSettings{plan, 1, rkTestMode::write}));
     ASSERT_NE(view.create(nullptr, true), nullptr);
     rkThroughputRun::Row failed;
     failed.columns = {"1", "/mnt/a/", "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem", "--", "--", "--", "--"};

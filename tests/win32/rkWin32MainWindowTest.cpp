@@ -8,6 +8,7 @@
 #include "dialogs/rkListedDrives.h"
 #include "dialogs/rkLogicMainWindow.h"
 #include "drives/rkStorageSpace.h"
+#include "drives/rkTestDuration.h"
 #include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformWin32_win32.h"
 #include "runs/rkFileCopyWorker.h"
@@ -83,7 +84,7 @@ TEST(rkWin32MainWindow, OffersTheDrivesDurationsAndModes)
         int id;
         int count;
         int selected;
-    } lists[] = {{ids::kDurationList, static_cast<int>(rkLogicMainWindow::durations().size()), 0},
+    } lists[] = {{ids::kDurationList, static_cast<int>(rkTestDuration::all().size()), 0},
                  {ids::kModeList, 2, 0},
                  {ids::kSourceList, 2, 0},
                  {ids::kDestinationList, 2, 1}};
