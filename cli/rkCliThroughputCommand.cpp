@@ -118,32 +118,6 @@ Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRun
     return Validation::failed;
 }
 
-// The drives whose root no longer names the folder that was locked for the test (unmounted, or
-// another drive mounted there). A drive that does not answer in time is not called changed: its
-// streams have told already that it stopped answering.
-std::vector<std::string> changedDrives(const std::shared_ptr<rkDriveLocks>& locks, const std::vector<rkThroughputRun::Row>& judged)
-{
-    struct Asking {
-        std::vector<std::string> drives;
-        std::vector<bool> unchanged;
-    };
-    auto asking = std::make_shared<Asking>();
-    // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
-    for (const auto& row : judged)
-        if (row.write.reason.empty() && row.read.reason.empty()) asking->drives.push_back(row.drive);
-    asking->unchanged.assign(asking->drives.size(), false);
-    const auto result = rkPlatformBoundedCall::run(
-        [asking, locks] {
-            for (std::size_t i = 0; i < asking->drives.size(); ++i) asking->unchanged[i] = locks->unchanged(asking->drives[i]);
-        },
-        kStallTimeout);
-    std::vector<std::string> changed;
-    if (result != rkPlatformBoundedCall::Result::returned) return changed;
-    for (std::size_t i = 0; i < asking->drives.size(); ++i)
-        if (!asking->unchanged[i]) changed.push_back(asking->drives[i]);
-    return changed;
-}
-
 // Waits until the time has come or Ctrl-C was pressed; false for Ctrl-C.
 bool waitUntil(Clock::time_point when)
 {
@@ -209,8 +183,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::sha
     if (aborted) run.setStopTimeout(kInterruptWait);
     run.finishTest(aborted);
     // Figures of a drive that was swapped under its mount point are not that drive's.
-    const std::vector<std::string> changed = changedDrives(locks, run.judgedRows());
-    for (const auto& drive : changed) run.failDrive(drive, "the drive changed during the test");
+    const std::vector<std::string> changed = run.failChangedDrives(locks);
     record.finishRun(run);
     if (!aborted) console.line("Test Complete");
     console.line(run.statusText());

@@ -157,7 +157,7 @@ TEST(rkCliThroughput, ProgressLinesAndSamplesFollowTheSecondsOfTheTimedPhase)
     EXPECT_EQ(write["samples"].back()["currentMBps"], write["currentMBps"]);
     EXPECT_TRUE(write["sustainedMBps"].is_number());
     EXPECT_FALSE(write.contains("reason")) << "a reason only where a direction failed";
-    EXPECT_NE(result.err.find("Write on " + drive.root() + ": OK; sustained "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Write on " + drive.root() + ": OK; need "), std::string::npos) << result.err;
 }
 
 // Paths are UTF-8 from the arguments to the files and the report, on Windows through the
