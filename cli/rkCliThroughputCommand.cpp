@@ -31,6 +31,24 @@ using std::chrono::milliseconds;
 
 enum class Validation { succeeded, failed, aborted };
 
+// What a failed validation tells: the drive, the step and its figures for the reports, and the
+// line the command line ends with (with the drive's name escaped for the terminal).
+struct Failure {
+    std::string drive;
+    std::string reason;
+    std::string line;
+    std::string result;
+    bool shown = false;
+
+    // A failure the worker reported, or one found by the command line itself (a drive that does
+    // not answer), whose line was made already.
+    static Failure reported(const std::string& drive, const std::string& reason)
+    {
+        return {drive, reason, rkValidationLines::failedLine(rkCliEscaped(drive), reason),
+                rkValidationLines::failedLine(drive, reason)};
+    }
+};
+
 // Builds the plan the way the main window does: a free slot, reset, stored, counted.
 bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives)
 {
@@ -58,7 +76,7 @@ int wholeSeconds(milliseconds duration)
     return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
 }
 
-Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsole& console, std::string& failure)
+Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsole& console, Failure& failure)
 {
     rkTaskQueue queue;
     rkValidationLines lines;
@@ -74,6 +92,9 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
             if (worker.reportsSpaceCheck())
                 record.addValidation(worker.driveName(), worker.availableMB(), worker.requiredMB());
             succeeded = succeeded || finished;
+            if (code != rkValidationWorker::kProgress && !failed)
+                failure = Failure::reported(worker.driveName(), rkValidationLines::failureReason(code, stage, worker.availableMB(),
+                                                                                              worker.requiredMB(), worker.errorText()));
             failed = failed || code != rkValidationWorker::kProgress;
         },
         [&](std::function<void()> task) { queue.post(std::move(task)); });
@@ -92,9 +113,11 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
     channel->close();
     if (succeeded) return Validation::succeeded;
     if (stalled) {
-        failure = rkValidationLines::stalled(worker.activeStage(), rkCliEscaped(worker.activeDrive()),
-                                             wholeSeconds(kStallTimeout));
-        console.line(failure);
+        const std::string drive = worker.activeDrive();
+        failure = {drive, rkValidationLines::notAnsweringReason(rkValidationLines::step(worker.activeStage()), wholeSeconds(kStallTimeout)),
+                   rkValidationLines::stalled(worker.activeStage(), rkCliEscaped(drive), wholeSeconds(kStallTimeout)),
+                   rkValidationLines::stalled(worker.activeStage(), drive, wholeSeconds(kStallTimeout)), true};
+        console.line(failure.line);
         worker.stopWorker(milliseconds(0));
         return Validation::failed;
     }
@@ -106,7 +129,7 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
 // The volumes' facts for the reports, asked where a drive that hangs or Ctrl-C ends the wait; the
 // failure line names the drive that did not answer.
 Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
-                             std::string& failure)
+                             Failure& failure)
 {
     std::string unanswered;
     switch (rkRunRecord::gatherVolumeFacts(plan.configs(), plan.configCount(), kStallTimeout, facts, unanswered)) {
@@ -114,7 +137,10 @@ Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRun
     case rkRunRecord::Gathered::interrupted: return Validation::aborted;
     case rkRunRecord::Gathered::unanswered: break;
     }
-    failure = rkValidationLines::notAnswering(rkCliEscaped(unanswered), "reading its volume's free space", wholeSeconds(kStallTimeout));
+    const char* const step = "reading its volume's free space";
+    failure = {unanswered, rkValidationLines::notAnsweringReason(step, wholeSeconds(kStallTimeout)),
+               rkValidationLines::notAnswering(rkCliEscaped(unanswered), step, wholeSeconds(kStallTimeout)),
+               rkValidationLines::notAnswering(unanswered, step, wholeSeconds(kStallTimeout))};
     return Validation::failed;
 }
 
@@ -220,21 +246,24 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
         const bool pageWritten = write(options.report, options.report.empty() ? std::string() : rkReportHtml::page(record));
         return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
     };
-    const auto endWithoutRun = [&](Validation validation, const std::string& failure) {
+    const auto endWithoutRun = [&](Validation validation, const Failure& failure) {
         if (validation == Validation::aborted) {
             console.line("Processing Aborted");
             record.finishWithoutRun("Processing Aborted", "");
             return endWith(rkCliExitAborted);
         }
+        // The last line, the page and the JSON all name the drive, the step and its figures.
         record.finishWithoutRun("Processing Aborted",
-                                failure.empty() ? "Error. Unable to complete the validation. Please try again." : failure);
+                                failure.result.empty() ? "Error. Unable to complete the validation. Please try again." : failure.result);
+        if (!failure.reason.empty()) record.noteValidationFailure(failure.drive, failure.reason);
+        if (!failure.shown && !failure.line.empty()) console.line(failure.line);
         return endWith(rkCliExitValidation);
     };
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     rkValidationWorker worker(plan.configs(), plan.configCount(), options.minutes, options.mode, rkCliValidationPauses, locks);
-    std::string failure;
+    Failure failure;
     Validation validation = validate(worker, record, console, failure);
     // After the old test data has gone and before the timed phase: the free space the test starts
     // with. A validation that failed on its own still shows the volumes; one that found a drive
@@ -242,9 +271,8 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     std::map<std::string, rkRunRecord::VolumeFacts> facts;
     if (validation == Validation::succeeded) {
         validation = gatherVolumeFacts(plan, facts, failure);
-        if (validation == Validation::failed) console.line(failure);
-    } else if (validation == Validation::failed && failure.empty()) {
-        std::string unanswered;
+    } else if (validation == Validation::failed && !failure.shown) {
+        Failure unanswered;
         gatherVolumeFacts(plan, facts, unanswered);
     }
     record.notePlan(plan.configs(), plan.configCount(), facts);

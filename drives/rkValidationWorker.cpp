@@ -1,5 +1,6 @@
 #include "drives/rkValidationWorker.h"
 
+#include <system_error>
 #include <thread>
 
 #include "drives/rkStorageSpace.h"
@@ -22,6 +23,7 @@ struct rkValidationWorker::Context {
     std::string spaceText;
     double requiredMB = 0.0;
     double availableMB = 0.0;
+    std::string errorText;
 };
 
 namespace {
@@ -44,9 +46,10 @@ public:
             c_.locks.reset();
             report(rkValidationWorker::kStageFinish, "", rkValidationWorker::kProgress);
             if (!aborted()) pause(c_.pauses.afterFinish);
+        } catch (const std::system_error& error) {
+            reportError(error.code().message());
         } catch (...) {
-            c_.spaceText.clear();
-            report(rkValidationWorker::kStageFinish, "", rkValidationWorker::kError);
+            reportError({});
         }
     }
 
@@ -56,6 +59,16 @@ private:
     {
         std::this_thread::sleep_for(duration);
         c_.progress.beatNow();
+    }
+
+    // The step and drive the worker was at, so that the error report tells where it happened.
+    void reportError(const std::string& text)
+    {
+        c_.spaceText.clear();
+        c_.errorText = text;
+        const std::int32_t slot = c_.activeSlot.load();
+        const std::string drive = slot < 0 ? std::string() : c_.slots[static_cast<std::size_t>(slot)].driveName;
+        report(c_.stage.load(), drive, rkValidationWorker::kError);
     }
 
     void report(std::int32_t stage, const std::string& drive, int code)
@@ -229,6 +242,11 @@ bool rkValidationWorker::reportsSpaceCheck() const
 double rkValidationWorker::requiredMB() const
 {
     return context_->requiredMB;
+}
+
+std::string rkValidationWorker::errorText() const
+{
+    return context_->errorText;
 }
 
 double rkValidationWorker::availableMB() const

@@ -120,6 +120,11 @@ void rkRunRecord::finishWithoutRun(const std::string& status, const std::string&
     outcome_ = result.empty() ? Outcome::aborted : Outcome::validationFailed;
 }
 
+void rkRunRecord::noteValidationFailure(const std::string& drive, const std::string& reason)
+{
+    validationFailure_ = {drive, reason};
+}
+
 const std::vector<rkRunRecord::Sample>& rkRunRecord::samplesOf(const std::string& drive) const
 {
     static const std::vector<Sample> none;
