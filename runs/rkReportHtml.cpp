@@ -33,9 +33,10 @@ table.plan th, td.number, table.figures td, table.summary th { white-space: nowr
 td.number { text-align: right; }
 table.facts th { width: 34%; }
 table.figures th { width: 46%; }
-table.volume th { width: 17%; }
-table.volume td { width: 33%; }
-table.summary td.reason { width: 34%; }
+table.volume th { width: 19%; }
+table.volume td { width: 31%; }
+table.summary td.drive { width: 27%; }
+table.summary td.reason { width: 27%; }
 .bytes { display: block; font-family: "DejaVu Sans Mono", monospace; font-size: 8pt; color: #555; }
 .verdict { font-size: 13pt; font-weight: 700; padding: 8px 12px; border: 2px solid; border-radius: 4px; margin: 6px 0 10px; }
 .badge { font-weight: 700; padding: 0 6px; border: 1px solid; border-radius: 3px; white-space: nowrap; }
@@ -307,10 +308,10 @@ std::string volumeTable(const rkRunRecord& record, const rkRunRecord::PlannedDri
         {"<th>Mount options</th>", "<td class=\"mount-options\">" + orUnknown(drive.volume.mountOptions) + "</td>"},
     };
     if (const auto* v = validationOf(record, drive.drive)) {
-        facts.push_back({"<th>Validation: available</th>", "<td class=\"available\">" + mb(v->availableMB) + "</td>"});
-        facts.push_back({"<th>Validation: required (test data + reserve)</th>", "<td class=\"required\">" + mb(v->requiredMB) + "</td>"});
+        facts.push_back({"<th>Available at validation</th>", "<td class=\"available\">" + mb(v->availableMB) + "</td>"});
+        facts.push_back({"<th>Required (data + reserve)</th>", "<td class=\"required\">" + mb(v->requiredMB) + "</td>"});
     }
-    facts.push_back({"<th>Free space after validation</th>", "<td class=\"free\">" + mb(drive.freeMB) + "</td>"});
+    facts.push_back({"<th>Free after validation</th>", "<td class=\"free\">" + mb(drive.freeMB) + "</td>"});
     std::string html = "<table class=\"volume\">\n";
     for (std::size_t i = 0; i < facts.size(); i += 2) {
         html += "<tr>" + facts[i].first + facts[i].second;
