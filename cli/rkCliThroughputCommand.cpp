@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "cli/rkCliClosingLines.h"
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliErrorLine.h"
@@ -31,21 +32,18 @@ using std::chrono::milliseconds;
 
 enum class Validation { succeeded, failed, aborted };
 
-// What a failed validation tells: the drive, the step and its figures for the reports, and the
-// line the command line ends with (with the drive's name escaped for the terminal).
+// What a failed validation tells the reports and the command line's last line: the drive, the
+// step and its figures, and the whole line.
 struct Failure {
     std::string drive;
     std::string reason;
-    std::string line;
     std::string result;
-    bool shown = false;
+    // The drive stopped answering: it is not asked again.
+    bool hangs = false;
 
-    // A failure the worker reported, or one found by the command line itself (a drive that does
-    // not answer), whose line was made already.
     static Failure reported(const std::string& drive, const std::string& reason)
     {
-        return {drive, reason, rkValidationLines::failedLine(rkCliEscaped(drive), reason),
-                rkValidationLines::failedLine(drive, reason)};
+        return {drive, reason, rkValidationLines::failedLine(drive, reason)};
     }
 };
 
@@ -115,9 +113,7 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
     if (stalled) {
         const std::string drive = worker.activeDrive();
         failure = {drive, rkValidationLines::notAnsweringReason(rkValidationLines::step(worker.activeStage()), wholeSeconds(kStallTimeout)),
-                   rkValidationLines::stalled(worker.activeStage(), rkCliEscaped(drive), wholeSeconds(kStallTimeout)),
                    rkValidationLines::stalled(worker.activeStage(), drive, wholeSeconds(kStallTimeout)), true};
-        console.line(failure.line);
         worker.stopWorker(milliseconds(0));
         return Validation::failed;
     }
@@ -139,8 +135,7 @@ Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRun
     }
     const char* const step = "reading its volume's free space";
     failure = {unanswered, rkValidationLines::notAnsweringReason(step, wholeSeconds(kStallTimeout)),
-               rkValidationLines::notAnswering(rkCliEscaped(unanswered), step, wholeSeconds(kStallTimeout)),
-               rkValidationLines::notAnswering(unanswered, step, wholeSeconds(kStallTimeout))};
+               rkValidationLines::notAnswering(unanswered, step, wholeSeconds(kStallTimeout)), true};
     return Validation::failed;
 }
 
@@ -211,11 +206,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::sha
     // Figures of a drive that was swapped under its mount point are not that drive's.
     const std::vector<std::string> changed = run.failChangedDrives(locks);
     record.finishRun(run);
-    if (!aborted) console.line("Test Complete");
-    console.line(run.statusText());
-    if (!run.progress().empty()) console.line(run.progress());
-    console.line(run.resultText());
-    for (const auto& line : rkCliRows::verdicts(run.judgedRows())) console.line(line);
+    for (const std::string& line : rkCliClosingLines(record)) console.line(line);
     if (!changed.empty()) return Verdict::driveChanged;
     return run.insufficient() ? Verdict::insufficient : Verdict::sufficient;
 }
@@ -248,16 +239,16 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     };
     const auto endWithoutRun = [&](Validation validation, const Failure& failure) {
         if (validation == Validation::aborted) {
-            console.line("Processing Aborted");
             record.finishWithoutRun("Processing Aborted", "");
-            return endWith(rkCliExitAborted);
+        } else {
+            // The last line, the page and the JSON all name the drive, the step and its figures.
+            record.finishWithoutRun("Processing Aborted", failure.result.empty()
+                                                              ? "Error. Unable to complete the validation. Please try again."
+                                                              : failure.result);
+            if (!failure.reason.empty()) record.noteValidationFailure(failure.drive, failure.reason);
         }
-        // The last line, the page and the JSON all name the drive, the step and its figures.
-        record.finishWithoutRun("Processing Aborted",
-                                failure.result.empty() ? "Error. Unable to complete the validation. Please try again." : failure.result);
-        if (!failure.reason.empty()) record.noteValidationFailure(failure.drive, failure.reason);
-        if (!failure.shown && !failure.line.empty()) console.line(failure.line);
-        return endWith(rkCliExitValidation);
+        for (const std::string& line : rkCliClosingLines(record)) console.line(line);
+        return endWith(validation == Validation::aborted ? rkCliExitAborted : rkCliExitValidation);
     };
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
@@ -271,7 +262,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     std::map<std::string, rkRunRecord::VolumeFacts> facts;
     if (validation == Validation::succeeded) {
         validation = gatherVolumeFacts(plan, facts, failure);
-    } else if (validation == Validation::failed && !failure.shown) {
+    } else if (validation == Validation::failed && !failure.hangs) {
         Failure unanswered;
         gatherVolumeFacts(plan, facts, unanswered);
     }
