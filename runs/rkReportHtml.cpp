@@ -29,12 +29,12 @@ table { border-collapse: collapse; width: 100%; margin: 4px 0 8px; }
 th, td { text-align: left; vertical-align: top; padding: 2px 6px; border: 1px solid #c8c8c8; }
 td { overflow-wrap: anywhere; }
 th { background: #f0f0f0; font-weight: 600; }
-table.plan th, td.number, table.figures td, table.summary th { white-space: nowrap; }
+table.plan th, td.number, table.figures td:not(.reason), table.summary th { white-space: nowrap; }
 td.number { text-align: right; }
 table.facts th { width: 34%; }
-table.figures th { width: 46%; }
-table.volume th { width: 19%; }
-table.volume td { width: 31%; }
+table.figures th, table.volume th { width: 1%; white-space: nowrap; }
+table.figures td { width: 49%; }
+table.volume td { width: 49%; }
 table.summary td.drive { width: 27%; }
 table.summary td.reason { width: 27%; }
 .bytes { display: block; font-family: "DejaVu Sans Mono", monospace; font-size: 8pt; color: #555; }
@@ -250,7 +250,8 @@ std::string summarySection(const rkRunRecord& record)
     for (const auto& drive : record.plan()) html += summaryRows(record, drive);
     html += "</tbody>\n</table>\n";
     html += "<p class=\"legend note\">Need: what the drive's cameras write, plus 10 %. Average: all data that reached the drive "
-            "over the whole run; it decides the result. Sustained: the lowest rate of any 10-second span.</p>\n";
+            "over the whole run; it decides the result. Sustained: the lowest rate of any 10-second span. Current: the last "
+            "second.</p>\n";
     return html + "</section>\n";
 }
 
@@ -279,13 +280,14 @@ std::string directionSection(const rkRunRecord& record, const rkThroughputRun::R
     const char* verdictClass = final.ok ? "ok" : "problem";
     std::string html = "<section class=\"direction " + std::string(name) + "\">\n";
     html += "<h3>" + std::string(title) + " " + badge(verdictClass, verdict) + "</h3>\n";
+    // Two figures to a row, so that a direction takes few lines in half the width of a page.
     html += "<table class=\"figures\">\n";
-    html += row("Need (cameras + 10 %)", "expected", mbps(judged.expectedMBps));
-    html += row("Current (last second)", "current", mbps(final.currentMBps));
-    html += row("Average (decides)", "average", mbps(final.averageMBps));
-    html += row("Sustained (lowest 10 s)", "sustained", mbps(final.sustainedMBps));
-    html += row("Result", "result", badge(verdictClass, verdict));
-    if (!final.reason.empty()) html += row("Reason", "reason", escaped(final.reason));
+    html += "<tr><th>Need</th><td class=\"expected\">" + mbps(judged.expectedMBps) + "</td><th>Average</th><td class=\"average\">" +
+            mbps(final.averageMBps) + "</td></tr>\n";
+    html += "<tr><th>Current</th><td class=\"current\">" + mbps(final.currentMBps) + "</td><th>Sustained</th><td class=\"sustained\">" +
+            mbps(final.sustainedMBps) + "</td></tr>\n";
+    html += "<tr><th>Result</th><td class=\"result\" colspan=\"3\">" + badge(verdictClass, verdict) + "</td></tr>\n";
+    if (!final.reason.empty()) html += "<tr><th>Reason</th><td class=\"reason\" colspan=\"3\">" + escaped(final.reason) + "</td></tr>\n";
     html += "</table>\n";
 
     std::vector<rkReportChart::Point> points;
@@ -298,26 +300,23 @@ std::string directionSection(const rkRunRecord& record, const rkThroughputRun::R
     return html + "</section>\n";
 }
 
-// Two facts to a row, so that the volume takes few lines across the page.
+// Two facts to a row, so that the volume takes few lines across the page; the mount options,
+// often long, get a row of their own.
 std::string volumeTable(const rkRunRecord& record, const rkRunRecord::PlannedDrive& drive)
 {
-    std::vector<std::pair<std::string, std::string>> facts = {
-        {"<th>File system</th>", "<td class=\"file-system\">" + escaped(drive.volume.fileSystem) + "</td>"},
-        {"<th>Device</th>", "<td class=\"device\">" + orUnknown(drive.volume.device) + "</td>"},
-        {"<th>Mounted on</th>", "<td class=\"mount-point\">" + orUnknown(drive.volume.mountPoint) + "</td>"},
-        {"<th>Mount options</th>", "<td class=\"mount-options\">" + orUnknown(drive.volume.mountOptions) + "</td>"},
+    const auto fact = [](const char* heading, const char* cls, const std::string& content) {
+        return "<th>" + std::string(heading) + "</th><td class=\"" + cls + "\">" + content + "</td>";
     };
-    if (const auto* v = validationOf(record, drive.drive)) {
-        facts.push_back({"<th>Available at validation</th>", "<td class=\"available\">" + mb(v->availableMB) + "</td>"});
-        facts.push_back({"<th>Required (data + reserve)</th>", "<td class=\"required\">" + mb(v->requiredMB) + "</td>"});
-    }
-    facts.push_back({"<th>Free after validation</th>", "<td class=\"free\">" + mb(drive.freeMB) + "</td>"});
     std::string html = "<table class=\"volume\">\n";
-    for (std::size_t i = 0; i < facts.size(); i += 2) {
-        html += "<tr>" + facts[i].first + facts[i].second;
-        html += i + 1 < facts.size() ? facts[i + 1].first + facts[i + 1].second : std::string("<th></th><td></td>");
-        html += "</tr>\n";
-    }
+    html += "<tr>" + fact("File system", "file-system", escaped(drive.volume.fileSystem)) +
+            fact("Device", "device", orUnknown(drive.volume.device)) + "</tr>\n";
+    html += "<tr>" + fact("Mounted on", "mount-point", orUnknown(drive.volume.mountPoint)) +
+            fact("Free after validation", "free", mb(drive.freeMB)) + "</tr>\n";
+    if (const auto* v = validationOf(record, drive.drive))
+        html += "<tr>" + fact("Available at validation", "available", mb(v->availableMB)) +
+                fact("Required (data + reserve)", "required", mb(v->requiredMB)) + "</tr>\n";
+    html += "<tr><th>Mount options</th><td class=\"mount-options\" colspan=\"3\">" + orUnknown(drive.volume.mountOptions) +
+            "</td></tr>\n";
     return html + "</table>\n";
 }
 
