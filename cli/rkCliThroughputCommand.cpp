@@ -166,8 +166,7 @@ void showTick(const rkThroughputRun& run, const std::vector<rkThroughputRun::Row
 enum class Verdict { sufficient, insufficient, driveChanged };
 
 // Runs the timed test and judges it.
-Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::shared_ptr<rkDriveLocks>& locks,
-                     rkRunRecord& record, rkCliConsole& console)
+Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkRunRecord& record, rkCliConsole& console)
 {
     if (seconds) run.setDurationSeconds(seconds);
     const std::uint32_t totalSeconds = run.durationMs() / rkThroughputRun::kTickMs;
@@ -204,7 +203,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::sha
     if (aborted) run.setStopTimeout(kInterruptWait);
     run.finishTest(aborted);
     // Figures of a drive that was swapped under its mount point are not that drive's.
-    const std::vector<std::string> changed = run.failChangedDrives(locks);
+    const std::vector<std::string> changed = run.failChangedDrives();
     record.finishRun(run);
     for (const std::string& line : rkCliClosingLines(record)) console.line(line);
     if (!changed.empty()) return Verdict::driveChanged;
@@ -270,7 +269,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     if (validation != Validation::succeeded) return endWithoutRun(validation, failure);
 
     rkThroughputRun run(plan.configs(), plan.configCount(), options.minutes, options.mode);
-    switch (runTimedTest(run, options.seconds, locks, record, console)) {
+    switch (runTimedTest(run, options.seconds, record, console)) {
     case Verdict::sufficient: return endWith(rkCliExitOk);
     case Verdict::insufficient: return endWith(rkCliExitInsufficient);
     case Verdict::driveChanged: break;

@@ -35,8 +35,9 @@ table.facts th { width: 34%; }
 table.figures th, table.volume th { width: 1%; white-space: nowrap; }
 table.figures td { width: 49%; }
 table.volume td { width: 49%; }
-table.summary td.drive { width: 27%; }
-table.summary td.reason { width: 27%; }
+table.summary { font-size: 9pt; }
+table.summary td.drive { width: 22%; }
+table.summary td.reason { width: 31%; }
 .bytes { display: block; font-family: "DejaVu Sans Mono", monospace; font-size: 8pt; color: #555; }
 .verdict { font-size: 13pt; font-weight: 700; padding: 8px 12px; border: 2px solid; border-radius: 4px; margin: 6px 0 10px; }
 .badge { font-weight: 700; padding: 0 6px; border: 1px solid; border-radius: 3px; white-space: nowrap; }
@@ -72,6 +73,7 @@ footer { margin-top: 16px; font-size: 8pt; color: #666; }
   h3 { font-size: 9pt; margin: 3px 0 2px; }
   th, td { padding: 0.5px 4px; }
   table { margin: 2px 0 4px; }
+  table.summary { font-size: 7.5pt; }
   .verdict { font-size: 11.5pt; padding: 4px 10px; margin: 3px 0 6px; }
   p.legend { font-size: 7pt; margin: 0 0 4px; }
   .bytes { font-size: 7pt; }

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "drives/rkDriveLocks.h"
 #include "drives/rkStorageSpace.h"
 #include "platform/rkPlatformBoundedCall.h"
 #include "drives/rkTestMode.h"
@@ -261,7 +262,7 @@ void rkThroughputRun::failDrive(const std::string& drive, const std::string& rea
     if (insufficient_) resultText_ = kInsufficient;
 }
 
-std::vector<std::string> rkThroughputRun::failChangedDrives(const std::shared_ptr<rkDriveLocks>& locks)
+std::vector<std::string> rkThroughputRun::failChangedDrives()
 {
     // Shared with the thread that asks: given up on, it must find all of it still there.
     struct Asking {
@@ -274,8 +275,9 @@ std::vector<std::string> rkThroughputRun::failChangedDrives(const std::shared_pt
         if (!row.write.failed && !row.read.failed) asking->drives.push_back(row.drive);
     asking->unchanged.assign(asking->drives.size(), false);
     const auto result = rkPlatformBoundedCall::run(
-        [asking, locks] {
-            for (std::size_t i = 0; i < asking->drives.size(); ++i) asking->unchanged[i] = locks->unchanged(asking->drives[i]);
+        [asking] {
+            for (std::size_t i = 0; i < asking->drives.size(); ++i)
+                asking->unchanged[i] = rkDriveLocks::heldRootUnchanged(asking->drives[i]);
         },
         rkPlatformThread::kStopTimeout);
     std::vector<std::string> changed;

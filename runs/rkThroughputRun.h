@@ -3,12 +3,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "drives/rkDriveConfig.h"
-#include "drives/rkDriveLocks.h"
 #include "platform/rkPlatformThread.h"
 #include "runs/rkRunProcessorLimit.h"
 
@@ -77,10 +75,11 @@ public:
     void failDrive(const std::string& drive, const std::string& reason);
     static constexpr const char* kChangedReason = "the drive changed during the test";
     // After finishTest: each drive whose root no longer names the folder that was locked for the
-    // test (unmounted, or another drive mounted in its place) fails with kChangedReason. A drive
-    // that failed for a reason of its own is not asked again, and drives that do not all answer
-    // within a stop timeout are left as they were judged. The drives found changed, in plan order.
-    std::vector<std::string> failChangedDrives(const std::shared_ptr<rkDriveLocks>& locks);
+    // test (unmounted, or another drive mounted in its place) fails with kChangedReason, whoever
+    // holds the locks. A drive that failed for a reason of its own is not asked again, and drives
+    // that do not all answer within a stop timeout are left as they were judged. The drives found
+    // changed, in plan order.
+    std::vector<std::string> failChangedDrives();
     // The span the sustained rate is the lowest rate over.
     static constexpr std::int64_t kSustainedSpanMs = 10000;
     // The lowest rate over any span of at least spanMs between two points of a series of

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,11 @@
 #include "drives/rkTestMode.h"
 #include "runs/rkReportHtml.h"
 #include "runs/rkRunRecord.h"
+#include "support/rkHtmlPage.h"
+#include "support/rkReportAgreement.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestProcess.h"
+#include "support/rkTestThrottledDrive.h"
 
 namespace fs = std::filesystem;
 
@@ -186,4 +192,56 @@ TEST(rkReportScreenshot, TenDrivesPrintOnAtMostSixPages)
     Chromium browser(chromium);
     ASSERT_EQ(browser.print(page, print), 0);
     EXPECT_LE(a4Pages(print), 6);
+}
+
+// A mixed run as a customer gets it: one drive keeps up, the other (a drive throttled to 2 MB/s
+// for cameras that need 2.2) falls short. The first page shows both verdicts and the reason, and
+// the page, the JSON and the command line's closing lines tell the same figures to the last digit.
+// Its first page is kept as a picture in the build's screenshot folder.
+TEST(rkReportScreenshot, AMixedRunShowsBothVerdictsAndTheReasonOnItsFirstPage)
+{
+    const std::string chromium = chromiumPath();
+    if (chromium.empty()) GTEST_SKIP() << "needs Debian's chromium package to render the page";
+    rkTestThrottledDrive slow(3072, 2 << 20);
+    if (!slow.available()) GTEST_SKIP() << slow.unavailableReason();
+    const fs::path folder = KORVEL_SCREENSHOT_DIR;
+    fs::create_directories(folder);
+    const fs::path page = folder / "throughput-report-mixed.html";
+    const fs::path json = folder / "throughput-report-mixed.json";
+    const fs::path picture = folder / "throughput-report-mixed-page1.png";
+    const fs::path print = folder / "throughput-report-mixed.pdf";
+    for (const auto& old : {page, json, picture, print}) fs::remove(old);
+
+    rkTestFolder drives;
+    const fs::path recorder = drives.path() / "video1";
+    fs::create_directory(recorder);
+    rkTestProcess test({KORVEL_STT_BINARY, "throughput", "--drive", recorder.string() + ",cameras=4,bitrate=4096", "--drive",
+                        slow.root() + ",cameras=2,bitrate=8192", "--mode", "write", "--seconds", "8", "--json", json.string(),
+                        "--report", page.string()});
+    ASSERT_EQ(test.wait(), 1) << test.out() << test.err();
+
+    const std::vector<std::uint8_t> jsonBytes = readWholeFile(json);
+    const nlohmann::json report = nlohmann::json::parse(std::string(jsonBytes.begin(), jsonBytes.end()));
+    const std::vector<std::uint8_t> pageBytes = readWholeFile(page);
+    const rkHtmlPage shown(std::string(pageBytes.begin(), pageBytes.end()));
+    ASSERT_EQ(report["drives"].size(), 2u);
+    const nlohmann::json& short_ = report["drives"][1]["write"];
+    char reason[128];
+    std::snprintf(reason, sizeof reason, "average %.3f MB/s below the %.3f MB/s needed", short_["averageMBps"].get<double>(),
+                  report["drives"][1]["expectedMBps"].get<double>());
+    EXPECT_EQ(short_["reason"], reason);
+    EXPECT_EQ(shown.texts("//h:table[@class='summary']//h:td[@class='result']"), (std::vector<std::string>{"OK", "Problem"}));
+    EXPECT_EQ(shown.texts("//h:table[@class='summary']//h:td[@class='reason']"), (std::vector<std::string>{"", reason}));
+    EXPECT_EQ(rkPageDisagreements(shown, report), std::vector<std::string>{});
+    std::vector<std::string> lines;
+    std::istringstream out(test.out());
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    EXPECT_EQ(rkClosingLineDisagreements(lines, report), std::vector<std::string>{}) << test.out();
+
+    Chromium browser(chromium);
+    // An A4 sheet's proportions at the screen's 96 pixels to the inch.
+    ASSERT_EQ(browser.screenshot(page, picture, 794, 1123), 0);
+    expectPicture(picture, 794, 1123);
+    ASSERT_EQ(browser.print(page, print), 0);
+    EXPECT_LE(a4Pages(print), 2);
 }
