@@ -4,6 +4,7 @@
 
 #include "drives/rkDriveLocks.h"
 #include "drives/rkStorageSpace.h"
+#include "engine/rkStreamCounters.h"
 #include "platform/rkPlatformBoundedCall.h"
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
@@ -78,9 +79,8 @@ void rkThroughputRun::start()
 double rkThroughputRun::lowestSpanRate(const std::vector<Point>& series, std::int64_t spanMs)
 {
     if (series.size() < 2) return 0.0;
-    const auto rate = [](const Point& from, const Point& to) {
-        return to.ms > from.ms ? (to.mb - from.mb) * 1000.0 / static_cast<double>(to.ms - from.ms) : 0.0;
-    };
+    // Worked out as every other rate of a stream is, so that over a single span it is the average.
+    const auto rate = [](const Point& from, const Point& to) { return rkStreamCounters::rate(to.mb - from.mb, to.ms - from.ms); };
     if (series.back().ms - series.front().ms < spanMs) return rate(series.front(), series.back());
     double lowest = -1.0;
     std::size_t from = 0;
