@@ -244,7 +244,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
             record.finishWithoutRun("Processing Aborted", failure.result.empty()
                                                               ? "Error. Unable to complete the validation. Please try again."
                                                               : failure.result);
-            if (!failure.reason.empty()) record.noteValidationFailure(failure.drive, failure.reason);
+            if (!failure.drive.empty()) record.noteValidationFailure(failure.drive, failure.reason);
         }
         for (const std::string& line : rkCliClosingLines(record)) console.line(line);
         return endWith(validation == Validation::aborted ? rkCliExitAborted : rkCliExitValidation);

@@ -160,7 +160,8 @@ std::string badge(const char* cls, const char* word)
     return "<span class=\"badge " + std::string(cls) + "\">" + word + "</span>";
 }
 
-// The banner, then the verdict of every drive: the answer is on the first page whatever follows.
+// The overall verdict in words and colour; the summary of every drive follows right under it, so
+// that the answer for every drive is on the first page whatever comes after.
 std::string header(const rkRunRecord& record)
 {
     std::string html = "<header>\n<h1>Storage Throughput Test Report</h1>\n";
