@@ -11,8 +11,9 @@
 namespace rkCliRows {
 std::vector<std::string> aligned(const std::vector<rkThroughputRun::Row>& rows);
 std::vector<std::string> tabSeparated(const std::vector<rkThroughputRun::Row>& rows);
-// One line per drive and measured direction as judged at the end: the verdict, the reason a
-// direction failed right after it, and the sustained rate, e.g.
-// "Write on /mnt/video1/: Problem (write failed: No space left on device); sustained 0.000 MB/s".
+// One line per drive and measured direction as judged at the end, with the figures of the report
+// page's summary: the verdict, the reason of a "Problem" right after it, the need, the average and
+// the sustained rate, e.g. "Write on /mnt/video2/: Problem (average 7.802 MB/s below the 8.800 MB/s
+// needed); need 8.800 MB/s, average 7.802 MB/s, sustained 7.113 MB/s".
 std::vector<std::string> verdicts(const std::vector<rkThroughputRun::Row>& judged);
 }  // namespace rkCliRows

@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "cli/rkCliClosingLines.h"
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliErrorLine.h"
@@ -31,6 +32,21 @@ using std::chrono::milliseconds;
 
 enum class Validation { succeeded, failed, aborted };
 
+// What a failed validation tells the reports and the command line's last line: the drive, the
+// step and its figures, and the whole line.
+struct Failure {
+    std::string drive;
+    std::string reason;
+    std::string result;
+    // The drive stopped answering: it is not asked again.
+    bool hangs = false;
+
+    static Failure reported(const std::string& drive, const std::string& reason)
+    {
+        return {drive, reason, rkValidationLines::failedLine(drive, reason)};
+    }
+};
+
 // Builds the plan the way the main window does.
 bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives)
 {
@@ -56,7 +72,7 @@ int wholeSeconds(milliseconds duration)
     return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
 }
 
-Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsole& console, std::string& failure)
+Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsole& console, Failure& failure)
 {
     rkTaskQueue queue;
     rkValidationLines lines;
@@ -72,6 +88,9 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
             if (worker.reportsSpaceCheck())
                 record.addValidation(worker.driveName(), worker.availableMB(), worker.requiredMB());
             succeeded = succeeded || finished;
+            if (code != rkValidationWorker::kProgress && !failed)
+                failure = Failure::reported(worker.driveName(), rkValidationLines::failureReason(code, stage, worker.availableMB(),
+                                                                                              worker.requiredMB(), worker.errorText()));
             failed = failed || code != rkValidationWorker::kProgress;
         },
         [&](std::function<void()> task) { queue.post(std::move(task)); });
@@ -90,9 +109,9 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
     channel->close();
     if (succeeded) return Validation::succeeded;
     if (stalled) {
-        failure = rkValidationLines::stalled(worker.activeStage(), rkCliEscaped(worker.activeDrive()),
-                                             wholeSeconds(kStallTimeout));
-        console.line(failure);
+        const std::string drive = worker.activeDrive();
+        failure = {drive, rkValidationLines::notAnsweringReason(rkValidationLines::step(worker.activeStage()), wholeSeconds(kStallTimeout)),
+                   rkValidationLines::stalled(worker.activeStage(), drive, wholeSeconds(kStallTimeout)), true};
         worker.stopWorker(milliseconds(0));
         return Validation::failed;
     }
@@ -104,7 +123,7 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
 // The volumes' facts for the reports, asked where a drive that hangs or Ctrl-C ends the wait; the
 // failure line names the drive that did not answer.
 Validation gatherVolumeFacts(const rkTestSettings& settings, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
-                             std::string& failure)
+                             Failure& failure)
 {
     std::string unanswered;
     switch (rkRunRecord::gatherVolumeFacts(settings.drives, kStallTimeout, facts, unanswered)) {
@@ -112,34 +131,10 @@ Validation gatherVolumeFacts(const rkTestSettings& settings, std::map<std::strin
     case rkRunRecord::Gathered::interrupted: return Validation::aborted;
     case rkRunRecord::Gathered::unanswered: break;
     }
-    failure = rkValidationLines::notAnswering(rkCliEscaped(unanswered), "reading its volume's free space", wholeSeconds(kStallTimeout));
+    const char* const step = "reading its volume's free space";
+    failure = {unanswered, rkValidationLines::notAnsweringReason(step, wholeSeconds(kStallTimeout)),
+               rkValidationLines::notAnswering(unanswered, step, wholeSeconds(kStallTimeout)), true};
     return Validation::failed;
-}
-
-// The drives whose root no longer names the folder that was locked for the test (unmounted, or
-// another drive mounted there). A drive that does not answer in time is not called changed: its
-// streams have told already that it stopped answering.
-std::vector<std::string> changedDrives(const std::shared_ptr<rkDriveLocks>& locks, const std::vector<rkThroughputRun::Row>& judged)
-{
-    struct Asking {
-        std::vector<std::string> drives;
-        std::vector<bool> unchanged;
-    };
-    auto asking = std::make_shared<Asking>();
-    // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
-    for (const auto& row : judged)
-        if (row.write.reason.empty() && row.read.reason.empty()) asking->drives.push_back(row.drive);
-    asking->unchanged.assign(asking->drives.size(), false);
-    const auto result = rkPlatformBoundedCall::run(
-        [asking, locks] {
-            for (std::size_t i = 0; i < asking->drives.size(); ++i) asking->unchanged[i] = locks->unchanged(asking->drives[i]);
-        },
-        kStallTimeout);
-    std::vector<std::string> changed;
-    if (result != rkPlatformBoundedCall::Result::returned) return changed;
-    for (std::size_t i = 0; i < asking->drives.size(); ++i)
-        if (!asking->unchanged[i]) changed.push_back(asking->drives[i]);
-    return changed;
 }
 
 // Waits until the time has come or Ctrl-C was pressed; false for Ctrl-C.
@@ -169,8 +164,7 @@ void showTick(const rkThroughputRun& run, const std::vector<rkThroughputRun::Row
 enum class Verdict { sufficient, insufficient, driveChanged };
 
 // Runs the timed test and judges it.
-Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::shared_ptr<rkDriveLocks>& locks,
-                     rkRunRecord& record, rkCliConsole& console)
+Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkRunRecord& record, rkCliConsole& console)
 {
     if (seconds) run.setDurationSeconds(seconds);
     const std::uint32_t totalSeconds = run.durationMs() / rkThroughputRun::kTickMs;
@@ -207,14 +201,9 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::sha
     if (aborted) run.setStopTimeout(kInterruptWait);
     run.finishTest(aborted);
     // Figures of a drive that was swapped under its mount point are not that drive's.
-    const std::vector<std::string> changed = changedDrives(locks, run.judgedRows());
-    for (const auto& drive : changed) run.failDrive(drive, "the drive changed during the test");
+    const std::vector<std::string> changed = run.failChangedDrives();
     record.finishRun(run);
-    if (!aborted) console.line("Test Complete");
-    console.line(run.statusText());
-    if (!run.progress().empty()) console.line(run.progress());
-    console.line(run.resultText());
-    for (const auto& line : rkCliRows::verdicts(run.judgedRows())) console.line(line);
+    for (const std::string& line : rkCliClosingLines(record)) console.line(line);
     if (!changed.empty()) return Verdict::driveChanged;
     return run.outcome() == rkRunOutcome::insufficient ? Verdict::insufficient : Verdict::sufficient;
 }
@@ -246,21 +235,23 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
         const bool pageWritten = write(options.report, options.report.empty() ? std::string() : rkReportHtml::page(record));
         return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
     };
-    const auto endWithoutRun = [&](Validation validation, const std::string& failure) {
+    const auto endWithoutRun = [&](Validation validation, const Failure& failure) {
         if (validation == Validation::aborted) {
-            console.line("Processing Aborted");
             record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
-            return endWith(rkCliExitAborted);
+        } else {
+            // The last line, the page and the JSON all name the drive, the step and its figures.
+            record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
+                                    failure.result.empty() ? rkValidationLines::kFailed : failure.result);
+            if (!failure.drive.empty()) record.noteValidationFailure(failure.drive, failure.reason);
         }
-        record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
-                                failure.empty() ? rkValidationLines::kFailed : failure);
-        return endWith(rkCliExitValidation);
+        for (const std::string& line : rkCliClosingLines(record)) console.line(line);
+        return endWith(validation == Validation::aborted ? rkCliExitAborted : rkCliExitValidation);
     };
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     rkValidationWorker worker(settings, rkCliValidationPauses, locks);
-    std::string failure;
+    Failure failure;
     Validation validation = validate(worker, record, console, failure);
     // After the old test data has gone and before the timed phase: the free space the test starts
     // with. A validation that failed on its own still shows the volumes; one that found a drive
@@ -268,16 +259,15 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     std::map<std::string, rkRunRecord::VolumeFacts> facts;
     if (validation == Validation::succeeded) {
         validation = gatherVolumeFacts(settings, facts, failure);
-        if (validation == Validation::failed) console.line(failure);
-    } else if (validation == Validation::failed && failure.empty()) {
-        std::string unanswered;
+    } else if (validation == Validation::failed && !failure.hangs) {
+        Failure unanswered;
         gatherVolumeFacts(settings, facts, unanswered);
     }
     record.notePlan(settings.drives, facts);
     if (validation != Validation::succeeded) return endWithoutRun(validation, failure);
 
     rkThroughputRun run(settings);
-    switch (runTimedTest(run, options.seconds, locks, record, console)) {
+    switch (runTimedTest(run, options.seconds, record, console)) {
     case Verdict::sufficient: return endWith(rkCliExitOk);
     case Verdict::insufficient: return endWith(rkCliExitInsufficient);
     case Verdict::driveChanged: break;

@@ -127,6 +127,8 @@ void rkLogicTestResult::finishTest(bool aborted)
     view().killTimer(ids::kEndTimer);
     view().killTimer(ids::kTickTimer);
     run_.finishTest(aborted);
+    // Figures of a drive that was swapped under its mount point are not that drive's.
+    run_.failChangedDrives();
     record_.finishRun(run_);
     finished_ = true;
     view().enable(ids::kSaveReport, true);

@@ -56,6 +56,15 @@ bool rkDriveLocks::unchanged(const std::string& driveRoot) const
     return rkPlatformFileSystem::identity(driveRoot, now) && now == expected;
 }
 
+bool rkDriveLocks::heldRootUnchanged(const std::string& driveRoot)
+{
+    const std::shared_ptr<const rkPlatformFolder> held = rkPlatformHeldRoots::find(driveRoot);
+    rkPlatformFileSystem::Identity expected;
+    if (!held || !rkPlatformFileSystem::identity(*held, expected)) return true;
+    rkPlatformFileSystem::Identity now;
+    return rkPlatformFileSystem::identity(driveRoot, now) && now == expected;
+}
+
 void rkDriveLocks::releaseAll()
 {
     std::lock_guard guard(mutex_);

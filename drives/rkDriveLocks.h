@@ -34,6 +34,9 @@ public:
     // when it was locked counts as unchanged. May block as long as the drive does: call it where a
     // deadline can reach.
     bool unchanged(const std::string& driveRoot) const;
+    // The same for a root any set of this process holds, for whoever runs the test without the set
+    // at hand; a root that no set holds counts as unchanged.
+    static bool heldRootUnchanged(const std::string& driveRoot);
     void releaseAll();
 
 private:

@@ -78,14 +78,55 @@ bool rkValidationLines::apply(int code, int stage, const std::string& driveName,
     return false;
 }
 
-std::string rkValidationLines::stalled(int stage, const std::string& driveName, int seconds)
+std::string rkValidationLines::step(int stage)
 {
     static const char* const steps[] = {"taking the drive for the test", "deleting data from previous tests",
                                         "checking available storage space", "creating dummy data for read test"};
-    return notAnswering(driveName, stage >= 0 && stage < 4 ? steps[stage] : "finishing", seconds);
+    return stage >= 0 && stage < 4 ? steps[stage] : "finishing";
+}
+
+std::string rkValidationLines::stalled(int stage, const std::string& driveName, int seconds)
+{
+    return notAnswering(driveName, step(stage), seconds);
 }
 
 std::string rkValidationLines::notAnswering(const std::string& driveName, const std::string& step, int seconds)
 {
     return rkFormat("Error. The drive does not answer: %s (%s; no progress for %d s)", driveName.c_str(), step.c_str(), seconds);
+}
+
+std::string rkValidationLines::notAnsweringReason(const std::string& step, int seconds)
+{
+    return rkFormat("the drive does not answer (%s; no progress for %d s)", step.c_str(), seconds);
+}
+
+std::string rkValidationLines::failureReason(int code, int stage, double availableMB, double requiredMB,
+                                             const std::string& errorText)
+{
+    const std::string said = errorText.empty() ? std::string() : ": " + errorText;
+    switch (code) {
+    case rkValidationWorker::kProgress: return {};
+    case rkValidationWorker::kDriveInUse: return "the drive is in use by another test";
+    case rkValidationWorker::kDriveChanged: return "the drive changed during the test (" + step(stage) + ")";
+    case rkValidationWorker::kFailed:
+        switch (stage) {
+        case rkValidationWorker::kStageRemoveOldData: return "unable to delete old data";
+        case rkValidationWorker::kStageCheckSpace:
+            return rkFormat("insufficient storage space: %.3f MB available, %.3f MB required", availableMB, requiredMB);
+        case rkValidationWorker::kStageCreateReadData: return "unable to create dummy data for read test";
+        default: break;
+        }
+        break;
+    case rkValidationWorker::kError:
+        if (stage == rkValidationWorker::kStageCreateReadData) return "unable to create dummy data for read test" + said;
+        break;
+    default: break;
+    }
+    return "an unexpected error while " + step(stage) + said;
+}
+
+std::string rkValidationLines::failedLine(const std::string& driveName, const std::string& reason)
+{
+    if (driveName.empty()) return "Error. Unable to complete the validation: " + reason;
+    return rkFormat("Error. Unable to complete the validation: %s: %s", driveName.c_str(), reason.c_str());
 }

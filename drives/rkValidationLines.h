@@ -23,4 +23,19 @@ struct rkValidationLines {
     static std::string stalled(int stage, const std::string& driveName, int seconds);
     // The same for any step named in words.
     static std::string notAnswering(const std::string& driveName, const std::string& step, int seconds);
+    // The stage a worker was in, in words: "checking available storage space".
+    static std::string step(int stage);
+    // Why a drive stopped answering, without the drive: "the drive does not answer (checking
+    // available storage space; no progress for 5 s)".
+    static std::string notAnsweringReason(const std::string& step, int seconds);
+
+    // What failed, from one failure report of the worker, without the drive: the step and its
+    // figures, e.g. "insufficient storage space: 2100.000 MB available, 2180.000 MB required" for
+    // a failed space check with those figures, and what the system said of an error. Empty for a
+    // report that is no failure.
+    static std::string failureReason(int code, int stage, double availableMB, double requiredMB,
+                                     const std::string& errorText = {});
+    // The one line that tells a failed validation in a report or on the command line's last line:
+    // "Error. Unable to complete the validation: /mnt/video2/: insufficient storage space: ...".
+    static std::string failedLine(const std::string& driveName, const std::string& reason);
 };

@@ -1,5 +1,7 @@
 #include "drives/rkValidationWorker.h"
 
+#include <system_error>
+
 #include "drives/rkStorageSpace.h"
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
@@ -18,6 +20,7 @@ struct rkValidationWorker::Context {
     std::string spaceText;
     double requiredMB = 0.0;
     double availableMB = 0.0;
+    std::string errorText;
 };
 
 namespace {
@@ -42,14 +45,25 @@ public:
             c_.locks.reset();
             report(rkValidationWorker::kStageFinish, "", rkValidationWorker::kProgress);
             if (!aborted()) link_.pause(c_.pauses.afterFinish);
+        } catch (const std::system_error& error) {
+            reportError(error.code().message());
         } catch (...) {
-            c_.spaceText.clear();
-            report(rkValidationWorker::kStageFinish, "", rkValidationWorker::kError);
+            reportError({});
         }
     }
 
 private:
     bool aborted() const { return abort_.load(std::memory_order_relaxed); }
+
+    // The step and drive the worker was at, so that the error report tells where it happened.
+    void reportError(const std::string& text)
+    {
+        c_.spaceText.clear();
+        c_.errorText = text;
+        const std::int32_t slot = c_.activeSlot.load();
+        const std::string drive = slot < 0 ? std::string() : c_.slots[static_cast<std::size_t>(slot)].driveNameText();
+        report(c_.stage.load(), drive, rkValidationWorker::kError);
+    }
 
     void report(std::int32_t stage, const std::string& drive, int code)
     {
@@ -194,6 +208,11 @@ bool rkValidationWorker::reportsSpaceCheck() const
 double rkValidationWorker::requiredMB() const
 {
     return context_->requiredMB;
+}
+
+std::string rkValidationWorker::errorText() const
+{
+    return context_->errorText;
 }
 
 double rkValidationWorker::availableMB() const

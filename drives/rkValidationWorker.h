@@ -67,6 +67,9 @@ public:
     double availableMB() const;
     // The latest report is a drive's finished space check, whose figures the two above hold.
     bool reportsSpaceCheck() const;
+    // What the system said of the error behind a kError report (empty when it said nothing); the
+    // report's stage and drive are those the worker was at.
+    std::string errorText() const;
 
     struct Context;
 

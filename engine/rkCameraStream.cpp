@@ -163,3 +163,13 @@ double rkCameraStream::getAverageReadRateAtStop() const
 {
     return reader_->counters.averageRateAtStop(rkPlatformClock::monotonicMs());
 }
+
+rkStreamCounters::Measure rkCameraStream::writeMeasure(bool atStop) const
+{
+    return writer_->counters.measure(rkPlatformClock::monotonicMs(), atStop);
+}
+
+rkStreamCounters::Measure rkCameraStream::readMeasure(bool atStop) const
+{
+    return reader_->counters.measure(rkPlatformClock::monotonicMs(), atStop);
+}

@@ -58,6 +58,10 @@ public:
     // moment another thread's stop let it be read; up to now when it has not stopped so.
     double getAverageWriteRateAtStop() const;
     double getAverageReadRateAtStop() const;
+    // What the role's current run has moved and over which span, read at once (see
+    // rkStreamCounters::measure).
+    rkStreamCounters::Measure writeMeasure(bool atStop) const;
+    rkStreamCounters::Measure readMeasure(bool atStop) const;
 
     const std::string& name() const { return name_; }
     const std::string& drivePath() const { return drivePath_; }

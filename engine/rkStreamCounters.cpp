@@ -36,6 +36,8 @@ void rkStreamCounters::beginMeasuring(std::int64_t nowMs)
     startMs_.store(nowMs, kRelaxed);
     windowStartMs_.store(nowMs, kRelaxed);
     endMs_.store(kNotEnded, kRelaxed);
+    // Published after the start and the reset amounts, so a sampler that sees it sees them.
+    begun_.store(true, std::memory_order_release);
 }
 
 void rkStreamCounters::endMeasuring(std::int64_t nowMs)
@@ -71,14 +73,35 @@ double rkStreamCounters::currentRate(std::int64_t nowMs) const
     return nowMs - windowStartMs() < kStaleAfterMs ? windowRateMBps() : 0.0;
 }
 
+double rkStreamCounters::rate(double mb, std::int64_t spanMs)
+{
+    const double seconds = static_cast<double>(spanMs) / 1000.0;
+    return seconds > 0 ? mb / seconds : 0.0;
+}
+
 double rkStreamCounters::averageRate(std::int64_t nowMs) const
 {
-    const double seconds = static_cast<double>(nowMs - startMs()) / 1000.0;
-    return seconds > 0 ? transferredGB() * 1024.0 / seconds : 0.0;
+    return rate(transferredGB() * 1024.0, nowMs - startMs());
 }
 
 double rkStreamCounters::averageRateAtStop(std::int64_t nowMs) const
 {
     const std::int64_t endMs = endMs_.load(kRelaxed);
     return averageRate(endMs != kNotEnded && endMs < nowMs ? endMs : nowMs);
+}
+
+rkStreamCounters::Measure rkStreamCounters::measure(std::int64_t nowMs, bool atStop) const
+{
+    Measure m;
+    m.begun = begun_.load(std::memory_order_acquire);
+    m.startMs = startMs();
+    m.atMs = nowMs;
+    if (!m.begun) {
+        m.atMs = m.startMs;
+        return m;
+    }
+    m.mb = transferredGB() * 1024.0;
+    const std::int64_t endMs = endMs_.load(kRelaxed);
+    if (atStop && endMs != kNotEnded && endMs < nowMs) m.atMs = endMs;
+    return m;
 }

@@ -38,6 +38,20 @@ public:
     // The same up to the moment the thread stopped on request, or up to nowMs when it has not.
     double averageRateAtStop(std::int64_t nowMs) const;
 
+    // What this run has moved and the span it moved it in, for a sampler that works out its own
+    // rates over its own seconds: from the start of measuring up to now, or (atStop) up to the
+    // moment the thread stopped on request. A run that has not begun to measure yet has moved
+    // nothing, whatever the values it carried over.
+    struct Measure {
+        bool begun = false;
+        double mb = 0.0;
+        std::int64_t startMs = 0;
+        std::int64_t atMs = 0;
+    };
+    Measure measure(std::int64_t nowMs, bool atStop) const;
+    // MB moved over a span of milliseconds as MB/s; 0 for a span that is not positive.
+    static double rate(double mb, std::int64_t spanMs);
+
 private:
     std::atomic<double> transferredGB_{0.0};
     std::atomic<double> windowRateMBps_{0.0};
@@ -45,5 +59,7 @@ private:
     std::atomic<std::int64_t> windowStartMs_;
     static constexpr std::int64_t kNotEnded = std::numeric_limits<std::int64_t>::min();
     std::atomic<std::int64_t> endMs_{kNotEnded};
+    // Not carried over: set once this run measures.
+    std::atomic<bool> begun_{false};
     double windowMB_ = 0.0;  // the measuring thread's own
 };

@@ -10,13 +10,14 @@ namespace {
 
 using rkReportMarkup::fixed;
 
-// The drawing in viewBox units; at A4 width one unit is about one CSS pixel.
-constexpr double kWidth = 720.0;
-constexpr double kHeight = 270.0;
-constexpr double kLeft = 64.0;
-constexpr double kRight = 16.0;
-constexpr double kTop = 34.0;
-constexpr double kBottom = 44.0;
+// The drawing in viewBox units, sized to stay readable both across a screen page and in half the
+// width of A4, where a drive's two directions print side by side.
+constexpr double kWidth = 560.0;
+constexpr double kHeight = 230.0;
+constexpr double kLeft = 58.0;
+constexpr double kRight = 14.0;
+constexpr double kTop = 30.0;
+constexpr double kBottom = 40.0;
 constexpr double kPlotWidth = kWidth - kLeft - kRight;
 constexpr double kPlotHeight = kHeight - kTop - kBottom;
 
@@ -46,7 +47,7 @@ std::string text(const std::string& cls, double x, double y, const std::string& 
 
 std::string legendEntry(double x, const std::string& cls, const std::string& name)
 {
-    return line("legend " + cls, x, 14.0, x + 28.0, 14.0) + text("legend", x + 34.0, 18.0, name);
+    return line("legend " + cls, x, 12.0, x + 26.0, 12.0) + text("legend", x + 31.0, 16.5, name);
 }
 
 }  // namespace
@@ -105,12 +106,12 @@ std::string svg(const std::vector<Point>& points, double expectedMBps, std::uint
     }
     out += line("axis x", kLeft, kTop + kPlotHeight, kLeft + kPlotWidth, kTop + kPlotHeight);
     out += line("axis y", kLeft, kTop, kLeft, kTop + kPlotHeight);
-    out += text("title x", kLeft + kPlotWidth / 2, kHeight - 6.0, "Seconds of the timed phase");
-    out += "<text class=\"title y\" transform=\"translate(14 " + px(kTop + kPlotHeight / 2) + ") rotate(-90)\">MB/s</text>";
+    out += text("title x", kLeft + kPlotWidth / 2, kHeight - 5.0, "Seconds of the timed phase");
+    out += "<text class=\"title y\" transform=\"translate(13 " + px(kTop + kPlotHeight / 2) + ") rotate(-90)\">MB/s</text>";
 
-    out += legendEntry(kLeft, "current", "Current (per second)");
-    out += legendEntry(kLeft + 190.0, "average", "Running average");
-    out += legendEntry(kLeft + 360.0, "expected", "Expected: " + fixed(expectedMBps, 3) + " MB/s");
+    out += legendEntry(kLeft, "current", "Per second");
+    out += legendEntry(kLeft + 130.0, "average", "Running average");
+    out += legendEntry(kLeft + 300.0, "expected", "Need (cameras + 10 %)");
 
     // The data in its own units: seconds to the right, MB/s upwards.
     out += "<g class=\"data\" transform=\"translate(" + px(kLeft) + " " + px(kTop + kPlotHeight) + ") scale(" +
@@ -128,6 +129,11 @@ std::string svg(const std::vector<Point>& points, double expectedMBps, std::uint
         out += "<polyline class=\"average\" points=\"" + average + "\"/>";
     }
     out += "</g>";
+    // The need is named on its own line too, not by its colour and dashes alone: above the line
+    // at its right end, or below it where the line runs along the top.
+    const double expectedY = yAt(expectedMBps);
+    out += text("expected-label", kLeft + kPlotWidth - 4.0, expectedY - 14.0 < kTop ? expectedY + 14.0 : expectedY - 5.0,
+                "need " + fixed(expectedMBps, 3) + " MB/s");
     // A line needs two points: a single second shows as dots.
     if (points.size() == 1) {
         for (const double v : {points[0].currentMBps, points[0].averageMBps})

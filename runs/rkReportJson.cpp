@@ -69,6 +69,8 @@ std::string text(const rkRunRecord& record)
         direction("read", [](const auto& r) -> const rkThroughputRun::Direction& { return r.read; });
         report["drives"].push_back(drive);
     }
+    if (const auto& failure = record.validationFailure(); !failure.reason.empty())
+        report["validationFailure"] = withPath(failure.drive, {{"reason", failure.reason}});
     report["status"] = record.status();
     report["progress"] = record.progress();
     report["result"] = record.result();

@@ -37,19 +37,10 @@ void rkRunCameraStreams::stopBy(const rkDriveConfig& drive, Direction direction,
 
 rkRunStreams::Sample rkRunCameraStreams::sample(const rkDriveConfig& drive, Direction direction, bool atStop) const
 {
-    Sample sample;
     if (direction == Direction::write) {
         const rkCameraStream& writer = *drive.writer(0);
-        sample.currentMBps = writer.getCurrentWriteRate();
-        sample.averageMBps = atStop ? writer.getAverageWriteRateAtStop() : writer.getAverageWriteRate();
-        sample.movedMB = writer.writtenGB() * 1024.0;
-        sample.failure = writer.writerFailure();
-    } else {
-        const rkCameraStream& reader = *drive.reader(0);
-        sample.currentMBps = reader.getCurrentReadRate();
-        sample.averageMBps = atStop ? reader.getAverageReadRateAtStop() : reader.getAverageReadRate();
-        sample.movedMB = reader.readGB() * 1024.0;
-        sample.failure = reader.readerFailure();
+        return {writer.writeMeasure(atStop), writer.writerFailure()};
     }
-    return sample;
+    const rkCameraStream& reader = *drive.reader(0);
+    return {reader.readMeasure(atStop), reader.readerFailure()};
 }

@@ -118,6 +118,11 @@ void rkRunRecord::finishWithoutRun(Outcome outcome, const std::string& status, c
     outcome_ = outcome;
 }
 
+void rkRunRecord::noteValidationFailure(const std::string& drive, const std::string& reason)
+{
+    validationFailure_ = {drive, reason};
+}
+
 const std::vector<rkRunRecord::Sample>& rkRunRecord::samplesOf(const std::string& drive) const
 {
     static const std::vector<Sample> none;

@@ -86,6 +86,15 @@ public:
     // A test that ended before its timed phase: validationFailed (the error as `result`) or
     // aborted (no result).
     void finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result);
+    // The drive a failed validation stopped at and what failed there, from the worker's own
+    // report: the step and its figures ("insufficient storage space: 2100.000 MB available, ...").
+    struct ValidationFailure {
+        std::string drive;
+        std::string reason;
+    };
+    void noteValidationFailure(const std::string& drive, const std::string& reason);
+    // Empty reason unless a validation failed at a drive.
+    const ValidationFailure& validationFailure() const { return validationFailure_; }
 
     rkTestMode mode() const { return mode_; }
     std::uint32_t minutes() const { return minutes_; }
@@ -113,4 +122,5 @@ private:
     std::vector<rkThroughputRun::Row> judged_;
     Outcome outcome_ = Outcome::unfinished;
     std::string status_, progress_, result_;
+    ValidationFailure validationFailure_;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "drives/rkTestMode.h"
+#include "engine/rkStreamCounters.h"
 
 class rkDriveConfig;
 
@@ -16,9 +17,8 @@ public:
     enum class Direction { write, read };
     // One direction's figures at one moment.
     struct Sample {
-        double currentMBps = 0.0;
-        double averageMBps = 0.0;
-        double movedMB = 0.0;
+        // The bytes the direction has moved to the drive and the span they took.
+        rkStreamCounters::Measure moved;
         // Why the direction's thread ended on its own or measured nothing; empty when it did not fail.
         std::string failure;
     };
@@ -32,7 +32,7 @@ public:
     virtual void requestStop(const rkDriveConfig& drive, Direction direction) = 0;
     // Waits for the direction's thread until the deadline, then gives it up (a failure of its own).
     virtual void stopBy(const rkDriveConfig& drive, Direction direction, std::chrono::steady_clock::time_point deadline) = 0;
-    // With atStop, the average is taken up to the moment the thread stopped on request, so that a
-    // direction is judged at its own stop, not whenever another drive's stop let it be read.
+    // With atStop, the span ends at the moment the thread stopped on request, so that a direction
+    // is judged at its own stop, not whenever another drive's stop let it be read.
     virtual Sample sample(const rkDriveConfig& drive, Direction direction, bool atStop) const = 0;
 };

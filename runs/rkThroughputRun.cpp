@@ -2,7 +2,10 @@
 
 #include <thread>
 
+#include "drives/rkDriveLocks.h"
 #include "drives/rkStorageSpace.h"
+#include "engine/rkStreamCounters.h"
+#include "platform/rkPlatformBoundedCall.h"
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
 
@@ -71,9 +74,8 @@ void rkThroughputRun::start()
 double rkThroughputRun::lowestSpanRate(const std::vector<Point>& series, std::int64_t spanMs)
 {
     if (series.size() < 2) return 0.0;
-    const auto rate = [](const Point& from, const Point& to) {
-        return to.ms > from.ms ? (to.mb - from.mb) * 1000.0 / static_cast<double>(to.ms - from.ms) : 0.0;
-    };
+    // Worked out as every other rate of a stream is, so that over a single span it is the average.
+    const auto rate = [](const Point& from, const Point& to) { return rkStreamCounters::rate(to.mb - from.mb, to.ms - from.ms); };
     if (series.back().ms - series.front().ms < spanMs) return rate(series.front(), series.back());
     double lowest = -1.0;
     std::size_t from = 0;
@@ -87,14 +89,28 @@ double rkThroughputRun::lowestSpanRate(const std::vector<Point>& series, std::in
     return lowest < 0.0 ? 0.0 : lowest;
 }
 
-void rkThroughputRun::putDownToProcessor(Direction& direction, bool processorLimited)
+std::string rkThroughputRun::shortfallReason(double expectedMBps, double averageMBps)
 {
-    if (processorLimited && direction.measured && !direction.ok && direction.reason.empty())
-        direction.reason = rkRunProcessorLimit::kReason;
+    return rkFormat("average %.3f MB/s below the %.3f MB/s needed", averageMBps, expectedMBps);
 }
 
-rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int srNo, History& history,
-                                                std::int64_t nowMs, bool judging) const
+void rkThroughputRun::judge(Direction& direction, double expectedMBps, std::string failure)
+{
+    direction.failed = !failure.empty();
+    direction.ok = !direction.failed && isSufficient(expectedMBps, direction.averageMBps);
+    if (direction.failed) direction.reason = std::move(failure);
+    else if (direction.ok) direction.reason.clear();
+    else direction.reason = shortfallReason(expectedMBps, direction.averageMBps);
+}
+
+void rkThroughputRun::putDownToProcessor(Direction& direction, bool processorLimited)
+{
+    if (!processorLimited || !direction.measured || direction.ok || direction.failed) return;
+    direction.reason = direction.reason.empty() ? std::string(rkRunProcessorLimit::kReason)
+                                                : direction.reason + "; " + rkRunProcessorLimit::kReason;
+}
+
+rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int srNo, History& history, bool judging) const
 {
     Row row;
     row.srNo = srNo;
@@ -105,17 +121,31 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
     row.columns[0] = rkFormat("%d", srNo);
     row.columns[1] = row.drive;
 
-    const auto fill = [&](Direction& direction, bool measured, rkRunStreams::Direction which, std::vector<Point>& series,
+    const auto fill = [&](Direction& direction, bool measured, rkRunStreams::Direction which, Series& series,
                           int firstColumn) {
         if (!measured) {
             for (int c = 0; c < 4; ++c) row.columns[firstColumn + c] = kNotMeasured;
             return;
         }
         rkRunStreams::Sample sample = streams_->sample(config, which, judging);
-        if (nowMs > series.back().ms) series.push_back({nowMs, sample.movedMB});
-        const bool ok = sample.failure.empty() && isSufficient(row.expectedMBps, sample.averageMBps);
-        direction = {true, sample.currentMBps, sample.averageMBps, ok, lowestSpanRate(series, kSustainedSpanMs),
-                     std::move(sample.failure)};
+        const rkStreamCounters::Measure& moved = sample.moved;
+        // Every rate of a direction is one stream's own bytes over its own time since it began to
+        // measure, so the first second's current rate and average are one figure.
+        if (moved.begun && moved.startMs != series.startMs) {
+            series = Series{};
+            series.startMs = moved.startMs;
+        }
+        const std::int64_t spanMs = moved.atMs - moved.startMs;
+        if (moved.begun && spanMs > series.points.back().ms) {
+            const Point& last = series.points.back();
+            series.currentMBps = rkStreamCounters::rate(moved.mb - last.mb, spanMs - last.ms);
+            series.points.push_back({spanMs, moved.mb});
+        }
+        direction.measured = true;
+        direction.currentMBps = moved.begun ? series.currentMBps : 0.0;
+        direction.averageMBps = rkStreamCounters::rate(moved.mb, spanMs);
+        direction.sustainedMBps = moved.begun ? lowestSpanRate(series.points, kSustainedSpanMs) : 0.0;
+        judge(direction, row.expectedMBps, std::move(sample.failure));
         row.columns[firstColumn] = mbps(row.expectedMBps);
         row.columns[firstColumn + 1] = mbps(direction.currentMBps);
         row.columns[firstColumn + 2] = mbps(direction.averageMBps);
@@ -129,11 +159,10 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
 std::vector<rkThroughputRun::Row> rkThroughputRun::sampleRows()
 {
     std::vector<Row> rows;
-    const std::int64_t nowMs = elapsedMs();
     forEachParticipant([&](const rkDriveConfig& config) {
         const std::size_t index = rows.size();
         if (index >= histories_.size()) histories_.resize(index + 1);
-        rows.push_back(sampleRow(config, static_cast<int>(index) + 1, histories_[index], nowMs));
+        rows.push_back(sampleRow(config, static_cast<int>(index) + 1, histories_[index]));
     });
     return rows;
 }
@@ -187,7 +216,7 @@ void rkThroughputRun::finishTest(bool aborted)
                 continue;
             streams_->stopBy(config, kWrite, deadline);
             streams_->stopBy(config, kRead, deadline);
-            Row row = sampleRow(config, static_cast<int>(i) + 1, histories_[i], elapsedMs(), true);
+            Row row = sampleRow(config, static_cast<int>(i) + 1, histories_[i], true);
             putDownToProcessor(row.write, processorLimit_.limited(i));
             putDownToProcessor(row.read, processorLimit_.limited(i));
             if ((row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok)) insufficient = true;
@@ -214,6 +243,7 @@ void rkThroughputRun::failDrive(const std::string& drive, const std::string& rea
         for (auto [direction, resultColumn] : {std::pair{&row.write, 5}, std::pair{&row.read, 9}}) {
             if (!direction->measured) continue;
             direction->ok = false;
+            direction->failed = true;
             direction->reason = reason;
             row.columns[resultColumn] = "Problem";
         }
@@ -231,4 +261,30 @@ std::string rkThroughputRun::resultText() const
     case rkRunOutcome::aborted: break;
     }
     return {};
+}
+
+std::vector<std::string> rkThroughputRun::failChangedDrives()
+{
+    // Shared with the thread that asks: given up on, it must find all of it still there.
+    struct Asking {
+        std::vector<std::string> drives;
+        std::vector<bool> unchanged;
+    };
+    auto asking = std::make_shared<Asking>();
+    // A drive that failed for a reason of its own (one that stopped answering) is not asked again.
+    for (const Row& row : judged_)
+        if (!row.write.failed && !row.read.failed) asking->drives.push_back(row.drive);
+    asking->unchanged.assign(asking->drives.size(), false);
+    const auto result = rkPlatformBoundedCall::run(
+        [asking] {
+            for (std::size_t i = 0; i < asking->drives.size(); ++i)
+                asking->unchanged[i] = rkDriveLocks::heldRootUnchanged(asking->drives[i]);
+        },
+        rkPlatformThread::kStopTimeout);
+    std::vector<std::string> changed;
+    if (result != rkPlatformBoundedCall::Result::returned) return changed;
+    for (std::size_t i = 0; i < asking->drives.size(); ++i)
+        if (!asking->unchanged[i]) changed.push_back(asking->drives[i]);
+    for (const std::string& drive : changed) failDrive(drive, kChangedReason);
+    return changed;
 }

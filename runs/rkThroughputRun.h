@@ -25,16 +25,20 @@ public:
     // One direction of one drive, sampled once.
     struct Direction {
         bool measured = false;
+        // The rate since the sample before, over the same span of the stream's own time as the
+        // average: the first sample's current rate is its average.
         double currentMBps = 0.0;
         double averageMBps = 0.0;
         bool ok = false;
         // The lowest rate of any 10-second span of the timed phase so far; over a shorter phase,
         // the rate of the whole phase.
         double sustainedMBps = 0.0;
-        // Why the direction's thread ended on its own before it was stopped (a failed write or
-        // read, a drive gone, a reserve it could not keep); empty otherwise. A direction with a
-        // reason is never OK.
+        // Why the direction is "Problem", for every report and front end alike: the failure its
+        // thread ended on, or else its average short of the need with both figures; empty for OK.
         std::string reason;
+        // The reason is a failure of the direction's own (a failed write or read, a drive gone, a
+        // reserve it could not keep, a drive changed), which no figure explains.
+        bool failed = false;
     };
     struct Row {
         int srNo = 0;
@@ -73,6 +77,13 @@ public:
     // After finishTest: every measured direction of the drive is "Problem" with the reason,
     // whatever its figures (a drive found changed when the test ended).
     void failDrive(const std::string& drive, const std::string& reason);
+    static constexpr const char* kChangedReason = "the drive changed during the test";
+    // After finishTest: each drive whose root no longer names the folder that was locked for the
+    // test (unmounted, or another drive mounted in its place) fails with kChangedReason, whoever
+    // holds the locks. A drive that failed for a reason of its own is not asked again, and drives
+    // that do not all answer within a stop timeout are left as they were judged. The drives found
+    // changed, in plan order.
+    std::vector<std::string> failChangedDrives();
     // The span the sustained rate is the lowest rate over.
     static constexpr std::int64_t kSustainedSpanMs = 10000;
     // The lowest rate over any span of at least spanMs between two points of a series of
@@ -91,8 +102,14 @@ public:
     // A direction is sufficient when its average reaches the expectation; figures that cannot be
     // compared are not.
     static bool isSufficient(double expectedMBps, double averageMBps) { return expectedMBps <= averageMBps; }
-    // A direction judged a problem for no reason of its own, on a drive the processor held back,
-    // carries that as its reason instead of blaming the drive.
+    // The reason of a direction judged "Problem" for its average alone, in the figures the rows
+    // show: "average 7.802 MB/s below the 8.800 MB/s needed".
+    static std::string shortfallReason(double expectedMBps, double averageMBps);
+    // The verdict of one direction from its figures and its own failure (empty for none): OK, or
+    // "Problem" with the failure, or with the shortfall when there is none.
+    static void judge(Direction& direction, double expectedMBps, std::string failure);
+    // A direction judged a problem for no failure of its own, on a drive the processor held back,
+    // adds that to its reason instead of blaming the drive.
     static void putDownToProcessor(Direction& direction, bool processorLimited);
 
     bool isRunning() const { return running_; }
@@ -116,13 +133,19 @@ public:
     const std::vector<Row>& judgedRows() const { return judged_; }
 
 private:
-    struct History {
-        std::vector<Point> write{{0, 0.0}};
-        std::vector<Point> read{{0, 0.0}};
+    // What one direction has moved, on its stream's own clock since the stream began to measure:
+    // the points the current and sustained rates come from.
+    struct Series {
+        std::int64_t startMs = 0;
+        std::vector<Point> points{{0, 0.0}};
+        double currentMBps = 0.0;
     };
-    // Judging takes each direction's average up to its own thread's stop; sampling, up to now.
-    Row sampleRow(const rkDriveConfig& config, int srNo, History& history, std::int64_t nowMs,
-                  bool judging = false) const;
+    struct History {
+        Series write;
+        Series read;
+    };
+    // Judging takes each direction's figures up to its own thread's stop; sampling, up to now.
+    Row sampleRow(const rkDriveConfig& config, int srNo, History& history, bool judging = false) const;
     template <typename Visit>
     void forEachParticipant(Visit visit) const;
 

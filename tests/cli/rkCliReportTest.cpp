@@ -192,7 +192,7 @@ TEST(rkCliReport, OddBytesInPathsKeepTheReportValidAndTheLinesWhole)
         EXPECT_EQ(line.substr(2, shownOddRoot.size() + 1), shownOddRoot + "\t") << line;
     }
     EXPECT_EQ(rows, 1) << result.out;
-    for (const std::string& expected : {"Processing drive: " + shownOddRoot, "Write on " + shownOddRoot + ": OK; sustained "}) {
+    for (const std::string& expected : {"Processing drive: " + shownOddRoot, "Write on " + shownOddRoot + ": OK; need "}) {
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(expected, 0) == 0; }))
             << expected << "\n" << result.out;
     }

@@ -71,10 +71,12 @@ TEST(rkCliRows, EveryLineForAScriptHoldsTenColumnsAndNoControl)
 TEST(rkCliRows, VerdictLinesEscapeTheDriveAndTheReason)
 {
     rkThroughputRun::Row row = rowOf(1, "/mnt/\x1b[31m/");
-    row.write = {true, 1.0, 2.0, false, 0.5, "write failed: \x1b[0m"};
+    row.expectedMBps = 2.5;
+    row.write = {true, 1.0, 2.0, false, 0.5, "write failed: \x1b[0m", true};
     row.read = {true, 3.0, 4.0, true, 3.5, ""};
     const auto lines = rkCliRows::verdicts({row});
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Write on /mnt/\\x1b[31m/: Problem (write failed: \\x1b[0m); sustained 0.500 MB/s");
-    EXPECT_EQ(lines[1], "Read on /mnt/\\x1b[31m/: OK; sustained 3.500 MB/s");
+    EXPECT_EQ(lines[0], "Write on /mnt/\\x1b[31m/: Problem (write failed: \\x1b[0m); need 2.500 MB/s, average 2.000 MB/s, "
+                        "sustained 0.500 MB/s");
+    EXPECT_EQ(lines[1], "Read on /mnt/\\x1b[31m/: OK; need 2.500 MB/s, average 4.000 MB/s, sustained 3.500 MB/s");
 }

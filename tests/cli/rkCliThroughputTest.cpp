@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -123,11 +124,21 @@ TEST(rkCliThroughput, AFailedValidationExitsThreeAndReportsIt)
     const auto bytes = readWholeFile(target);
     const nlohmann::json report = nlohmann::json::parse(std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(report["status"], "Processing Aborted");
-    EXPECT_EQ(report["result"], "Error. Unable to complete the validation. Please try again.");
     ASSERT_EQ(report["validation"].size(), 1u);
     EXPECT_EQ(report["validation"][0]["drive"], drive.root());
     EXPECT_GT(report["validation"][0]["requiredMB"].get<double>(), report["validation"][0]["availableMB"].get<double>());
     EXPECT_TRUE(report["drives"].empty());
+    // The drive, the step and its figures, from the worker's own report: in the JSON, and as the
+    // command line's last line.
+    char reason[160];
+    std::snprintf(reason, sizeof reason, "insufficient storage space: %.3f MB available, %.3f MB required",
+                  report["validation"][0]["availableMB"].get<double>(), report["validation"][0]["requiredMB"].get<double>());
+    const std::string failed = "Error. Unable to complete the validation: " + drive.root() + ": " + reason;
+    EXPECT_EQ(report["result"], failed);
+    EXPECT_EQ(report["validationFailure"]["drive"], drive.root());
+    EXPECT_EQ(report["validationFailure"]["reason"], reason);
+    ASSERT_GE(result.out.size(), failed.size() + 1);
+    EXPECT_EQ(result.out.substr(result.out.size() - failed.size() - 1), failed + "\n") << result.out;
 }
 
 // The n-th progress line comes n seconds after the start of the timed phase (or later, never
@@ -157,7 +168,7 @@ TEST(rkCliThroughput, ProgressLinesAndSamplesFollowTheSecondsOfTheTimedPhase)
     EXPECT_EQ(write["samples"].back()["currentMBps"], write["currentMBps"]);
     EXPECT_TRUE(write["sustainedMBps"].is_number());
     EXPECT_FALSE(write.contains("reason")) << "a reason only where a direction failed";
-    EXPECT_NE(result.err.find("Write on " + drive.root() + ": OK; sustained "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Write on " + drive.root() + ": OK; need "), std::string::npos) << result.err;
 }
 
 // Paths are UTF-8 from the arguments to the files and the report, on Windows through the

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -10,10 +11,12 @@
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkLogicTestResult.h"
 #include "common/rkUtilsFormat.h"
+#include "drives/rkDriveLocks.h"
 #include "drives/rkTestMode.h"
 #include "rkListedDrives.h"
 #include "runs/rkReportHtml.h"
 #include "rkRecordingView.h"
+#include "support/rkTestMount.h"
 
 namespace {
 
@@ -314,6 +317,57 @@ TEST(rkLogicTestResult, TheRowsShowTheJudgedFiguresOnceTheTestHasEnded)
         // The writer ran on between the last tick and its stop, so the figures moved.
         EXPECT_NE(shown[0][4].text + shown[0][3].text, lastTick[0][4].text + lastTick[0][3].text);
     }
+}
+
+namespace {
+
+// A one-drive write test held as validation leaves it, ended by its end timer; `change` runs
+// while the test runs. The judged row's Result cell as the dialog shows it, and the reason judged.
+void expectTheReasonAsTheResultsTooltip(const std::string& root, std::uint32_t cameras, std::uint32_t kbps,
+                                        const std::function<void()>& change,
+                                        const std::function<std::string(const rkThroughputRun::Row&)>& reasonOf)
+{
+    rkDriveLocks locks;
+    ASSERT_TRUE(locks.lock(root));
+    std::vector<rkDriveConfig> plan{rkPlanSlot(root, cameras, kbps)};
+    rkRecordingView view;
+    rkLogicTestResult logic(view, rkTestSettings{plan, 1, rkTestMode::write});
+    view.attach(logic);
+    logic.onInit();
+    logic.onShown();
+    ASSERT_TRUE(waitUntil([&] { return plan[0].writer(0)->writtenGB() > 0; }));
+    change();
+    logic.onTimer(ids::kEndTimer);
+    ASSERT_FALSE(logic.isRunning());
+
+    const rkThroughputRun::Row& judged = logic.run().judgedRows().at(0);
+    EXPECT_EQ(judged.write.reason.rfind(reasonOf(judged), 0), 0u) << judged.write.reason;
+    const auto& shown = view.rows.at(ids::kRateList);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0][5].text, "Problem");
+    EXPECT_EQ(shown[0][5].toolTip, "Problem: " + judged.write.reason);
+    EXPECT_EQ(logic.record().judged().at(0).write.reason, judged.write.reason) << "the report holds the same reason";
+    EXPECT_EQ(view.text(ids::kResult), "Insufficient throughput detected for one or more drives");
+}
+
+}  // namespace
+
+// A reason found when the test stops reaches the Result cell's tooltip as it reaches the report.
+TEST(rkLogicTestResult, AnAverageShortOfTheNeedIsTheResultsTooltipWithItsFigures)
+{
+    rkTestFolder drive;
+    // Needs well over a terabyte a second.
+    expectTheReasonAsTheResultsTooltip(drive.root(), 9999, 102400, [] {}, [](const rkThroughputRun::Row& judged) {
+        return rkThroughputRun::shortfallReason(judged.expectedMBps, judged.write.averageMBps);
+    });
+}
+
+TEST(rkLogicTestResult, ADriveChangedDuringTheTestIsTheResultsTooltip)
+{
+    rkTestMount drive("size=3g");
+    if (!drive.available()) GTEST_SKIP() << "needs root to mount a file system";
+    expectTheReasonAsTheResultsTooltip(drive.root(), 1, 32, [&] { drive.detach(); },
+                                       [](const rkThroughputRun::Row&) { return std::string(rkThroughputRun::kChangedReason); });
 }
 
 TEST(rkLogicTestResult, OnlyTheDriveColumnIsCapped)

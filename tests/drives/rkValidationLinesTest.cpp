@@ -71,3 +71,33 @@ TEST(rkValidationLines, UnknownReportsChangeNothing)
     EXPECT_FALSE(lines.apply(100, 9, "/x/", "", succeeded));
     EXPECT_EQ(lines.text, before);
 }
+
+// A failed validation names the drive, the step and its figures in one line, from the worker's
+// own report.
+TEST(rkValidationLines, AFailureReportGivesTheStepAndItsFigures)
+{
+    struct Case {
+        int code, stage;
+        std::string error;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {100, 2, "", ""},
+        {101, 1, "", "unable to delete old data"},
+        {101, 2, "", "insufficient storage space: 2100.000 MB available, 2180.000 MB required"},
+        {101, 3, "", "unable to create dummy data for read test"},
+        {102, 3, "File too large", "unable to create dummy data for read test: File too large"},
+        {102, 2, "", "an unexpected error while checking available storage space"},
+        {102, 4, "Out of memory", "an unexpected error while finishing: Out of memory"},
+        {103, 1, "", "the drive is in use by another test"},
+        {104, 2, "", "the drive changed during the test (checking available storage space)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(L::failureReason(c.code, c.stage, 2100.0, 2180.0, c.error), c.reason) << c.code << "/" << c.stage;
+    EXPECT_EQ(L::failedLine("/mnt/video2/", L::failureReason(101, 2, 2100.0, 2180.0)),
+              "Error. Unable to complete the validation: /mnt/video2/: insufficient storage space: 2100.000 MB available, "
+              "2180.000 MB required");
+    EXPECT_EQ(L::failedLine("", "an unexpected error while finishing"),
+              "Error. Unable to complete the validation: an unexpected error while finishing");
+    EXPECT_EQ(L::notAnsweringReason(L::step(1), 5), "the drive does not answer (deleting data from previous tests; no progress for 5 s)");
+}

@@ -21,12 +21,13 @@ struct Report {
     int stage;
     std::string drive;
     std::string space;
+    std::string error = {};
     bool operator==(const Report&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Report& r)
 {
-    return out << "{" << r.code << ", stage " << r.stage << ", '" << r.drive << "', '" << r.space << "'}";
+    return out << "{" << r.code << ", stage " << r.stage << ", '" << r.drive << "', '" << r.space << "', '" << r.error << "'}";
 }
 
 const Worker::Pauses kNoPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
@@ -46,7 +47,7 @@ protected:
     {
         Worker worker(rkTestSettings{plan, 1, mode}, pauses);
         rkReportRecorder<Report> recorder([&](int code) {
-            return Report{code, worker.stage(), worker.driveName(), worker.spaceText()};
+            return Report{code, worker.stage(), worker.driveName(), worker.spaceText(), worker.errorText()};
         });
         worker.start(recorder.channel());
         EXPECT_TRUE(recorder.runUntil([&] { return !worker.isRunning(); }));
@@ -143,7 +144,11 @@ TEST_F(ValidationTest, AFailedWriteOfReadDataIsAnErrorReport)
         reports = validate(rkTestMode::read);
     }
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back(), (Report{Worker::kError, 4, "", ""}));
+    // The error report tells the step and the drive it happened on, and what the system said.
+    const Report& error = reports.back();
+    EXPECT_EQ(error, (Report{Worker::kError, 3, drive.root(), "", error.error}));
+    // A write that crosses the limit is cut short, and the one after it refused.
+    EXPECT_TRUE(error.error == "File too large" || error.error == "No space left on device") << error.error;
     EXPECT_EQ(reports[reports.size() - 2].stage, 3);
 }
 #endif

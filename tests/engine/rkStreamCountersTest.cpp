@@ -60,6 +60,37 @@ TEST(rkStreamCounters, ANewRunStartsFromThePreviousValuesUntilItMeasures)
         << "a run that never measures leaves the time stamps as they were";
 }
 
+// A sampler working out its own rates gets the bytes and the span together, and nothing from a
+// run before until this one measures.
+TEST(rkStreamCounters, AMeasureHoldsThisRunsBytesAndSpanOnly)
+{
+    rkStreamCounters previous;
+    previous.beginMeasuring(at(0));
+    previous.addBytes(512ull << 20);
+    rkStreamCounters next;
+    next.carryOver(previous);
+    const rkStreamCounters::Measure before = next.measure(at(3000), false);
+    EXPECT_FALSE(before.begun);
+    EXPECT_EQ(before.mb, 0.0) << "what the run before moved is not this run's";
+    EXPECT_EQ(before.atMs - before.startMs, 0);
+
+    next.resetAmounts();
+    next.beginMeasuring(at(4000));
+    next.addBytes(10ull << 20);
+    const rkStreamCounters::Measure running = next.measure(at(5000), true);
+    EXPECT_TRUE(running.begun);
+    EXPECT_EQ(running.mb, 10.0);
+    EXPECT_EQ(running.startMs, at(4000));
+    EXPECT_EQ(running.atMs, at(5000)) << "not stopped: up to now";
+    EXPECT_EQ(rkStreamCounters::rate(running.mb, running.atMs - running.startMs), next.averageRate(at(5000)));
+
+    next.endMeasuring(at(6000));
+    EXPECT_EQ(next.measure(at(9000), true).atMs, at(6000));
+    EXPECT_EQ(next.measure(at(9000), false).atMs, at(9000));
+    EXPECT_EQ(rkStreamCounters::rate(5.0, 0), 0.0);
+    EXPECT_EQ(rkStreamCounters::rate(5.0, 2000), 2.5);
+}
+
 // A direction is judged over its own run: up to its thread's stop, whatever later moment reads it.
 TEST(rkStreamCounters, TheAverageAtStopEndsWhereTheThreadStopped)
 {

@@ -48,6 +48,8 @@ TEST(rkReportChart, AChartOfNoneOneOrManySecondsIsWellFormed)
         EXPECT_EQ(page.nodes("//s:text[@class='empty']").size(), c.notes) << c.points.size();
         EXPECT_EQ(page.text("//s:svg/@aria-label"), "Write rate of <a & b>");
         EXPECT_EQ(page.text("//s:g[@class='data']/s:line[@class='expected']/@y1"), "4.400");
+        // The expected-rate line is named where it runs, not by its colour and dashes alone.
+        EXPECT_EQ(page.text("//s:text[@class='expected-label']"), "need 4.400 MB/s");
         // Ticks label the time axis from 0 to the end of the phase.
         const auto ticks = page.texts("//s:text[@class='tick x']");
         ASSERT_FALSE(ticks.empty());

@@ -143,7 +143,9 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
         EXPECT_EQ(page.text("//h:section[@id='drive-1']/h:h2/h:span[@class='name']"), shownRoot) << c.why;
         EXPECT_EQ(page.text("//h:table[@class='plan']//h:td[@class='drive']/h:span[@class='name']"), shownRoot) << c.why;
         EXPECT_EQ(page.text("//h:td[@class='host']"), c.shown) << c.why;
-        EXPECT_EQ(page.text("//h:td[@class='reason']"), c.shown) << c.why;
+        EXPECT_EQ(page.text("//h:section[@id='drive-1']//h:td[@class='reason']"), c.shown) << c.why;
+        EXPECT_EQ(page.text("//h:table[@class='summary']//h:td[@class='reason']"), c.shown) << c.why;
+        EXPECT_EQ(page.text("//h:table[@class='summary']//h:td[@class='drive']/h:span[@class='name']"), shownRoot) << c.why;
         EXPECT_EQ(page.text("//s:svg/@aria-label"), "Write rate of " + shownRoot) << c.why;
         EXPECT_EQ(page.nodes("//h:b | //h:script | //h:img | //s:script").size(), 0u) << c.why;
         const bool utf8 = c.text.find('\xff') == std::string::npos && c.text.find('\xc0') == std::string::npos;

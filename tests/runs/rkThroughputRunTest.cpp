@@ -36,6 +36,38 @@ TEST(rkThroughputRun, AnAverageEqualToTheExpectationIsSufficient)
     EXPECT_FALSE(rkThroughputRun::isSufficient(5.5, std::nan("")));
 }
 
+// One place decides why a direction is a problem, for the page, the JSON, the command line and
+// the desktop program alike.
+TEST(rkThroughputRun, AProblemAlwaysCarriesItsReasonAndAnAverageShortOfTheNeedItsFigures)
+{
+    struct Case {
+        double expected, average;
+        std::string failure;
+        bool ok, failed;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {8.8, 7.8021, "", false, false, "average 7.802 MB/s below the 8.800 MB/s needed"},
+        {8.8, 0.0, "", false, false, "average 0.000 MB/s below the 8.800 MB/s needed"},
+        {8.8, 8.8, "", true, false, ""},
+        {8.8, 912.5, "", true, false, ""},
+        {8.8, 912.5, "Writing to the drive failed: No space left on device", false, true,
+         "Writing to the drive failed: No space left on device"},
+        {8.8, 1.0, "The drive did not respond within 5 seconds of the stop", false, true,
+         "The drive did not respond within 5 seconds of the stop"},
+    };
+    for (const Case& c : cases) {
+        rkThroughputRun::Direction direction;
+        direction.measured = true;
+        direction.averageMBps = c.average;
+        direction.reason = "left over from the sample before";
+        rkThroughputRun::judge(direction, c.expected, c.failure);
+        EXPECT_EQ(direction.ok, c.ok) << c.average << " " << c.failure;
+        EXPECT_EQ(direction.failed, c.failed) << c.average << " " << c.failure;
+        EXPECT_EQ(direction.reason, c.reason) << c.average << " " << c.failure;
+    }
+}
+
 TEST(rkThroughputRun, TheSustainedRateIsTheLowestOfAnyTenSecondSpan)
 {
     using P = rkThroughputRun::Point;
@@ -146,12 +178,47 @@ TEST_F(RunTest, ADriveThatCannotKeepUpFailsTheTestEvenWhenStopped)
     EXPECT_EQ(rows[1].columns[9], "Problem");
     EXPECT_EQ(rows[1].columns[2], rows[1].columns[6]) << "one expectation serves both directions";
 
+    EXPECT_EQ(rows[1].write.reason, rkThroughputRun::shortfallReason(rows[1].expectedMBps, rows[1].write.averageMBps))
+        << "a problem tells why at every tick";
+
     run.finishTest(true);
     EXPECT_EQ(run.statusText(), "Processing Aborted");
     EXPECT_EQ(run.progress(), lastProgress) << "an aborted test keeps the last progress";
     EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
     EXPECT_EQ(run.outcome(), rkRunOutcome::insufficient);
     EXPECT_FALSE(plan[1].reader(0)->isReaderRunning());
+    const rkThroughputRun::Row& judged = run.judgedRows()[1];
+    EXPECT_FALSE(judged.write.failed);
+    // The processor may share the blame, never take the figures away.
+    EXPECT_EQ(judged.write.reason.rfind(rkThroughputRun::shortfallReason(judged.expectedMBps, judged.write.averageMBps), 0), 0u)
+        << judged.write.reason;
+    EXPECT_TRUE(judged.read.failed) << "no read-test data was written";
+    EXPECT_EQ(judged.read.reason, "The test file could not be opened");
+    EXPECT_EQ(run.judgedRows()[0].write.reason, "");
+}
+
+// Each sample is the stream's own bytes over the stream's own time: the first one's current rate
+// covers the same span as its average.
+TEST_F(RunTest, TheFirstSamplesCurrentRateIsItsAverage)
+{
+    addSlot(a.root(), 1, 2048);
+    ASSERT_EQ(plan[0].reader(0)->writeReadTestData(1), 1);
+    rkThroughputRun run = makeRun(rkTestMode::writeAndRead);
+    run.start();
+    std::vector<std::vector<rkThroughputRun::Row>> ticks;
+    for (int tick = 1; tick <= 3; ++tick) {
+        std::this_thread::sleep_until(run.startedAt() + std::chrono::seconds(tick));
+        ticks.push_back(run.sampleRows());
+    }
+    run.finishTest(false);
+    const rkThroughputRun::Row& first = ticks[0][0];
+    for (const rkThroughputRun::Direction* d : {&first.write, &first.read}) {
+        EXPECT_GT(d->averageMBps, 0.0);
+        EXPECT_EQ(d->currentMBps, d->averageMBps);
+        EXPECT_EQ(d->sustainedMBps, d->averageMBps) << "one span so far";
+    }
+    EXPECT_EQ(first.columns[3], first.columns[4]);
+    EXPECT_EQ(first.columns[7], first.columns[8]);
 }
 
 TEST_F(RunTest, WithoutParticipatingDrivesTheTestStillEndsOk)
@@ -258,11 +325,14 @@ TEST(rkThroughputRun, OnlyAProblemWithoutAReasonOfItsOwnIsPutDownToTheProcessor)
         bool limited;
         std::string reason;
     };
+    const std::string shortfall = "average 1.000 MB/s below the 2.000 MB/s needed";
     const Case cases[] = {
         {{true, 1, 1, false, 1, ""}, true, rkRunProcessorLimit::kReason},
+        {{true, 1, 1, false, 1, shortfall}, true, shortfall + "; " + rkRunProcessorLimit::kReason},
         {{true, 1, 1, false, 1, ""}, false, ""},
+        {{true, 1, 1, false, 1, shortfall}, false, shortfall},
         {{true, 1, 1, true, 1, ""}, true, ""},                                  // OK stays OK
-        {{true, 1, 1, false, 1, "Writing to the drive failed"}, true, "Writing to the drive failed"},
+        {{true, 1, 1, false, 1, "Writing to the drive failed", true}, true, "Writing to the drive failed"},
         {{false, 0, 0, false, 0, ""}, true, ""},                               // not measured
     };
     for (const Case& c : cases) {
@@ -355,8 +425,8 @@ constexpr double kTooLittle = 0.01;
 Script stopsAfter(int looks, double averageAtStop = kEnough)
 {
     Script script;
-    script.running = {kEnough, kEnough, 10.0, ""};
-    script.atStop = {kEnough, averageAtStop, 10.0, ""};
+    script.running = rkScriptedStreams::averaging(kEnough);
+    script.atStop = rkScriptedStreams::averaging(averageAtStop);
     script.looksAfterStop = looks;
     return script;
 }
@@ -434,7 +504,7 @@ TEST_F(ScriptedRun, AHealthyDriveAfterAStalledOneIsJudgedAtItsOwnStop)
     addDrive("/healthy/");
     streams.script("/stalled/", Direction::write, stopsAfter(rkScriptedStreams::kNeverStops));
     Script healthy = stopsAfter(1);
-    healthy.running.averageMBps = kTooLittle;  // what it would show if it were judged later
+    healthy.running = rkScriptedStreams::averaging(kTooLittle);  // what it would show if it were judged later
     streams.script("/healthy/", Direction::write, healthy);
     rkThroughputRun run = makeRun(rkTestMode::write);
     run.setStopTimeout(kShortStop);
@@ -508,7 +578,7 @@ TEST(rkThroughputRun, ADirectionIsJudgedOnItsFiguresAtItsStop)
         for (const Direction direction : {Direction::write, Direction::read}) {
             rkScriptedStreams streams;
             Script script = stopsAfter(0, c.averageAtStop);
-            script.running.averageMBps = c.runningAverage;
+            script.running = rkScriptedStreams::averaging(c.runningAverage);
             script.atStop.failure = c.failure;
             streams.script("/drive/", direction, script);
             std::vector<rkDriveConfig> plan(1);
@@ -521,7 +591,10 @@ TEST(rkThroughputRun, ADirectionIsJudgedOnItsFiguresAtItsStop)
             const rkThroughputRun::Direction& judged = direction == Direction::write ? row.write : row.read;
             EXPECT_EQ(judged.ok, c.ok) << c.why;
             EXPECT_DOUBLE_EQ(judged.averageMBps, c.averageAtStop) << c.why;
-            EXPECT_EQ(judged.reason, c.failure) << c.why;
+            const std::string reason = !c.failure.empty() || c.ok
+                                           ? c.failure
+                                           : rkThroughputRun::shortfallReason(row.expectedMBps, c.averageAtStop);
+            EXPECT_EQ(judged.reason, reason) << c.why;
             EXPECT_EQ(row.columns[direction == Direction::write ? 5 : 9], c.ok ? "OK" : "Problem") << c.why;
             EXPECT_EQ(row.columns[direction == Direction::write ? 9 : 5], "--") << c.why;
             EXPECT_EQ(run.outcome(), c.ok ? rkRunOutcome::sufficient : rkRunOutcome::insufficient) << c.why;

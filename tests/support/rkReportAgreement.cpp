@@ -1,5 +1,6 @@
 #include "support/rkReportAgreement.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -89,6 +90,68 @@ public:
         }
     }
 
+    // The summary at the top: every drive of the plan in order, the ignored ones and those not
+    // measured included.
+    void summary(const nlohmann::json& report)
+    {
+        const auto rows = page_.nodes("//h:table[@class='summary']/h:tbody/h:tr");
+        std::size_t at = 0;
+        const auto next = [&](const std::string& what) -> const void* {
+            // Ignored drives have no place in the JSON's drives.
+            while (at < rows.size() && page_.text("@class", rows[at]) == "ignored") {
+                same(what + ", ignored drive's result", "h:td[@class='result']", rows[at], "Ignored");
+                ++at;
+            }
+            if (at < rows.size()) return rows[at++];
+            lines.push_back(what + ": no row in the summary");
+            return nullptr;
+        };
+        const nlohmann::json& drives = report["drives"];
+        for (const nlohmann::json& drive : drives) {
+            const std::string name = rkVisibleName(drive["drive"]);
+            bool first = true;
+            for (const std::string direction : {"write", "read"}) {
+                if (!drive.contains(direction)) continue;
+                const std::string where = "summary, " + direction + " of " + name;
+                const void* row = next(where);
+                if (!row) return;
+                const nlohmann::json& figures = drive[direction];
+                same(where + ", row", "@class", row, direction);
+                if (first) same(where + ", drive", "h:td[@class='drive']/h:span[@class='name']", row, name);
+                same(where + ", direction", "h:td[@class='direction']", row, direction == "write" ? "Write" : "Read");
+                same(where + ", need", "h:td[contains(@class,'need')]", row, mbps(drive["expectedMBps"]));
+                same(where + ", average", "h:td[contains(@class,'average')]", row, mbps(figures["averageMBps"]));
+                same(where + ", sustained", "h:td[contains(@class,'sustained')]", row, mbps(figures["sustainedMBps"]));
+                same(where + ", result", "h:td[@class='result']", row, figures["verdict"]);
+                same(where + ", result's colour", "h:td[@class='result']/h:span/@class", row,
+                     figures["verdict"] == "OK" ? "badge ok" : "badge problem");
+                same(where + ", reason", "h:td[@class='reason']", row, figures.contains("reason") ? rkVisibleName(figures["reason"]) : "");
+                first = false;
+            }
+        }
+        // Without a timed test every drive that was to take part is "Not measured", the drive a
+        // validation failed at with what failed there.
+        if (drives.empty()) {
+            const bool failed = report.contains("validationFailure");
+            const std::string failedDrive = failed ? rkVisibleName(report["validationFailure"]["drive"]) : std::string();
+            bool named = !failed;
+            for (; at < rows.size(); ++at) {
+                const void* row = rows[at];
+                if (page_.text("@class", row) == "ignored") continue;
+                const std::string name = page_.text("h:td[@class='drive']/h:span[@class='name']", row);
+                same("summary, " + name + ", result", "h:td[@class='result']", row, "Not measured");
+                if (failed && name == failedDrive) {
+                    named = true;
+                    same("summary, " + name + ", reason", "h:td[@class='reason']", row,
+                         "validation failed: " + rkVisibleName(report["validationFailure"]["reason"]));
+                }
+            }
+            if (!named) lines.push_back("summary: no row of " + failedDrive + ", where the validation failed");
+        }
+        while (at < rows.size() && page_.text("@class", rows[at]) == "ignored") ++at;
+        if (at != rows.size()) lines.push_back("summary: " + std::to_string(rows.size() - at) + " rows more than the JSON tells");
+    }
+
     std::vector<std::string> lines;
 
 private:
@@ -131,9 +194,11 @@ std::vector<std::string> rkPageDisagreements(const rkHtmlPage& page, const nlohm
 
     // Validation covers every configured drive, in the plan's order, as the page's drive sections
     // do; the desktop program's test starts after a validation of its own and records none.
+    // A validation that failed stopped at a drive: only the drives before it have figures.
     const auto sections = page.nodes("//h:section[contains(concat(' ', @class, ' '), ' drive ')]");
     const nlohmann::json& validation = report["validation"];
-    if (!validation.empty() && sections.size() != validation.size())
+    const bool validationFailed = report.contains("validationFailure");
+    if (!validation.empty() && (validationFailed ? sections.size() < validation.size() : sections.size() != validation.size()))
         return {std::to_string(sections.size()) + " drive sections for " + std::to_string(validation.size()) + " validated drives"};
     for (std::size_t i = 0; i < validation.size(); ++i) {
         const std::string name = rkVisibleName(validation[i]["drive"]);
@@ -148,6 +213,12 @@ std::vector<std::string> rkPageDisagreements(const rkHtmlPage& page, const nlohm
     const auto measured = page.nodes("//h:section[contains(concat(' ', @class, ' '), ' drive ') and not(contains(@class, 'ignored'))]");
     const auto planRows = page.nodes("//h:table[@class='plan']/h:tbody/h:tr[h:td[@class='ignored']='No']");
     const nlohmann::json& drives = report["drives"];
+    // Without a timed test (validation failed or stopped) no drive took part and none shows figures.
+    if (drives.empty()) {
+        if (!page.nodes("//h:section[contains(@class,'direction')]").empty()) c.lines.push_back("figures shown, yet no drive took part");
+        c.summary(report);
+        return c.lines;
+    }
     if (measured.size() != drives.size() || planRows.size() != drives.size())
         return {std::to_string(measured.size()) + " sections and " + std::to_string(planRows.size()) + " plan rows for " +
                 std::to_string(drives.size()) + " drives that took part"};
@@ -163,5 +234,33 @@ std::vector<std::string> rkPageDisagreements(const rkHtmlPage& page, const nlohm
         c.direction(measured[i], drive, "write");
         c.direction(measured[i], drive, "read");
     }
+    c.summary(report);
     return c.lines;
+}
+
+std::vector<std::string> rkClosingLineDisagreements(const std::vector<std::string>& lines, const nlohmann::json& report)
+{
+    std::vector<std::string> found;
+    const auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    const std::string result = report["result"];
+    if (lines.empty()) return {"no closing lines"};
+    if (report["drives"].empty()) {
+        const std::string last = result.empty() ? report["status"].get<std::string>() : result;
+        if (lines.back() != last) found.push_back("last line \"" + lines.back() + "\", the JSON \"" + last + "\"");
+        return found;
+    }
+    if (!has(result)) found.push_back("no line \"" + result + "\"");
+    for (const nlohmann::json& drive : report["drives"]) {
+        for (const std::string direction : {"write", "read"}) {
+            if (!drive.contains(direction)) continue;
+            const nlohmann::json& figures = drive[direction];
+            const std::string verdict = figures.contains("reason") ? "Problem (" + figures["reason"].get<std::string>() + ")"
+                                                                    : figures["verdict"].get<std::string>();
+            const std::string line = (direction == "write" ? "Write on " : "Read on ") + drive["drive"].get<std::string>() + ": " +
+                                     verdict + "; need " + mbps(drive["expectedMBps"]) + ", average " + mbps(figures["averageMBps"]) +
+                                     ", sustained " + mbps(figures["sustainedMBps"]);
+            if (!has(line)) found.push_back("no line \"" + line + "\"");
+        }
+    }
+    return found;
 }

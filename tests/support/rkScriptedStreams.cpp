@@ -77,6 +77,14 @@ void rkScriptedStreams::stopBy(const rkDriveConfig& drive, Direction direction, 
     note("given up", drive, direction);
 }
 
+rkRunStreams::Sample rkScriptedStreams::averaging(double mbps)
+{
+    constexpr std::int64_t kSpanMs = 10000;
+    Sample sample;
+    sample.moved = {true, mbps * kSpanMs / 1000.0, 0, kSpanMs};
+    return sample;
+}
+
 rkRunStreams::Sample rkScriptedStreams::sample(const rkDriveConfig& drive, Direction direction, bool atStop) const
 {
     const Stream& s = stream(drive, direction);

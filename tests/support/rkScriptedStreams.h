@@ -24,6 +24,9 @@ public:
         int looksAfterStop = 0;
     };
 
+    // Figures of a direction that has moved `mbps` on average over ten seconds.
+    static Sample averaging(double mbps);
+
     // A direction that is not scripted runs with zero figures and stops when asked.
     void script(const std::string& drive, Direction direction, Script script);
 

@@ -1,0 +1,23 @@
+#include "cli/rkCliClosingLines.h"
+
+#include "cli/rkCliEscape.h"
+#include "cli/rkCliRows.h"
+#include "runs/rkRunRecord.h"
+
+std::vector<std::string> rkCliClosingLines(const rkRunRecord& record)
+{
+    switch (record.outcome()) {
+    case rkRunRecord::Outcome::unfinished: return {};
+    case rkRunRecord::Outcome::validationFailed: return {rkCliEscaped(record.result())};
+    case rkRunRecord::Outcome::aborted: return {record.status()};
+    case rkRunRecord::Outcome::sufficient:
+    case rkRunRecord::Outcome::insufficient: break;
+    }
+    std::vector<std::string> lines;
+    if (record.status() == "Processing Complete") lines.push_back("Test Complete");
+    lines.push_back(record.status());
+    if (!record.progress().empty()) lines.push_back(record.progress());
+    lines.push_back(record.result());
+    for (std::string& line : rkCliRows::verdicts(record.judged())) lines.push_back(std::move(line));
+    return lines;
+}

@@ -1,0 +1,120 @@
+#include "support/rkTestThrottledDrive.h"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "support/rkTestTool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBlkio = "/sys/fs/cgroup/blkio/";
+constexpr const char* kReadLimit = "blkio.throttle.read_bps_device";
+constexpr const char* kWriteLimit = "blkio.throttle.write_bps_device";
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+rkTestThrottledDrive::rkTestThrottledDrive(std::uint32_t sizeMB, std::uint64_t bytesPerSecond)
+    : bytesPerSecond_(bytesPerSecond)
+{
+    if (::geteuid() != 0) {
+        reason_ = "needs root to loop-mount and throttle a drive image";
+        return;
+    }
+    if (::access("/dev/loop-control", R_OK | W_OK) != 0) {
+        reason_ = "needs loop devices (/dev/loop-control)";
+        return;
+    }
+    if (::access((std::string(kBlkio) + kWriteLimit).c_str(), W_OK) != 0) {
+        reason_ = "needs the cgroup-v1 blkio controller (" + std::string(kBlkio) + ")";
+        return;
+    }
+    for (const char* tool : {"mkfs.ext4", "losetup", "mount", "umount"}) {
+        if (findSystemTool(tool).empty()) {
+            reason_ = std::string("needs ") + tool;
+            return;
+        }
+    }
+    // Its tables are written in full now, so that no kernel thread takes a share of the budget
+    // while a test measures.
+    const std::string image = (image_.path() / "drive.ext4").string();
+    std::error_code error;
+    writeWholeFile(image, "");
+    fs::resize_file(image, std::uintmax_t{sizeMB} * 1024 * 1024, error);
+    std::string output;
+    if (error || runSystemTool({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image}, &output) != 0) {
+        reason_ = "mkfs.ext4 failed: " + output;
+        return;
+    }
+    if (runSystemTool({"losetup", "--find", "--show", "--direct-io=on", image}, &output) != 0) {
+        reason_ = "losetup failed: " + output;
+        return;
+    }
+    device_ = trimmed(output);
+    struct stat deviceStat {};
+    if (::stat(device_.c_str(), &deviceStat) != 0 || !S_ISBLK(deviceStat.st_mode)) {
+        reason_ = "losetup gave no block device: " + device_;
+        return;
+    }
+    majorMinor_ = std::to_string(major(deviceStat.st_rdev)) + ":" + std::to_string(minor(deviceStat.st_rdev));
+    if (runSystemTool({"mount", "-t", "ext4", "-o", "nosuid,nodev", device_, mount_.path().string()}, &output) != 0) {
+        reason_ = "mount failed: " + output;
+        return;
+    }
+    mounted_ = true;
+    // What mkfs and mount left to write goes now, at full speed.
+    ::sync();
+    if (!throttle(kWriteLimit, bytesPerSecond) || !throttle(kReadLimit, bytesPerSecond)) {
+        reason_ = "the blkio controller refused the throttle of " + majorMinor_;
+        return;
+    }
+    throttled_ = true;
+}
+
+rkTestThrottledDrive::~rkTestThrottledDrive()
+{
+    if (!majorMinor_.empty()) {
+        throttle(kWriteLimit, 0);
+        throttle(kReadLimit, 0);
+    }
+    if (mounted_) {
+        const std::string folder = mount_.path().string();
+        if (runSystemTool({"umount", folder}) != 0) ::umount2(folder.c_str(), MNT_DETACH);
+    }
+    // A lazily unmounted drive lets go of its loop device once its last file closes; detaching
+    // marks the device to go then.
+    if (!device_.empty()) runSystemTool({"losetup", "--detach", device_});
+}
+
+std::uint64_t rkTestThrottledDrive::writtenBytes() const
+{
+    const std::string name = device_.substr(device_.rfind('/') + 1);
+    std::ifstream stat("/sys/block/" + name + "/stat");
+    // Fields: reads, merged, sectors read, ticks, writes, merged, sectors written, ...
+    std::uint64_t fields[7] = {};
+    for (std::uint64_t& field : fields) stat >> field;
+    return fields[6] * 512;
+}
+
+bool rkTestThrottledDrive::throttle(const char* control, std::uint64_t bytesPerSecond)
+{
+    const std::string path = std::string(kBlkio) + control;
+    const std::string line = majorMinor_ + " " + std::to_string(bytesPerSecond);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    return written;
+}
