@@ -19,6 +19,7 @@
 #include "drives/rkTestPlan.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
+#include "runs/rkRecordingRun.h"
 #include "runs/rkProductVersion.h"
 
 namespace {
@@ -72,6 +73,55 @@ void checkOnDrives(std::function<void()> check)
     if (*error) throw rkCliUsageError(**error);
 }
 
+// The options of a timed test as the command line gave them, before they are checked.
+struct TimedTestArguments {
+    std::vector<std::string> drives;
+    std::string minutes = "1";
+    std::string seconds;
+    CLI::Option* secondsOption = nullptr;
+    CLI::Option* jsonOption = nullptr;
+    CLI::Option* reportOption = nullptr;
+};
+
+// The drives, duration and report options that the throughput test and the recording check share.
+void addTimedTestOptions(CLI::App* command, TimedTestArguments& arguments, rkCliThroughputOptions& options)
+{
+    command->add_option("--drive", arguments.drives, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
+    command->add_option("--minutes", arguments.minutes, "Test duration: 1, 2, 5, 10, 30 or 60");
+    arguments.secondsOption = command->add_option("--seconds", arguments.seconds,
+                                                  rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
+    arguments.jsonOption = command->add_option("--json", options.json, "Write a JSON report to FILE, or to stdout with -");
+    arguments.reportOption = command->add_option("--report", options.report,
+                                                 "Write the report page (self-contained HTML) to FILE, or to stdout with -");
+}
+
+// Checks the shared options, the drives and the report targets; the checked options.
+std::shared_ptr<rkCliThroughputOptions> checkTimedTest(const TimedTestArguments& arguments, rkCliThroughputOptions options)
+{
+    if (arguments.drives.size() > kMaxDrives)
+        throw rkCliUsageError(rkFormat("--drive: Maximum number of configs already set. Unable to add new config (at most %u drives)",
+                                       kMaxDrives));
+    options.minutes = parseMinutes(arguments.minutes);
+    if (arguments.secondsOption->count() > 0) options.seconds = rkCliParseUnsigned(arguments.seconds, 1, kMaxSeconds, "--seconds");
+    if (options.json == "-" && options.report == "-")
+        throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
+    return std::make_shared<rkCliThroughputOptions>(options);
+}
+
+void checkTimedTestDrives(const std::shared_ptr<rkCliThroughputOptions>& checked, const TimedTestArguments& arguments)
+{
+    checkOnDrives([checked, drives = arguments.drives, hasJson = arguments.jsonOption->count() > 0,
+                   hasReport = arguments.reportOption->count() > 0] {
+        for (const auto& text : drives) checked->drives.push_back(rkCliDriveArgument::parse(text));
+        rkCliCheckDriveRoots(checked->drives);
+        if (hasJson) rkCliReportFile::check("--json", checked->json);
+        if (hasReport) rkCliReportFile::check("--report", checked->report);
+        std::vector<std::string> roots;
+        for (const auto& drive : checked->drives) roots.push_back(drive.root);
+        rkCliReportFile::checkAgainstRun(checked->json, checked->report, roots);
+    });
+}
+
 // The human text is part of what the tool delivers: when it could not be written (stdout on a full
 // disk), the run says so, as for a report.
 int withConsole(int exitCode, const rkCliConsole& console)
@@ -93,21 +143,25 @@ static int run(int argc, char** argv)
     CLI::App* drives = app.add_subcommand("drives", "List the drives a test may use, with type and free space");
 
     CLI::App* throughput = app.add_subcommand("throughput", "Validate the drives, then run the timed throughput test");
-    std::vector<std::string> driveArguments;
-    rkCliThroughputOptions throughputOptions;
-    std::string mode = "write";
     // Numbers are taken as text and read by one parser, so that every number on the command line
     // means the same: decimal digits only.
-    std::string minutesText = "1";
-    std::string secondsText;
-    throughput->add_option("--drive", driveArguments, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
-    throughput->add_option("--minutes", minutesText, "Test duration: 1, 2, 5, 10, 30 or 60");
+    TimedTestArguments throughputArguments;
+    rkCliThroughputOptions throughputOptions;
+    std::string mode = "write";
+    addTimedTestOptions(throughput, throughputArguments, throughputOptions);
     throughput->add_option("--mode", mode, "write, read or both")->check(CLI::IsMember({"write", "read", "both"}));
-    CLI::Option* seconds = throughput->add_option("--seconds", secondsText,
-                                                  rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
-    CLI::Option* json = throughput->add_option("--json", throughputOptions.json, "Write a JSON report to FILE, or to stdout with -");
-    CLI::Option* report = throughput->add_option("--report", throughputOptions.report,
-                                                 "Write the report page (self-contained HTML) to FILE, or to stdout with -");
+
+    CLI::App* record = app.add_subcommand("record", "Validate the drives, then record every camera's frames at camera pace and "
+                                                    "judge each drive on the frames it dropped");
+    TimedTestArguments recordArguments;
+    rkCliRecordOptions recordOptions;
+    std::string fpsText = std::to_string(rkRecordingRun::kDefaultFps);
+    std::string bufferText = std::to_string(rkRecordingRun::kDefaultBufferMs);
+    addTimedTestOptions(record, recordArguments, recordOptions.run);
+    record->add_option("--fps", fpsText, rkFormat("Frames per second of every camera, %u to %u", rkRecordingRun::kMinFps,
+                                                  rkRecordingRun::kMaxFps));
+    record->add_option("--buffer-ms", bufferText, rkFormat("What a camera may hold not yet written, in milliseconds, %u to %u",
+                                                           rkRecordingRun::kMinBufferMs, rkRecordingRun::kMaxBufferMs));
 
     CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
     rkCliCopyOptions copyOptions;
@@ -135,26 +189,23 @@ static int run(int argc, char** argv)
             rkCliConsole console(stdout);
             return withConsole(rkCliListDrives(console), console);
         }
-        if (*throughput) {
-            if (driveArguments.size() > kMaxDrives)
-                throw rkCliUsageError(rkFormat("--drive: Maximum number of configs already set. Unable to add new config (at most %u drives)",
-                                               kMaxDrives));
-            throughputOptions.minutes = parseMinutes(minutesText);
-            if (seconds->count() > 0) throughputOptions.seconds = rkCliParseUnsigned(secondsText, 1, kMaxSeconds, "--seconds");
-            if (throughputOptions.json == "-" && throughputOptions.report == "-")
-                throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
-            throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
+        if (*record) {
+            auto checked = checkTimedTest(recordArguments, recordOptions.run);
+            recordOptions.fps = rkCliParseUnsigned(fpsText, rkRecordingRun::kMinFps, rkRecordingRun::kMaxFps, "--fps");
+            recordOptions.bufferMs = rkCliParseUnsigned(bufferText, rkRecordingRun::kMinBufferMs, rkRecordingRun::kMaxBufferMs,
+                                                        "--buffer-ms");
             rkPlatformInterrupt::installStopRequests();
-            auto checked = std::make_shared<rkCliThroughputOptions>(throughputOptions);
-            checkOnDrives([checked, driveArguments, hasJson = json->count() > 0, hasReport = report->count() > 0] {
-                for (const auto& text : driveArguments) checked->drives.push_back(rkCliDriveArgument::parse(text));
-                rkCliCheckDriveRoots(checked->drives);
-                if (hasJson) rkCliReportFile::check("--json", checked->json);
-                if (hasReport) rkCliReportFile::check("--report", checked->report);
-                std::vector<std::string> roots;
-                for (const auto& drive : checked->drives) roots.push_back(drive.root);
-                rkCliReportFile::checkAgainstRun(checked->json, checked->report, roots);
-            });
+            checkTimedTestDrives(checked, recordArguments);
+            recordOptions.run = *checked;
+            const bool reportOnStdout = checked->json == "-" || checked->report == "-";
+            rkCliConsole console(reportOnStdout ? stderr : stdout);
+            return withConsole(rkCliRunRecord(recordOptions, console), console);
+        }
+        if (*throughput) {
+            throughputOptions.mode = mode == "write" ? 0 : mode == "read" ? 1 : 2;
+            auto checked = checkTimedTest(throughputArguments, throughputOptions);
+            rkPlatformInterrupt::installStopRequests();
+            checkTimedTestDrives(checked, throughputArguments);
             const bool reportOnStdout = checked->json == "-" || checked->report == "-";
             rkCliConsole console(reportOnStdout ? stderr : stdout);
             return withConsole(rkCliRunThroughput(*checked, console), console);

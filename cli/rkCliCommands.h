@@ -19,6 +19,13 @@ struct rkCliThroughputOptions {
     std::string report;         // empty: no report page
 };
 
+// The recording check takes the throughput test's drives, duration and reports (its mode aside).
+struct rkCliRecordOptions {
+    rkCliThroughputOptions run;
+    std::uint32_t fps = 25;
+    std::uint32_t bufferMs = 2000;
+};
+
 struct rkCliCopyOptions {
     std::string source;
     std::string destination;
@@ -33,4 +40,5 @@ inline constexpr rkFileCopyPauses rkCliCopyPauses = rkFileCopyPauses::none();
 // Each returns the process's exit code.
 int rkCliListDrives(rkCliConsole& console);
 int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console);
+int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console);
 int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console);

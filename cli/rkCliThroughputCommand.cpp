@@ -13,6 +13,7 @@
 #include "cli/rkCliLines.h"
 #include "cli/rkCliReportFile.h"
 #include "cli/rkCliRows.h"
+#include "cli/rkCliTestSteps.h"
 #include "cli/rkCliUsageError.h"
 #include "common/rkTaskQueue.h"
 #include "drives/rkTestPlan.h"
@@ -28,131 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-enum class Validation { succeeded, failed, aborted };
-
-// Builds the plan the way the main window does: a free slot, reset, stored, counted.
-bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives)
-{
-    if (!plan.resizeConfigs(rkTestPlan::kGrowth)) return false;
-    // Duplicates were refused with the arguments, by folder rather than by spelling.
-    for (const auto& drive : drives) {
-        std::uint32_t slot = plan.findFreeSlot();
-        if (slot >= plan.configCapacity() && !plan.resizeConfigs(plan.configCapacity() + rkTestPlan::kGrowth)) return false;
-        slot = plan.findFreeSlot();
-        plan.configs()[slot].reset();
-        plan.configs()[slot].applySettings(drive.root, drive.cameras, drive.bitrateKbps, drive.ignore);
-        plan.countStoredSlot(slot);
-    }
-    return true;
-}
-
-// A drive step that has made no progress for this long is a drive that no longer answers: the
-// time a stream is given to stop.
-constexpr auto kStallTimeout = rkPlatformThread::kStopTimeout;
-// How long a worker or stream is given once the user has asked to stop at once.
-constexpr auto kInterruptWait = milliseconds(500);
-
-int wholeSeconds(milliseconds duration)
-{
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
-}
-
-Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsole& console, std::string& failure)
-{
-    rkTaskQueue queue;
-    rkValidationLines lines;
-    bool succeeded = false;
-    bool failed = false;
-    auto channel = rkWorkerChannel::create(
-        [&](int code) {
-            const auto before = lines.text;
-            const int stage = worker.stage();
-            bool finished = false;
-            lines.apply(code, stage, rkCliEscaped(worker.driveName()), worker.spaceText(), finished);
-            rkCliPrintChangedLines(console, before, lines.text);
-            if (worker.reportsSpaceCheck())
-                record.addValidation(worker.driveName(), worker.availableMB(), worker.requiredMB());
-            succeeded = succeeded || finished;
-            failed = failed || code != rkValidationWorker::kProgress;
-        },
-        [&](std::function<void()> task) { queue.post(std::move(task)); });
-    worker.start(channel);
-    // The worker beats on every chunk it writes and every entry it removes; a step that stays
-    // silent past the stall time is a drive that hangs, never a long step.
-    bool stalled = false;
-    queue.runUntil(
-        [&] {
-            if (succeeded || failed || rkPlatformInterrupt::stopRequested() || !worker.isRunning()) return true;
-            stalled = worker.sinceProgress() >= kStallTimeout;
-            return stalled;
-        },
-        Clock::time_point::max());
-    // Like a dialog that has ended: later reports change nothing.
-    channel->close();
-    if (succeeded) return Validation::succeeded;
-    if (stalled) {
-        failure = rkValidationLines::stalled(worker.activeStage(), rkCliEscaped(worker.activeDrive()),
-                                             wholeSeconds(kStallTimeout));
-        console.line(failure);
-        worker.stopWorker(milliseconds(0));
-        return Validation::failed;
-    }
-    if (failed || !rkPlatformInterrupt::stopRequested()) return Validation::failed;
-    worker.stopWorker(kInterruptWait);
-    return Validation::aborted;
-}
-
-// The volumes' facts for the reports, asked where a drive that hangs or Ctrl-C ends the wait; the
-// failure line names the drive that did not answer.
-Validation gatherVolumeFacts(const rkTestPlan& plan, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
-                             std::string& failure)
-{
-    std::string unanswered;
-    switch (rkRunRecord::gatherVolumeFacts(plan.configs(), plan.configCount(), kStallTimeout, facts, unanswered)) {
-    case rkRunRecord::Gathered::all: return Validation::succeeded;
-    case rkRunRecord::Gathered::interrupted: return Validation::aborted;
-    case rkRunRecord::Gathered::unanswered: break;
-    }
-    failure = rkValidationLines::notAnswering(rkCliEscaped(unanswered), "reading its volume's free space", wholeSeconds(kStallTimeout));
-    return Validation::failed;
-}
-
-// The drives whose root no longer names the folder that was locked for the test (unmounted, or
-// another drive mounted there). A drive that does not answer in time is not called changed: its
-// streams have told already that it stopped answering.
-std::vector<std::string> changedDrives(const std::shared_ptr<rkDriveLocks>& locks, const std::vector<rkThroughputRun::Row>& judged)
-{
-    struct Asking {
-        std::vector<std::string> drives;
-        std::vector<bool> unchanged;
-    };
-    auto asking = std::make_shared<Asking>();
-    // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
-    for (const auto& row : judged)
-        if (row.write.reason.empty() && row.read.reason.empty()) asking->drives.push_back(row.drive);
-    asking->unchanged.assign(asking->drives.size(), false);
-    const auto result = rkPlatformBoundedCall::run(
-        [asking, locks] {
-            for (std::size_t i = 0; i < asking->drives.size(); ++i) asking->unchanged[i] = locks->unchanged(asking->drives[i]);
-        },
-        kStallTimeout);
-    std::vector<std::string> changed;
-    if (result != rkPlatformBoundedCall::Result::returned) return changed;
-    for (std::size_t i = 0; i < asking->drives.size(); ++i)
-        if (!asking->unchanged[i]) changed.push_back(asking->drives[i]);
-    return changed;
-}
-
-// Waits until the time has come or Ctrl-C was pressed; false for Ctrl-C.
-bool waitUntil(Clock::time_point when)
-{
-    while (Clock::now() < when) {
-        if (rkPlatformInterrupt::stopRequested()) return false;
-        std::this_thread::sleep_for(std::min<Clock::duration>(milliseconds(20), when - Clock::now()));
-    }
-    return !rkPlatformInterrupt::stopRequested();
-}
+using namespace rkCliTestSteps;
 
 void showTick(const rkThroughputRun& run, const std::vector<rkThroughputRun::Row>& rows, rkCliConsole& console)
 {
@@ -209,7 +86,11 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::sha
     if (aborted) run.setStopTimeout(kInterruptWait);
     run.finishTest(aborted);
     // Figures of a drive that was swapped under its mount point are not that drive's.
-    const std::vector<std::string> changed = changedDrives(locks, run.judgedRows());
+    // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
+    std::vector<std::string> asked;
+    for (const auto& row : run.judgedRows())
+        if (row.write.reason.empty() && row.read.reason.empty()) asked.push_back(row.drive);
+    const std::vector<std::string> changed = changedDrives(locks, asked);
     for (const auto& drive : changed) run.failDrive(drive, "the drive changed during the test");
     record.finishRun(run);
     if (!aborted) console.line("Test Complete");
@@ -232,19 +113,8 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.
     const auto endWith = [&](int exitCode) {
-        const auto write = [&](const std::string& target, const std::string& text) {
-            if (target.empty()) return true;
-            auto writing = std::make_shared<std::pair<bool, std::string>>(false, std::string());
-            const auto result = rkPlatformBoundedCall::run(
-                [writing, target, text] { writing->first = rkCliReportFile::write(target, text, writing->second); },
-                milliseconds(0));
-            if (result == rkPlatformBoundedCall::Result::returned && writing->first) return true;
-            const std::string error = result == rkPlatformBoundedCall::Result::returned ? writing->second : "interrupted";
-            rkCliErrorLine::print(rkCliExitReport, "unable to write the report to " + rkCliEscaped(target) + ": " + error);
-            return false;
-        };
-        const bool jsonWritten = write(options.json, options.json.empty() ? std::string() : rkReportJson::text(record));
-        const bool pageWritten = write(options.report, options.report.empty() ? std::string() : rkReportHtml::page(record));
+        const bool jsonWritten = writeReport(options.json, [&] { return rkReportJson::text(record); });
+        const bool pageWritten = writeReport(options.report, [&] { return rkReportHtml::page(record); });
         return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
     };
     const auto endWithoutRun = [&](Validation validation, const std::string& failure) {
