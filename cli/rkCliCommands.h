@@ -21,6 +21,13 @@ struct rkCliThroughputOptions {
     std::string report;         // empty: no report page
 };
 
+// The recording check takes the throughput test's drives, duration and reports (its mode aside).
+struct rkCliRecordOptions {
+    rkCliThroughputOptions run;
+    std::uint32_t fps = 25;
+    std::uint32_t bufferMs = 2000;
+};
+
 struct rkCliCopyOptions {
     std::string source;
     std::string destination;
@@ -42,4 +49,5 @@ struct rkCliStreams {
 int rkCliListDrives(rkCliConsole& console);
 // Reports for "-" go to streams.out, the program's own error lines to streams.err.
 int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console, const rkCliStreams& streams);
+int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, const rkCliStreams& streams);
 int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console);

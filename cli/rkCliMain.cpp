@@ -20,6 +20,7 @@
 #include "drives/rkTestPlan.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
+#include "runs/rkRecordingRun.h"
 #include "runs/rkProductVersion.h"
 
 namespace {
@@ -71,6 +72,59 @@ void checkOnDrives(std::function<void()> check)
     if (*error) throw rkCliUsageError(**error);
 }
 
+// The options of a timed test as the command line gave them, before they are checked. Numbers
+// are taken as text and read by one parser, so that every number on the command line means the
+// same: decimal digits only.
+struct TimedTestArguments {
+    std::vector<std::string> drives;
+    std::string minutes = "1";
+    std::string seconds;
+    CLI::Option* secondsOption = nullptr;
+    CLI::Option* jsonOption = nullptr;
+    CLI::Option* reportOption = nullptr;
+};
+
+// The drives, duration and report options that the throughput test and the recording check share.
+void addTimedTestOptions(CLI::App* command, TimedTestArguments& arguments, rkCliThroughputOptions& options)
+{
+    command->add_option("--drive", arguments.drives, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
+    command->add_option("--minutes", arguments.minutes, "Test duration: " + rkTestDuration::minutesList());
+    arguments.secondsOption = command->add_option("--seconds", arguments.seconds,
+                                                  rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
+    arguments.jsonOption = command->add_option("--json", options.json, "Write a JSON report to FILE, or to stdout with -");
+    arguments.reportOption = command->add_option("--report", options.report,
+                                                 "Write the report page (self-contained HTML) to FILE, or to stdout with -");
+}
+
+// Checks the shared options that need no drive; the checked options.
+rkCliThroughputOptions checkTimedTest(const TimedTestArguments& arguments, rkCliThroughputOptions options)
+{
+    if (arguments.drives.size() > rkTestPlan::kMaxDrives)
+        throw rkCliUsageError(rkFormat("--drive: %s (at most %u drives)", rkTestPlan::kLimitText, rkTestPlan::kMaxDrives));
+    options.minutes = parseMinutes(arguments.minutes);
+    if (arguments.secondsOption->count() > 0) options.seconds = rkCliParseUnsigned(arguments.seconds, 1, kMaxSeconds, "--seconds");
+    if (options.json == "-" && options.report == "-")
+        throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
+    return options;
+}
+
+// Checks the drives and the report targets, where a drive that hangs or Ctrl-C ends the wait.
+rkCliThroughputOptions checkTimedTestDrives(const rkCliThroughputOptions& options, const TimedTestArguments& arguments)
+{
+    auto checked = std::make_shared<rkCliThroughputOptions>(options);
+    checkOnDrives([checked, drives = arguments.drives, hasJson = arguments.jsonOption->count() > 0,
+                   hasReport = arguments.reportOption->count() > 0] {
+        for (const auto& text : drives) checked->drives.push_back(rkCliDriveArgument::parse(text));
+        rkCliCheckDriveRoots(checked->drives);
+        if (hasJson) rkCliReportFile::check("--json", checked->json);
+        if (hasReport) rkCliReportFile::check("--report", checked->report);
+        std::vector<std::string> roots;
+        for (const auto& drive : checked->drives) roots.push_back(drive.root);
+        rkCliReportFile::checkAgainstRun(checked->json, checked->report, roots);
+    });
+    return *checked;
+}
+
 // The human text is part of what the tool delivers: when it could not be written (stdout on a full
 // disk), the run says so, as for a report.
 int withConsole(int exitCode, const rkCliConsole& console, std::FILE* err)
@@ -104,21 +158,23 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
     CLI::App* drives = app.add_subcommand("drives", "List the drives a test may use, with type and free space");
 
     CLI::App* throughput = app.add_subcommand("throughput", "Validate the drives, then run the timed throughput test");
-    std::vector<std::string> driveArguments;
+    TimedTestArguments throughputArguments;
     rkCliThroughputOptions throughputOptions;
     std::string mode = "write";
-    // Numbers are taken as text and read by one parser, so that every number on the command line
-    // means the same: decimal digits only.
-    std::string minutesText = "1";
-    std::string secondsText;
-    throughput->add_option("--drive", driveArguments, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
-    throughput->add_option("--minutes", minutesText, "Test duration: " + rkTestDuration::minutesList());
+    addTimedTestOptions(throughput, throughputArguments, throughputOptions);
     throughput->add_option("--mode", mode, "write, read or both")->check(CLI::IsMember({"write", "read", "both"}));
-    CLI::Option* seconds = throughput->add_option("--seconds", secondsText,
-                                                  rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
-    CLI::Option* json = throughput->add_option("--json", throughputOptions.json, "Write a JSON report to FILE, or to stdout with -");
-    CLI::Option* report = throughput->add_option("--report", throughputOptions.report,
-                                                 "Write the report page (self-contained HTML) to FILE, or to stdout with -");
+
+    CLI::App* record = app.add_subcommand("record", "Validate the drives, then record every camera's frames at camera pace and "
+                                                    "judge each drive on the frames it dropped");
+    TimedTestArguments recordArguments;
+    rkCliRecordOptions recordOptions;
+    std::string fpsText = std::to_string(rkRecordingRun::kDefaultFps);
+    std::string bufferText = std::to_string(rkRecordingRun::kDefaultBufferMs);
+    addTimedTestOptions(record, recordArguments, recordOptions.run);
+    record->add_option("--fps", fpsText, rkFormat("Frames per second of every camera, %u to %u", rkRecordingRun::kMinFps,
+                                                  rkRecordingRun::kMaxFps));
+    record->add_option("--buffer-ms", bufferText, rkFormat("What a camera may hold not yet written, in milliseconds, %u to %u",
+                                                           rkRecordingRun::kMinBufferMs, rkRecordingRun::kMaxBufferMs));
 
     CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
     rkCliCopyOptions copyOptions;
@@ -147,28 +203,25 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             rkCliConsole console(out);
             return withConsole(rkCliListDrives(console), console, err);
         }
-        if (*throughput) {
-            if (driveArguments.size() > rkTestPlan::kMaxDrives)
-                throw rkCliUsageError(rkFormat("--drive: %s (at most %u drives)", rkTestPlan::kLimitText, rkTestPlan::kMaxDrives));
-            throughputOptions.minutes = parseMinutes(minutesText);
-            if (seconds->count() > 0) throughputOptions.seconds = rkCliParseUnsigned(secondsText, 1, kMaxSeconds, "--seconds");
-            if (throughputOptions.json == "-" && throughputOptions.report == "-")
-                throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
-            throughputOptions.mode = mode == "write" ? rkTestMode::write : mode == "read" ? rkTestMode::read : rkTestMode::writeAndRead;
+        if (*record) {
+            recordOptions.run = checkTimedTest(recordArguments, recordOptions.run);
+            recordOptions.fps = rkCliParseUnsigned(fpsText, rkRecordingRun::kMinFps, rkRecordingRun::kMaxFps, "--fps");
+            recordOptions.bufferMs = rkCliParseUnsigned(bufferText, rkRecordingRun::kMinBufferMs, rkRecordingRun::kMaxBufferMs,
+                                                        "--buffer-ms");
             rkPlatformInterrupt::installStopRequests();
-            auto checked = std::make_shared<rkCliThroughputOptions>(throughputOptions);
-            checkOnDrives([checked, driveArguments, hasJson = json->count() > 0, hasReport = report->count() > 0] {
-                for (const auto& text : driveArguments) checked->drives.push_back(rkCliDriveArgument::parse(text));
-                rkCliCheckDriveRoots(checked->drives);
-                if (hasJson) rkCliReportFile::check("--json", checked->json);
-                if (hasReport) rkCliReportFile::check("--report", checked->report);
-                std::vector<std::string> roots;
-                for (const auto& drive : checked->drives) roots.push_back(drive.root);
-                rkCliReportFile::checkAgainstRun(checked->json, checked->report, roots);
-            });
-            const bool reportOnStdout = checked->json == "-" || checked->report == "-";
+            recordOptions.run = checkTimedTestDrives(recordOptions.run, recordArguments);
+            const bool reportOnStdout = recordOptions.run.json == "-" || recordOptions.run.report == "-";
             rkCliConsole console(reportOnStdout ? err : out);
-            return withConsole(rkCliRunThroughput(*checked, console, {out, err}), console, err);
+            return withConsole(rkCliRunRecord(recordOptions, console, {out, err}), console, err);
+        }
+        if (*throughput) {
+            throughputOptions.mode = mode == "write" ? rkTestMode::write : mode == "read" ? rkTestMode::read : rkTestMode::writeAndRead;
+            const rkCliThroughputOptions options = checkTimedTest(throughputArguments, throughputOptions);
+            rkPlatformInterrupt::installStopRequests();
+            const rkCliThroughputOptions checked = checkTimedTestDrives(options, throughputArguments);
+            const bool reportOnStdout = checked.json == "-" || checked.report == "-";
+            rkCliConsole console(reportOnStdout ? err : out);
+            return withConsole(rkCliRunThroughput(checked, console, {out, err}), console, err);
         }
         copyOptions.sizeMB = rkCliParseUnsigned(sizeText, rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB,
                                                 "--size-mb");

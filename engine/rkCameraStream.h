@@ -89,8 +89,10 @@ public:
         reserveCheckMB_ = checkEveryMB;
     }
 
-private:
+    // Payload bytes that carry no meaning; null for 0 bytes.
     static rkPayload makePayload(std::uint32_t size);
+
+private:
     static std::shared_ptr<rkStreamRoleState> nextRunState(const rkStreamRoleState& previous);
 
     std::string name_;

@@ -340,6 +340,11 @@ std::string driveSection(const rkRunRecord& record, const rkRunRecord::PlannedDr
 
 }  // namespace
 
+const char* style()
+{
+    return kStyle;
+}
+
 std::string page(const rkRunRecord& record)
 {
     const rkRunRecord::Stamp& stamp = record.stamp();

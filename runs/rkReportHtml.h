@@ -12,4 +12,6 @@ std::string page(const rkRunRecord& record);
 // A file name to offer for the page: "throughput-report-HOST-YYYYMMDD-HHMMSS.html", the host name
 // reduced to letters, digits, '-' and '.' so that the name is safe on every file system.
 std::string fileName(const rkRunRecord& record);
+// The page's style sheet, for other pages of the tool that should look the same.
+const char* style();
 }  // namespace rkReportHtml

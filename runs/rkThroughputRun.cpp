@@ -2,12 +2,11 @@
 
 #include <thread>
 
-#include "drives/rkDriveLocks.h"
 #include "drives/rkStorageSpace.h"
 #include "engine/rkStreamCounters.h"
-#include "platform/rkPlatformBoundedCall.h"
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
+#include "runs/rkRunChangedDrives.h"
 
 namespace {
 
@@ -265,26 +264,11 @@ std::string rkThroughputRun::resultText() const
 
 std::vector<std::string> rkThroughputRun::failChangedDrives()
 {
-    // Shared with the thread that asks: given up on, it must find all of it still there.
-    struct Asking {
-        std::vector<std::string> drives;
-        std::vector<bool> unchanged;
-    };
-    auto asking = std::make_shared<Asking>();
     // A drive that failed for a reason of its own (one that stopped answering) is not asked again.
+    std::vector<std::string> asked;
     for (const Row& row : judged_)
-        if (!row.write.failed && !row.read.failed) asking->drives.push_back(row.drive);
-    asking->unchanged.assign(asking->drives.size(), false);
-    const auto result = rkPlatformBoundedCall::run(
-        [asking] {
-            for (std::size_t i = 0; i < asking->drives.size(); ++i)
-                asking->unchanged[i] = rkDriveLocks::heldRootUnchanged(asking->drives[i]);
-        },
-        rkPlatformThread::kStopTimeout);
-    std::vector<std::string> changed;
-    if (result != rkPlatformBoundedCall::Result::returned) return changed;
-    for (std::size_t i = 0; i < asking->drives.size(); ++i)
-        if (!asking->unchanged[i]) changed.push_back(asking->drives[i]);
+        if (!row.write.failed && !row.read.failed) asked.push_back(row.drive);
+    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked));
     for (const std::string& drive : changed) failDrive(drive, kChangedReason);
     return changed;
 }

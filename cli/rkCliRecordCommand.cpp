@@ -1,0 +1,164 @@
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "cli/rkCliCommands.h"
+#include "cli/rkCliConsole.h"
+#include "cli/rkCliErrorLine.h"
+#include "cli/rkCliEscape.h"
+#include "cli/rkCliTestSteps.h"
+#include "cli/rkCliUtf8.h"
+#include "cli/rkCliUsageError.h"
+#include "common/rkUtilsFormat.h"
+#include "drives/rkTestMode.h"
+#include "drives/rkTestPlan.h"
+#include "drives/rkValidationWorker.h"
+#include "runs/rkRecordingReport.h"
+#include "runs/rkRecordingRun.h"
+#include "runs/rkRunChangedDrives.h"
+#include "runs/rkRunRecord.h"
+#include "runs/rkThroughputRun.h"
+
+namespace {
+
+using namespace rkCliTestSteps;
+using std::chrono::milliseconds;
+
+const char* const kHeadings[] = {"Sr No", "Drive", "Frames Due", "Written", "Dropped", "Late", "Max Lateness", "Result"};
+
+std::vector<std::string> cellsOf(const rkRecordingRun::Drive& drive)
+{
+    return {std::to_string(drive.srNo),
+            rkCliEscaped(drive.drive),
+            std::to_string(drive.framesDue),
+            std::to_string(drive.framesWritten),
+            std::to_string(drive.framesDropped),
+            std::to_string(drive.framesLate),
+            rkFormat("%.3f ms", drive.latenessMaxMs),
+            drive.ok ? "OK" : "Problem"};
+}
+
+// The rows aligned under their headings for a person, or tab-separated for a script.
+std::vector<std::string> rowLines(const std::vector<rkRecordingRun::Drive>& drives, bool aligned)
+{
+    std::vector<std::vector<std::string>> table{std::vector<std::string>(std::begin(kHeadings), std::end(kHeadings))};
+    for (const auto& drive : drives) table.push_back(cellsOf(drive));
+    std::vector<std::size_t> widths(table[0].size(), 0);
+    for (const auto& cells : table)
+        for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], rkCliUtf8::characterCount(cells[c]));
+    std::vector<std::string> lines;
+    for (std::size_t r = aligned ? 0 : 1; r < table.size(); ++r) {
+        std::string line;
+        for (std::size_t c = 0; c < table[r].size(); ++c) {
+            if (c > 0) line += aligned ? "  " : "\t";
+            line += table[r][c];
+            if (aligned && c + 1 < table[r].size()) line += std::string(widths[c] - rkCliUtf8::characterCount(table[r][c]), ' ');
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string verdictLine(const rkRecordingRun::Drive& drive)
+{
+    const std::string figures = rkFormat("%llu of %llu frames written, %llu dropped; lateness p99 %.3f ms, max %.3f ms",
+                                         static_cast<unsigned long long>(drive.framesWritten),
+                                         static_cast<unsigned long long>(drive.framesDue),
+                                         static_cast<unsigned long long>(drive.framesDropped), drive.latenessP99Ms,
+                                         drive.latenessMaxMs);
+    if (drive.ok) return "Recording on " + rkCliEscaped(drive.drive) + ": OK (" + figures + ")";
+    return "Recording on " + rkCliEscaped(drive.drive) + ": Problem (" + rkCliEscaped(drive.reason) + "); " + figures;
+}
+
+enum class Verdict { ok, problem, driveChanged };
+
+Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& console)
+{
+    const std::uint32_t totalSeconds = run.settings().seconds;
+    run.start();
+    const auto dueAt = [&run](std::uint32_t second) { return run.startedAt() + milliseconds(1000) * second; };
+    console.line(run.statusText());
+    if (!console.isTerminal()) {
+        std::string headings;
+        for (const char* heading : kHeadings) headings += (headings.empty() ? "" : "\t") + std::string(heading);
+        console.line(headings);
+    }
+    bool aborted = false;
+    for (std::uint32_t tick = 1; tick < totalSeconds && !aborted; ++tick) {
+        if (!waitUntil(dueAt(tick))) {
+            aborted = true;
+            break;
+        }
+        run.showProgress();
+        std::vector<std::string> lines = rowLines(run.sample(), console.isTerminal());
+        if (console.isTerminal()) {
+            lines.push_back("");
+            lines.push_back(run.statusText());
+            lines.push_back(run.progress());
+            console.block(lines);
+        } else {
+            for (const auto& line : lines) console.line(line);
+            console.line(run.progress());
+        }
+    }
+    if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
+    if (aborted) run.setStopTimeout(kInterruptWait);
+    run.finish(aborted);
+    // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
+    std::vector<std::string> asked;
+    for (const auto& drive : run.judged())
+        if (drive.reason.empty() || drive.framesDropped > 0) asked.push_back(drive.drive);
+    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked));
+    for (const auto& drive : changed) run.failDrive(drive, rkThroughputRun::kChangedReason);
+    record.finishRun({}, run.statusText(), run.progress(), run.resultText(),
+                     run.problem() ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
+    if (!aborted) console.line("Test Complete");
+    console.line(run.statusText());
+    if (!run.progress().empty()) console.line(run.progress());
+    console.line(run.resultText());
+    for (const auto& drive : run.judged()) console.line(verdictLine(drive));
+    if (!changed.empty()) return Verdict::driveChanged;
+    return run.problem() ? Verdict::problem : Verdict::ok;
+}
+
+}  // namespace
+
+int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, const rkCliStreams& streams)
+{
+    const rkCliThroughputOptions& common = options.run;
+    rkTestPlan plan([err = streams.err](const std::string& text, const std::string&) { rkCliErrorLine::print(err, rkCliExitUsage, text); });
+    if (!buildPlan(plan, common.drives)) return rkCliExitUsage;
+    // The space check is the write test's: paced writing never writes more than the cameras' need.
+    const rkTestSettings testSettings{plan.drives(), common.minutes, rkTestMode::write};
+    rkRecordingRun::Settings settings;
+    settings.fps = options.fps;
+    settings.bufferMs = options.bufferMs;
+    settings.seconds = common.seconds ? common.seconds : common.minutes * 60;
+    rkRunRecord record(testSettings.mode, common.minutes, settings.seconds);
+    std::unique_ptr<rkRecordingRun> run;
+    const auto endWith = [&](int exitCode) {
+        const std::vector<rkRecordingRun::Drive> none;
+        const auto& judged = run ? run->judged() : none;
+        const bool jsonWritten = writeReport(common.json, [&] { return rkRecordingReport::json(record, settings, judged); }, streams);
+        const bool pageWritten = writeReport(common.report, [&] { return rkRecordingReport::page(record, settings, judged); }, streams);
+        return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
+    };
+
+    // The drives stay held from validation to the end of the check: no other test may touch them.
+    auto locks = std::make_shared<rkDriveLocks>();
+    rkValidationWorker worker(testSettings, rkCliValidationPauses, locks);
+    Failure failure;
+    Validation validation = validate(worker, record, console, failure);
+    std::map<std::string, rkRunRecord::VolumeFacts> facts;
+    validation = gatherVolumeFacts(validation, testSettings, facts, failure);
+    record.notePlan(testSettings.drives, facts);
+    if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
+
+    run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
+    switch (runTimedCheck(*run, record, console)) {
+    case Verdict::ok: return endWith(rkCliExitOk);
+    case Verdict::problem: return endWith(rkCliExitInsufficient);
+    case Verdict::driveChanged: break;
+    }
+    return endWith(rkCliExitValidation);
+}

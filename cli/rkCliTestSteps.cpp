@@ -1,0 +1,164 @@
+#include "cli/rkCliTestSteps.h"
+
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include "cli/rkCliClosingLines.h"
+#include "cli/rkCliConsole.h"
+#include "cli/rkCliErrorLine.h"
+#include "cli/rkCliEscape.h"
+#include "cli/rkCliLines.h"
+#include "cli/rkCliReportFile.h"
+#include "cli/rkCliUsageError.h"
+#include "common/rkTaskQueue.h"
+#include "drives/rkTestPlan.h"
+#include "drives/rkValidationLines.h"
+#include "drives/rkValidationWorker.h"
+#include "platform/rkPlatformBoundedCall.h"
+#include "platform/rkPlatformInterrupt.h"
+
+namespace rkCliTestSteps {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+int wholeSeconds(milliseconds duration)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
+}
+
+Validation askVolumes(const rkTestSettings& settings, std::map<std::string, rkRunRecord::VolumeFacts>& facts, Failure& failure)
+{
+    std::string unanswered;
+    switch (rkRunRecord::gatherVolumeFacts(settings.drives, kStallTimeout, facts, unanswered)) {
+    case rkRunRecord::Gathered::all: return Validation::succeeded;
+    case rkRunRecord::Gathered::interrupted: return Validation::aborted;
+    case rkRunRecord::Gathered::unanswered: break;
+    }
+    const char* const step = "reading its volume's free space";
+    failure = {unanswered, rkValidationLines::notAnsweringReason(step, wholeSeconds(kStallTimeout)),
+               rkValidationLines::notAnswering(unanswered, step, wholeSeconds(kStallTimeout)), true};
+    return Validation::failed;
+}
+
+}  // namespace
+
+Failure Failure::reported(const std::string& drive, const std::string& reason)
+{
+    return {drive, reason, rkValidationLines::failedLine(drive, reason)};
+}
+
+bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives)
+{
+    // Duplicates were refused with the arguments, by folder rather than by spelling.
+    for (const auto& drive : drives) {
+        const auto added = plan.addDrive([&drive](rkDriveConfig& slot) {
+            slot.applySettings(drive.root, drive.cameras, drive.bitrateKbps, drive.ignore);
+            return true;
+        });
+        if (added != rkTestPlan::Added::drive) return false;
+    }
+    return true;
+}
+
+Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsole& console, Failure& failure)
+{
+    rkTaskQueue queue;
+    rkValidationLines lines;
+    bool succeeded = false;
+    bool failed = false;
+    auto channel = rkWorkerChannel::create(
+        [&](int code) {
+            const auto before = lines.text;
+            const int stage = worker.stage();
+            bool finished = false;
+            lines.apply(code, stage, rkCliEscaped(worker.driveName()), worker.spaceText(), finished);
+            rkCliPrintChangedLines(console, before, lines.text);
+            if (worker.reportsSpaceCheck())
+                record.addValidation(worker.driveName(), worker.availableMB(), worker.requiredMB());
+            succeeded = succeeded || finished;
+            if (code != rkValidationWorker::kProgress && !failed)
+                failure = Failure::reported(worker.driveName(), rkValidationLines::failureReason(code, stage, worker.availableMB(),
+                                                                                              worker.requiredMB(), worker.errorText()));
+            failed = failed || code != rkValidationWorker::kProgress;
+        },
+        [&](std::function<void()> task) { queue.post(std::move(task)); });
+    worker.start(channel);
+    // The worker beats on every chunk it writes and every entry it removes; a step that stays
+    // silent past the stall time is a drive that hangs, never a long step.
+    bool stalled = false;
+    queue.runUntil(
+        [&] {
+            if (succeeded || failed || rkPlatformInterrupt::stopRequested() || !worker.isRunning()) return true;
+            stalled = worker.sinceProgress() >= kStallTimeout;
+            return stalled;
+        },
+        Clock::time_point::max());
+    // Like a dialog that has ended: later reports change nothing.
+    channel->close();
+    if (succeeded) return Validation::succeeded;
+    if (stalled) {
+        const std::string drive = worker.activeDrive();
+        failure = {drive, rkValidationLines::notAnsweringReason(rkValidationLines::step(worker.activeStage()), wholeSeconds(kStallTimeout)),
+                   rkValidationLines::stalled(worker.activeStage(), drive, wholeSeconds(kStallTimeout)), true};
+        worker.stopWorker(milliseconds(0));
+        return Validation::failed;
+    }
+    if (failed || !rkPlatformInterrupt::stopRequested()) return Validation::failed;
+    worker.stopWorker(kInterruptWait);
+    return Validation::aborted;
+}
+
+Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settings,
+                             std::map<std::string, rkRunRecord::VolumeFacts>& facts, Failure& failure)
+{
+    if (validation == Validation::succeeded) return askVolumes(settings, facts, failure);
+    if (validation == Validation::failed && !failure.hangs) {
+        Failure unanswered;
+        askVolumes(settings, facts, unanswered);
+    }
+    return validation;
+}
+
+int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console)
+{
+    if (validation == Validation::aborted) {
+        record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
+    } else {
+        // The last line, the page and the JSON all name the drive, the step and its figures.
+        record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
+                                failure.result.empty() ? rkValidationLines::kFailed : failure.result);
+        if (!failure.drive.empty()) record.noteValidationFailure(failure.drive, failure.reason);
+    }
+    for (const std::string& line : rkCliClosingLines(record)) console.line(line);
+    return validation == Validation::aborted ? rkCliExitAborted : rkCliExitValidation;
+}
+
+bool waitUntil(Clock::time_point when)
+{
+    while (Clock::now() < when) {
+        if (rkPlatformInterrupt::stopRequested()) return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(milliseconds(20), when - Clock::now()));
+    }
+    return !rkPlatformInterrupt::stopRequested();
+}
+
+bool writeReport(const std::string& target, const std::function<std::string()>& text, const rkCliStreams& streams)
+{
+    if (target.empty()) return true;
+    auto writing = std::make_shared<std::pair<bool, std::string>>(false, std::string());
+    const auto result = rkPlatformBoundedCall::run(
+        [writing, target, content = text(), out = streams.out] {
+            writing->first = rkCliReportFile::write(target, content, writing->second, out);
+        },
+        milliseconds(0));
+    if (result == rkPlatformBoundedCall::Result::returned && writing->first) return true;
+    const std::string error = result == rkPlatformBoundedCall::Result::returned ? writing->second : "interrupted";
+    rkCliErrorLine::print(streams.err, rkCliExitReport, "unable to write the report to " + rkCliEscaped(target) + ": " + error);
+    return false;
+}
+
+}  // namespace rkCliTestSteps

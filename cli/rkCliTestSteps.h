@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/rkCliCommands.h"
+#include "cli/rkCliDriveArgument.h"
+#include "drives/rkTestSettings.h"
+#include "platform/rkPlatformThread.h"
+#include "runs/rkRunRecord.h"
+
+class rkCliConsole;
+class rkTestPlan;
+class rkValidationWorker;
+
+// The steps every timed test of the command line takes around its own timed phase: the plan from
+// the arguments, validation, the volumes' facts, the wait for the end and the reports.
+namespace rkCliTestSteps {
+
+enum class Validation { succeeded, failed, aborted };
+
+// What a failed validation tells the reports and the command line's last line: the drive, the
+// step and its figures, and the whole line.
+struct Failure {
+    std::string drive;
+    std::string reason;
+    std::string result;
+    // The drive stopped answering: it is not asked again.
+    bool hangs = false;
+
+    static Failure reported(const std::string& drive, const std::string& reason);
+};
+
+// A drive step that has made no progress for this long is a drive that no longer answers: the
+// time a stream is given to stop.
+inline constexpr auto kStallTimeout = rkPlatformThread::kStopTimeout;
+// How long a worker or stream is given once the user has asked to stop at once.
+inline constexpr auto kInterruptWait = std::chrono::milliseconds(500);
+
+// Builds the plan the way the main window does.
+bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives);
+// Runs the worker to its end, printing its lines; the space figures go into the record.
+Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsole& console, Failure& failure);
+// The volumes' facts for the reports, taken after the validation: a validation that failed on its
+// own still shows the volumes; one that found a drive hanging does not ask it again. Asked where a
+// drive that hangs or Ctrl-C ends the wait; the failure names the drive that did not answer.
+Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settings,
+                             std::map<std::string, rkRunRecord::VolumeFacts>& facts, Failure& failure);
+// Closes the record of a test that ended before its timed phase and prints its closing lines; the
+// exit code.
+int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console);
+// Waits until the time has come or Ctrl-C was pressed; false for Ctrl-C.
+bool waitUntil(std::chrono::steady_clock::time_point when);
+// Writes the report to its target (nothing for an empty one; "-" is streams.out); a write that
+// hangs ends on Ctrl-C. False, with the line on streams.err, when it did not arrive whole.
+bool writeReport(const std::string& target, const std::function<std::string()>& text, const rkCliStreams& streams);
+
+}  // namespace rkCliTestSteps

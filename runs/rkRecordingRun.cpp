@@ -1,0 +1,238 @@
+#include "runs/rkRecordingRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/rkUtilsFormat.h"
+#include "drives/rkStorageSpace.h"
+#include "engine/rkCameraStream.h"
+#include "engine/rkPacedSchedule.h"
+#include "engine/rkPacedWriter.h"
+#include "engine/rkStreamJobs.h"
+#include "runs/rkThroughputRun.h"
+
+namespace {
+
+constexpr double kNsPerMs = 1e6;
+const char* const kProblem = "Recording problem detected for one or more drives";
+// Each camera looks at the free space after this share of the drive-wide stretch, so that all
+// cameras of a drive together write about one stretch between looks; but not more often than
+// after each MB.
+constexpr double kDriveStretchMB = 64.0;
+constexpr double kSmallestStretchMB = 1.0;
+
+}  // namespace
+
+struct rkRecordingRun::Writer {
+    std::shared_ptr<rkPacedFigures> figures;
+    // The cameras this writer serves, as indices into the drive's cameras.
+    std::vector<std::uint32_t> cameras;
+    std::unique_ptr<rkPlatformThread> thread;
+    bool started = false;
+    bool abandoned = false;
+};
+
+struct rkRecordingRun::DriveRun {
+    const rkDriveConfig* config = nullptr;
+    int srNo = 0;
+    std::uint32_t cameras = 0;
+    std::uint32_t recordBytes = 0;
+    std::vector<std::int64_t> offsetsNs;
+    std::vector<std::shared_ptr<rkStreamRoleState>> states;
+    std::vector<Writer> writers;
+    std::shared_ptr<std::atomic<std::int64_t>> endNs;
+};
+
+rkRecordingRun::rkRecordingRun(std::span<const rkDriveConfig> drives, Settings settings)
+    : settings_(settings)
+{
+    for (const rkDriveConfig& config : drives)
+        if (rkThroughputRun::participates(config)) drives_.push_back(&config);
+}
+
+rkRecordingRun::~rkRecordingRun()
+{
+    if (running_) finish(true);
+}
+
+std::chrono::steady_clock::time_point rkRecordingRun::startedAt() const
+{
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(startNs_));
+}
+
+std::int64_t rkRecordingRun::elapsedMs() const
+{
+    return (rkPacedNowNs() - startNs_) / 1'000'000;
+}
+
+void rkRecordingRun::start()
+{
+    const std::uint32_t fps = settings_.fps;
+    startNs_ = rkPacedNowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(kLead).count();
+    const std::int64_t endNs = startNs_ + std::int64_t{settings_.seconds} * rkPacedSchedule::kNsPerSecond;
+    runs_.clear();
+    int srNo = 0;
+    for (const rkDriveConfig* config : drives_) {
+        auto run = std::make_unique<DriveRun>();
+        run->config = config;
+        run->srNo = ++srNo;
+        run->cameras = config->cameraCount();
+        run->endNs = std::make_shared<std::atomic<std::int64_t>>(endNs);
+        const std::uint32_t payloadSize = static_cast<std::uint32_t>(std::ceil(config->bitrateKbps() * 128.0 / fps));
+        run->recordBytes = payloadSize + 9;
+        const rkPayload payload = rkCameraStream::makePayload(payloadSize);
+        for (std::uint32_t c = 0; c < run->cameras; ++c) {
+            run->offsetsNs.push_back(rkPacedSchedule::offsetNs(c, run->cameras, fps));
+            run->states.push_back(std::make_shared<rkStreamRoleState>());
+        }
+        const std::uint32_t writers = std::min(run->cameras, kWritersPerDrive);
+        run->writers.resize(writers);
+        for (std::uint32_t w = 0; w < writers; ++w) {
+            Writer& writer = run->writers[w];
+            rkPacedJob job;
+            job.drivePath = config->driveNameText();
+            for (std::uint32_t c = w; c < run->cameras; c += writers) {
+                writer.cameras.push_back(c);
+                job.names.push_back(rkFormat(rkDriveConfig::kWriterNameFormat, static_cast<int>(c)));
+                job.offsetsNs.push_back(run->offsetsNs[c]);
+                job.states.push_back(run->states[c]);
+            }
+            job.payload = payload;
+            job.payloadSize = payloadSize;
+            job.fps = fps;
+            job.capacity = rkPacedSchedule::capacityFor(settings_.bufferMs, fps);
+            job.startNs = startNs_;
+            job.reserveMB = settings_.reserveMB;
+            job.reserveCheckMB = std::max(kSmallestStretchMB, kDriveStretchMB / run->cameras);
+            writer.figures = std::make_shared<rkPacedFigures>(static_cast<std::uint32_t>(writer.cameras.size()), settings_.seconds,
+                                                              startNs_, rkPacedSchedule::kNsPerSecond / fps);
+            job.figures = writer.figures;
+            job.endNs = run->endNs;
+            writer.thread = std::make_unique<rkPlatformThread>();
+            writer.started = writer.thread->start(
+                [job = std::move(job)](const std::atomic<bool>& stop) { pacedWriterThreadMain(job, stop); },
+                rkCameraStream::kThreadStackBytes);
+        }
+        runs_.push_back(std::move(run));
+    }
+    statusText_ = "Processing...";
+    progressText_.clear();
+    resultText_.clear();
+    judged_.clear();
+    problem_ = false;
+    running_ = true;
+}
+
+std::string rkRecordingRun::dropReason(std::uint64_t dropped, double longestStallMs, double atMs)
+{
+    const auto at = static_cast<long long>(std::max(atMs, 0.0) / 1000.0);
+    return rkFormat("%llu frame%s dropped; longest stall %.1f s at %02lld:%02lld", static_cast<unsigned long long>(dropped),
+                    dropped == 1 ? "" : "s", longestStallMs / 1000.0, at / 60, at % 60);
+}
+
+rkRecordingRun::Drive rkRecordingRun::figuresOf(const DriveRun& run, std::int64_t endNs, bool withSeries) const
+{
+    const rkDriveConfig& config = *run.config;
+    Drive drive;
+    drive.srNo = run.srNo;
+    drive.drive = config.driveNameText();
+    drive.cameras = run.cameras;
+    drive.bitrateKbps = config.bitrateKbps();
+    drive.expectedMBps = rkStorageSpace::expectedThroughputMBps(config);
+    rkPacedFigures::Totals totals;
+    for (const Writer& writer : run.writers)
+        if (writer.figures) writer.figures->addTo(totals, endNs);
+    const std::int64_t sinceStart = std::max<std::int64_t>(endNs - startNs_, 0);
+    for (const std::int64_t offset : run.offsetsNs)
+        drive.framesDue += rkPacedSchedule::framesDueBy(sinceStart - 1, offset, settings_.fps);
+    drive.framesWritten = totals.written;
+    drive.framesDropped = totals.dropped;
+    drive.framesLate = totals.late;
+    drive.framesWaiting = drive.framesDue > totals.written + totals.dropped ? drive.framesDue - totals.written - totals.dropped : 0;
+    drive.latenessP50Ms = totals.percentileNs(0.5) / kNsPerMs;
+    drive.latenessP99Ms = totals.percentileNs(0.99) / kNsPerMs;
+    drive.latenessP999Ms = totals.percentileNs(0.999) / kNsPerMs;
+    drive.latenessMaxMs = totals.maxLatenessNs / kNsPerMs;
+    drive.longestStallMs = totals.longestStallNs / kNsPerMs;
+    drive.longestStallAtMs = totals.longestStallFromNs / kNsPerMs;
+    drive.expectedBytesPerCamera = config.bitrateKbps() * 128.0 * static_cast<double>(sinceStart) / 1e9;
+    if (!totals.writtenByCamera.empty()) {
+        const auto [lowest, highest] = std::minmax_element(totals.writtenByCamera.begin(), totals.writtenByCamera.end());
+        drive.lowestBytesPerCamera = *lowest * run.recordBytes;
+        drive.highestBytesPerCamera = *highest * run.recordBytes;
+    }
+    if (withSeries) {
+        // Only the seconds the run lasted.
+        const auto seconds = static_cast<std::size_t>((sinceStart + rkPacedSchedule::kNsPerSecond - 1) / rkPacedSchedule::kNsPerSecond);
+        for (std::size_t s = 0; s < seconds && s < totals.worstNsBySecond.size(); ++s) {
+            drive.worstLatenessMsBySecond.push_back(totals.worstNsBySecond[s] / kNsPerMs);
+            drive.droppedBySecond.push_back(totals.droppedBySecond[s]);
+        }
+    }
+    for (const Writer& writer : run.writers) {
+        if (!writer.started && drive.reason.empty()) drive.reason = rkStreamFailureText(rkStreamFailure::notStarted, 0);
+        if (writer.abandoned && drive.reason.empty()) drive.reason = rkStreamFailureText(rkStreamFailure::stalled, 0);
+    }
+    for (const auto& state : run.states) {
+        if (!drive.reason.empty()) break;
+        drive.reason = state->failureText();
+    }
+    if (drive.framesDropped > 0) {
+        const std::string drops = dropReason(drive.framesDropped, drive.longestStallMs, drive.longestStallAtMs);
+        drive.reason = drive.reason.empty() ? drops : drive.reason + "; " + drops;
+    }
+    drive.ok = drive.reason.empty();
+    return drive;
+}
+
+std::vector<rkRecordingRun::Drive> rkRecordingRun::sample() const
+{
+    std::vector<Drive> drives;
+    const std::int64_t now = std::min(rkPacedNowNs(), startNs_ + std::int64_t{settings_.seconds} * rkPacedSchedule::kNsPerSecond);
+    for (const auto& run : runs_) drives.push_back(figuresOf(*run, now, false));
+    return drives;
+}
+
+void rkRecordingRun::showProgress()
+{
+    progressText_ = rkThroughputRun::progressText(static_cast<std::int32_t>(std::max<std::int64_t>(elapsedMs(), 0)), settings_.seconds);
+}
+
+void rkRecordingRun::finish(bool aborted)
+{
+    const std::int64_t plannedEnd = startNs_ + std::int64_t{settings_.seconds} * rkPacedSchedule::kNsPerSecond;
+    const std::int64_t endNs = std::max(startNs_, std::min(plannedEnd, rkPacedNowNs()));
+    for (auto& run : runs_) {
+        run->endNs->store(endNs);
+        for (Writer& writer : run->writers) writer.thread->requestStop();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + stopTimeout_;
+    for (auto& run : runs_)
+        for (Writer& writer : run->writers)
+            writer.abandoned = writer.thread->stopBy(deadline) == rkPlatformThread::StopResult::abandoned;
+    judged_.clear();
+    problem_ = false;
+    for (const auto& run : runs_) {
+        judged_.push_back(figuresOf(*run, endNs, true));
+        problem_ = problem_ || !judged_.back().ok;
+    }
+    running_ = false;
+    if (aborted) {
+        statusText_ = "Processing Aborted";
+    } else {
+        statusText_ = "Processing Complete";
+        progressText_ = "100% complete.";
+    }
+    resultText_ = problem_ ? kProblem : "Recording OK";
+}
+
+void rkRecordingRun::failDrive(const std::string& drive, const std::string& reason)
+{
+    for (Drive& judged : judged_) {
+        if (judged.drive != drive) continue;
+        judged.ok = false;
+        judged.reason = reason;
+        problem_ = true;
+    }
+    if (problem_) resultText_ = kProblem;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "drives/rkDriveConfig.h"
+#include "engine/rkPacedFigures.h"
+#include "platform/rkPlatformThread.h"
+
+struct rkStreamRoleState;
+
+// One recording check over the plan: every camera of each participating drive writes its frames
+// at camera pace, served by a few writer threads per drive, and each drive is judged on its
+// frames: OK only when none was dropped. The receiver (the command line) owns the timing and calls
+// sample and finish.
+class rkRecordingRun {
+public:
+    static constexpr std::uint32_t kWritersPerDrive = 4;
+    static constexpr std::uint32_t kMinFps = 1, kMaxFps = 60, kDefaultFps = 25;
+    static constexpr std::uint32_t kMinBufferMs = 100, kMaxBufferMs = 60000, kDefaultBufferMs = 2000;
+    // The writers' threads start this long before the first frame is due.
+    static constexpr std::chrono::milliseconds kLead{200};
+
+    struct Settings {
+        std::uint32_t fps = kDefaultFps;
+        std::uint32_t bufferMs = kDefaultBufferMs;
+        std::uint32_t seconds = 60;
+        // The free space each camera's retention keeps, as the throughput writer's.
+        double reserveMB = 2048.0;
+    };
+
+    // One drive's figures, so far or as judged.
+    struct Drive {
+        int srNo = 0;
+        std::string drive;
+        std::uint32_t cameras = 0;
+        std::uint32_t bitrateKbps = 0;
+        double expectedMBps = 0.0;
+        std::uint64_t framesDue = 0;
+        std::uint64_t framesWritten = 0;
+        std::uint64_t framesDropped = 0;
+        // Written more than one frame period after their due time.
+        std::uint64_t framesLate = 0;
+        // Due but still in a buffer when the run ended.
+        std::uint64_t framesWaiting = 0;
+        double latenessP50Ms = 0.0, latenessP99Ms = 0.0, latenessP999Ms = 0.0, latenessMaxMs = 0.0;
+        double longestStallMs = 0.0;
+        // When the longest stall began, since the start.
+        double longestStallAtMs = 0.0;
+        // Bitrate × time against what each camera's files took (records with their headers).
+        double expectedBytesPerCamera = 0.0;
+        std::uint64_t lowestBytesPerCamera = 0;
+        std::uint64_t highestBytesPerCamera = 0;
+        // Per second of the run, by due time.
+        std::vector<double> worstLatenessMsBySecond;
+        std::vector<std::uint32_t> droppedBySecond;
+        bool ok = true;
+        std::string reason;
+    };
+
+    // The plan is borrowed: the receiver keeps it alive and unchanged until the run is destroyed.
+    rkRecordingRun(std::span<const rkDriveConfig> drives, Settings settings);
+    ~rkRecordingRun();
+    rkRecordingRun(const rkRecordingRun&) = delete;
+    rkRecordingRun& operator=(const rkRecordingRun&) = delete;
+
+    void start();
+    // Every participating drive's figures so far, in plan order, without the per-second series.
+    std::vector<Drive> sample() const;
+    void showProgress();
+    // Ends every drive's writers (a run stopped early ends now, one that ran its time at its end),
+    // waits for them against one deadline and judges each drive.
+    void finish(bool aborted);
+    void setStopTimeout(std::chrono::milliseconds timeout) { stopTimeout_ = timeout; }
+    // After finish: the drive is "Problem" with the reason, whatever its frames.
+    void failDrive(const std::string& drive, const std::string& reason);
+
+    // "412 frames dropped; longest stall 3.2 s at 00:41".
+    static std::string dropReason(std::uint64_t dropped, double longestStallMs, double atMs);
+
+    const Settings& settings() const { return settings_; }
+    std::chrono::steady_clock::time_point startedAt() const;
+    std::int64_t elapsedMs() const;
+    bool isRunning() const { return running_; }
+    bool problem() const { return problem_; }
+    const std::string& statusText() const { return statusText_; }
+    const std::string& progress() const { return progressText_; }
+    const std::string& resultText() const { return resultText_; }
+    const std::vector<Drive>& judged() const { return judged_; }
+
+private:
+    struct Writer;
+    struct DriveRun;
+
+    Drive figuresOf(const DriveRun& drive, std::int64_t endNs, bool withSeries) const;
+
+    std::vector<const rkDriveConfig*> drives_;
+    Settings settings_;
+    std::int64_t startNs_ = 0;
+    std::vector<std::unique_ptr<DriveRun>> runs_;
+    bool running_ = false;
+    bool problem_ = false;
+    std::string statusText_, progressText_, resultText_;
+    std::vector<Drive> judged_;
+    std::chrono::milliseconds stopTimeout_ = rkPlatformThread::kStopTimeout;
+};
