@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the product and runs it (./build.sh run); builds and runs every test (./build.sh test: as
 # built, under the sanitizers, and cross-built for Windows under Wine), or one of these builds for
-# day-to-day work (./build.sh test linux|asan|tsan|windows); or cross-builds the Windows programs
-# into build/windows-release/bin (./build.sh windows). Installs the Debian packages it needs when
+# day-to-day work (./build.sh test linux|asan|tsan|windows); lays the code out as .clang-format
+# says (./build.sh format); or cross-builds the Windows programs into build/windows-release/bin
+# (./build.sh windows). Installs the Debian packages it needs when
 # they are missing. The test builds are the presets of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,6 +13,9 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-de
 # The tests read report pages back with libxml2 and render one in headless Chromium (about 15 s
 # to install here); the fault tests mount a FUSE file system of their own (libfuse3, fusermount3).
 test_packages=(libxml2-dev chromium libfuse3-dev fuse3)
+
+# The layout check of every test run.
+format_packages=(clang-format)
 
 # The Windows build: mingw-w64 with posix threads, and Wine to run its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
@@ -55,6 +59,21 @@ run_windows_tests() {
     return $status
 }
 
+# The C++ sources of the checkout, NUL-separated.
+sources() {
+    if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git ls-files -z '*.cpp' '*.h'
+    else
+        find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0
+    fi
+}
+
+# A source laid out other than .clang-format says fails the test run before anything is built.
+check_format() {
+    echo "Checking the layout of the sources (fix with ./build.sh format)"
+    sources | xargs -0 clang-format --dry-run --Werror
+}
+
 configure_and_build() {
     local dir=$1
     shift
@@ -76,7 +95,7 @@ test_build() {
 }
 
 usage() {
-    echo "usage: $0 run | test [linux|asan|tsan|windows] | windows" >&2
+    echo "usage: $0 run | test [linux|asan|tsan|windows] | format | windows" >&2
     exit 2
 }
 
@@ -89,7 +108,8 @@ run)
 test)
     case "${2:-all}" in
     all)
-        install_missing "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+        install_missing "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${format_packages[@]}"
+        check_format
         test_build dev
         test_build asan
         test_build tsan
@@ -109,6 +129,10 @@ test)
         ;;
     *) usage ;;
     esac
+    ;;
+format)
+    install_missing "${format_packages[@]}"
+    sources | xargs -0 clang-format -i
     ;;
 windows)
     install_missing "${packages[@]}" "${windows_packages[@]}"

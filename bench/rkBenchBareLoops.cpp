@@ -110,8 +110,8 @@ private:
     }
     static void waitFor(int fd, std::uint64_t offset, std::uint64_t length, const std::string& path)
     {
-        syncRange(fd, offset, length,
-                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER, path);
+        syncRange(fd, offset, length, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER,
+                  path);
         ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
     }
 
@@ -123,8 +123,7 @@ private:
 
 Clock::time_point deadlineAfter(Clock::time_point start, double seconds)
 {
-    return start +
-           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 double rateMBps(std::uint64_t bytes, Clock::duration elapsed)
@@ -135,18 +134,16 @@ double rateMBps(std::uint64_t bytes, Clock::duration elapsed)
 
 }  // namespace
 
-double writeLoop(const std::string& folder, std::uint32_t payloadSize, double seconds,
-                 double fileLimitMB)
+double writeLoop(const std::string& folder, std::uint32_t payloadSize, double seconds, double fileLimitMB)
 {
     // Not all zero, so that no file system can store the payload as a hole.
     std::vector<std::uint8_t> payload(payloadSize);
-    for (std::size_t i = 0; i < payload.size(); ++i)
-        payload[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 131 + 7);
     const std::uint8_t second = 0;
     const std::uint8_t milliseconds[4] = {};
-    const std::uint8_t length[4] = {
-        static_cast<std::uint8_t>(payloadSize), static_cast<std::uint8_t>(payloadSize >> 8),
-        static_cast<std::uint8_t>(payloadSize >> 16), static_cast<std::uint8_t>(payloadSize >> 24)};
+    const std::uint8_t length[4] = {static_cast<std::uint8_t>(payloadSize), static_cast<std::uint8_t>(payloadSize >> 8),
+                                    static_cast<std::uint8_t>(payloadSize >> 16),
+                                    static_cast<std::uint8_t>(payloadSize >> 24)};
     const std::uint64_t recordBytes = layout::kHeaderBytes + payloadSize;
     const auto fileLimitBytes = static_cast<std::uint64_t>(fileLimitMB * layout::kBytesPerMB);
 
@@ -206,8 +203,7 @@ double readLoop(const std::string& path, std::uint32_t payloadSize, double secon
         }
         const int fd = file.get();
         // A record cut short by the end of the file is not counted, as in the reader.
-        if (readOnce(fd, header, 1, path) && readOnce(fd, header, 4, path) &&
-            readOnce(fd, header, 4, path) &&
+        if (readOnce(fd, header, 1, path) && readOnce(fd, header, 4, path) && readOnce(fd, header, 4, path) &&
             (payloadSize == 0 || readOnce(fd, payload.data(), payloadSize, path)))
             totalBytes += recordBytes;
         else

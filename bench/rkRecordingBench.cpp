@@ -49,17 +49,19 @@ void runPlan(const std::string& root, std::uint32_t cameras, std::uint32_t bitra
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     const double cpu = processorSeconds() - cpuBefore;
     const rkRecordingRun::Drive& d = run.judged().at(0);
-    std::printf("%u cameras x %u kbps, %u s at %u fps: %s%s%s\n", cameras, bitrateKbps, seconds, settings.fps, d.ok ? "OK" : "Problem",
-                d.reason.empty() ? "" : ": ", d.reason.c_str());
-    std::printf("  frames due %llu, written %llu, dropped %llu, late %llu, waiting %llu\n", static_cast<unsigned long long>(d.framesDue),
-                static_cast<unsigned long long>(d.framesWritten), static_cast<unsigned long long>(d.framesDropped),
-                static_cast<unsigned long long>(d.framesLate), static_cast<unsigned long long>(d.framesWaiting));
-    std::printf("  lateness p50 %.3f ms, p99 %.3f ms, p99.9 %.3f ms, max %.3f ms; longest stall %.3f ms\n", d.latenessP50Ms,
-                d.latenessP99Ms, d.latenessP999Ms, d.latenessMaxMs, d.longestStallMs);
-    std::printf("  bytes per camera %llu to %llu against %.0f (bitrate x time)\n", static_cast<unsigned long long>(d.lowestBytesPerCamera),
+    std::printf("%u cameras x %u kbps, %u s at %u fps: %s%s%s\n", cameras, bitrateKbps, seconds, settings.fps,
+                d.ok ? "OK" : "Problem", d.reason.empty() ? "" : ": ", d.reason.c_str());
+    std::printf("  frames due %llu, written %llu, dropped %llu, late %llu, waiting %llu\n",
+                static_cast<unsigned long long>(d.framesDue), static_cast<unsigned long long>(d.framesWritten),
+                static_cast<unsigned long long>(d.framesDropped), static_cast<unsigned long long>(d.framesLate),
+                static_cast<unsigned long long>(d.framesWaiting));
+    std::printf("  lateness p50 %.3f ms, p99 %.3f ms, p99.9 %.3f ms, max %.3f ms; longest stall %.3f ms\n",
+                d.latenessP50Ms, d.latenessP99Ms, d.latenessP999Ms, d.latenessMaxMs, d.longestStallMs);
+    std::printf("  bytes per camera %llu to %llu against %.0f (bitrate x time)\n",
+                static_cast<unsigned long long>(d.lowestBytesPerCamera),
                 static_cast<unsigned long long>(d.highestBytesPerCamera), d.expectedBytesPerCamera);
-    std::printf("  processor: %.2f s in %.2f s (%.0f %% of one core, %u writer threads)\n", cpu, wall, 100.0 * cpu / wall,
-                std::min(cameras, rkRecordingRun::kWritersPerDrive));
+    std::printf("  processor: %.2f s in %.2f s (%.0f %% of one core, %u writer threads)\n", cpu, wall,
+                100.0 * cpu / wall, std::min(cameras, rkRecordingRun::kWritersPerDrive));
     std::error_code ignored;
     fs::remove_all(fs::path(root) / "KorvelRecordingTest", ignored);
 }

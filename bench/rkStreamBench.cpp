@@ -63,9 +63,7 @@ bool parseArguments(int argc, char** argv, Options& options)
             if (++i == argc) return false;
             char* end = nullptr;
             options.seconds = std::strtod(argv[i], &end);
-            if (end == argv[i] || *end != '\0' || !std::isfinite(options.seconds) ||
-                options.seconds <= 0)
-                return false;
+            if (end == argv[i] || *end != '\0' || !std::isfinite(options.seconds) || options.seconds <= 0) return false;
         } else if (options.root.empty() && !argument.empty() && argument.front() != '-') {
             options.root = argument;
         } else {
@@ -93,10 +91,7 @@ void removeTree(const std::string& path)
 // run leaves nothing of its own behind and touches nothing else there.
 class BenchFolders {
 public:
-    explicit BenchFolders(const std::string& root)
-        : testData_(layout::testDataRoot(root)), bare_(root + kBareFolder)
-    {
-    }
+    explicit BenchFolders(const std::string& root) : testData_(layout::testDataRoot(root)), bare_(root + kBareFolder) {}
     ~BenchFolders()
     {
         removeTree(testData_);
@@ -171,9 +166,8 @@ Row measureWrite(std::uint32_t kbps, const Options& options, BenchFolders& folde
         folders.dropWrittenData();
         const std::string& bareFolder = folders.prepareBare();
         row.bare = std::max(row.bare, onWorkerThread([&] {
-                                return rkBenchBareLoops::writeLoop(
-                                    bareFolder, rkCameraStream::payloadSize(kbps), options.seconds,
-                                    rkCameraStream::kFileLimitMB);
+                                return rkBenchBareLoops::writeLoop(bareFolder, rkCameraStream::payloadSize(kbps),
+                                                                   options.seconds, rkCameraStream::kFileLimitMB);
                             }));
         folders.dropWrittenData();
         const std::string& chunkFolder = folders.prepareBare();
@@ -198,36 +192,37 @@ Row measureRead(std::uint32_t kbps, const Options& options)
     const std::string path = layout::readTestFilePath(options.root, kReaderName);
     for (int round = 0; round < kRounds; ++round) {
         row.ours = std::max(row.ours, readerRate(stream, options.seconds));
-        row.bare = std::max(row.bare, onWorkerThread([&] {
-                                return rkBenchBareLoops::readLoop(
-                                    path, rkCameraStream::payloadSize(kbps), options.seconds);
-                            }));
-        row.bareChunked = std::max(row.bareChunked, onWorkerThread([&] {
-                                       return rkBenchBareLoops::readChunkLoop(path, rkCameraStream::payloadSize(kbps),
-                                                                              options.seconds,
-                                                                              rkRecordBuffer::kChunkBytes);
-                                   }));
+        row.bare =
+            std::max(row.bare, onWorkerThread([&] {
+                         return rkBenchBareLoops::readLoop(path, rkCameraStream::payloadSize(kbps), options.seconds);
+                     }));
+        row.bareChunked =
+            std::max(row.bareChunked, onWorkerThread([&] {
+                         return rkBenchBareLoops::readChunkLoop(path, rkCameraStream::payloadSize(kbps),
+                                                                options.seconds, rkRecordBuffer::kChunkBytes);
+                     }));
     }
     return row;
 }
 
 void printTable(const std::vector<Row>& rows, const Options& options)
 {
-    std::printf("Folder %s, best of %d alternating rounds of %.1f s per side\n",
-                options.root.c_str(), kRounds, options.seconds);
+    std::printf("Folder %s, best of %d alternating rounds of %.1f s per side\n", options.root.c_str(), kRounds,
+                options.seconds);
     std::printf("%12s  %-9s  %10s  %14s  %15s  %15s  %13s  %16s\n", "bitrate kbps", "direction", "ours MB/s",
                 "ours records/s", "per-record MB/s", "chunked MB/s", "ours/chunked", "ours/per-record");
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : NAN; };
     for (const Row& row : rows) {
         const double recordBytes = layout::kHeaderBytes + rkCameraStream::payloadSize(row.kbps);
-        std::printf("%12u  %-9s  %10.2f  %14.0f  %15.2f  %15.2f  %13.3f  %16.3f\n", row.kbps, row.direction,
-                    row.ours, row.ours * layout::kBytesPerMB / recordBytes, row.bare, row.bareChunked,
+        std::printf("%12u  %-9s  %10.2f  %14.0f  %15.2f  %15.2f  %13.3f  %16.3f\n", row.kbps, row.direction, row.ours,
+                    row.ours * layout::kBytesPerMB / recordBytes, row.bare, row.bareChunked,
                     ratio(row.ours, row.bareChunked), ratio(row.ours, row.bare));
     }
-    std::printf("Note: every side writes behind in the same chunks and reads every pass from the drive, on the "
-                "same folder and the same file; per-record is one call per field of every record, chunked the "
-                "same bytes in %zu KB calls.\n",
-                rkRecordBuffer::kChunkBytes / 1024);
+    std::printf(
+        "Note: every side writes behind in the same chunks and reads every pass from the drive, on the "
+        "same folder and the same file; per-record is one call per field of every record, chunked the "
+        "same bytes in %zu KB calls.\n",
+        rkRecordBuffer::kChunkBytes / 1024);
 }
 
 }  // namespace

@@ -105,8 +105,7 @@ double sectorsMBps(std::uint64_t sectors, Clock::duration elapsed)
     return seconds > 0 ? static_cast<double>(sectors) * 512.0 / layout::kBytesPerMB / seconds : 0.0;
 }
 
-std::vector<std::unique_ptr<rkCameraStream>> makeStreams(const Options& options, const std::string& root,
-                                                         char role)
+std::vector<std::unique_ptr<rkCameraStream>> makeStreams(const Options& options, const std::string& root, char role)
 {
     std::vector<std::unique_ptr<rkCameraStream>> streams;
     for (std::uint32_t i = 0; i < options.streams; ++i)
@@ -139,8 +138,7 @@ Result writeTest(const rkBenchThrottledDrive& drive, const Options& options)
     for (auto& stream : streams) stream->requestStopWriter();
     for (auto& stream : streams) stream->stopWriter();
     for (auto& stream : streams)
-        if (!stream->writerFailure().empty())
-            throw std::runtime_error(stream->name() + ": " + stream->writerFailure());
+        if (!stream->writerFailure().empty()) throw std::runtime_error(stream->name() + ": " + stream->writerFailure());
     fs::remove_all(layout::roleFolder(layout::testDataRoot(drive.mountPoint()), layout::kWriteFolder));
     ::sync();
     return result;
@@ -164,8 +162,7 @@ Result readTest(const rkBenchThrottledDrive& drive, const Options& options)
     for (auto& stream : streams) stream->requestStopReader();
     for (auto& stream : streams) stream->stopReader();
     for (auto& stream : streams)
-        if (!stream->readerFailure().empty())
-            throw std::runtime_error(stream->name() + ": " + stream->readerFailure());
+        if (!stream->readerFailure().empty()) throw std::runtime_error(stream->name() + ": " + stream->readerFailure());
     return result;
 }
 
@@ -176,21 +173,20 @@ double ratio(double a, double b)
 
 void printResults(const rkBenchThrottledDrive& drive, const Options& options, const std::vector<Result>& results)
 {
-    std::printf("Drive %s on %s: ext4 image of %llu MB, throttled to %.1f MB/s write, %.1f MB/s read "
-                "(blkio, root group)\n",
-                drive.device().c_str(), drive.mountPoint().c_str(),
-                static_cast<unsigned long long>(options.drive.imageMB),
-                static_cast<double>(options.drive.writeBytesPerSecond) / layout::kBytesPerMB,
-                static_cast<double>(options.drive.readBytesPerSecond) / layout::kBytesPerMB);
+    std::printf(
+        "Drive %s on %s: ext4 image of %llu MB, throttled to %.1f MB/s write, %.1f MB/s read "
+        "(blkio, root group)\n",
+        drive.device().c_str(), drive.mountPoint().c_str(), static_cast<unsigned long long>(options.drive.imageMB),
+        static_cast<double>(options.drive.writeBytesPerSecond) / layout::kBytesPerMB,
+        static_cast<double>(options.drive.readBytesPerSecond) / layout::kBytesPerMB);
     std::printf("%u stream(s) at %u kbps; write test %.0f s, read test %.0f s; direct I/O %u MB in %u KB blocks\n",
                 options.streams, options.kbps, options.writeSeconds, options.readSeconds, options.directMB,
                 rkBenchDirectIo::kBlockBytes / 1024);
     std::printf("%-9s  %14s  %14s  %14s  %15s  %15s\n", "direction", "reported MB/s", "device MB/s", "direct MB/s",
                 "reported/direct", "reported/device");
     for (const Result& result : results)
-        std::printf("%-9s  %14.2f  %14.2f  %14.2f  %15.3f  %15.3f\n", result.direction, result.reported,
-                    result.device, result.direct, ratio(result.reported, result.direct),
-                    ratio(result.reported, result.device));
+        std::printf("%-9s  %14.2f  %14.2f  %14.2f  %15.3f  %15.3f\n", result.direction, result.reported, result.device,
+                    result.direct, ratio(result.reported, result.direct), ratio(result.reported, result.device));
     std::printf("device MB/s: what the loop device carried during the timed phase (/sys/block/*/stat).\n");
     if (options.cameras == 0) return;
     rkDriveConfig plan;

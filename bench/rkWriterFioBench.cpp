@@ -168,14 +168,16 @@ int main(int argc, char** argv)
         const FioRun direct = runFio(files.fioFile(), recordBytes, writtenBytes, true);
 
         std::printf("Folder %s, %u kbps (record %llu bytes), writer %.0f s, fio the same %.0f MB\n",
-                    options.root.c_str(), options.kbps, static_cast<unsigned long long>(recordBytes),
-                    options.seconds, writtenBytes / layout::kBytesPerMB);
-        std::printf("%-16s  %14s  %14s  %14s  %14s\n", "fio", "writer MB/s", "fio MB/s", "fio (own) MB/s", "writer/fio");
+                    options.root.c_str(), options.kbps, static_cast<unsigned long long>(recordBytes), options.seconds,
+                    writtenBytes / layout::kBytesPerMB);
+        std::printf("%-16s  %14s  %14s  %14s  %14s\n", "fio", "writer MB/s", "fio MB/s", "fio (own) MB/s",
+                    "writer/fio");
         for (const auto& [name, fio] : {std::pair{"buffered", buffered}, std::pair{"direct I/O", direct}})
             std::printf("%-16s  %14.2f  %14.2f  %14.2f  %14.3f\n", name, writer, fio.wallMBps, fio.reportedMBps,
                         fio.wallMBps > 0 ? writer / fio.wallMBps : NAN);
-        std::printf("fio MB/s: the bytes over fio's whole run, its closing fsync included; "
-                    "fio (own): the bandwidth fio reports.\n");
+        std::printf(
+            "fio MB/s: the bytes over fio's whole run, its closing fsync included; "
+            "fio (own): the bandwidth fio reports.\n");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;

@@ -7,11 +7,15 @@
 std::vector<std::string> rkCliClosingLines(const rkRunRecord& record)
 {
     switch (record.outcome()) {
-    case rkRunRecord::Outcome::unfinished: return {};
-    case rkRunRecord::Outcome::validationFailed: return {rkCliEscaped(record.result())};
-    case rkRunRecord::Outcome::aborted: return {record.status()};
-    case rkRunRecord::Outcome::sufficient:
-    case rkRunRecord::Outcome::insufficient: break;
+        case rkRunRecord::Outcome::unfinished:
+            return {};
+        case rkRunRecord::Outcome::validationFailed:
+            return {rkCliEscaped(record.result())};
+        case rkRunRecord::Outcome::aborted:
+            return {record.status()};
+        case rkRunRecord::Outcome::sufficient:
+        case rkRunRecord::Outcome::insufficient:
+            break;
     }
     std::vector<std::string> lines;
     if (record.status() == "Processing Complete") lines.push_back("Test Complete");

@@ -5,7 +5,8 @@
 
 #include "platform/rkPlatformConsole.h"
 
-rkCliConsole::rkCliConsole(std::FILE* stream) : stream_(stream), terminal_(rkPlatformConsole::isTerminal(stream)) {}
+rkCliConsole::rkCliConsole(std::FILE* stream) : stream_(stream), terminal_(rkPlatformConsole::isTerminal(stream))
+{}
 
 void rkCliConsole::fail()
 {

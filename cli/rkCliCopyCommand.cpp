@@ -55,6 +55,7 @@ int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
         return rkCliExitInsufficient;
     }
     rkCliPrintChangedLines(console, {}, lines.text, rkFileCopyLines::finish);
-    const bool copied = lastCode == rkFileCopyWorker::kProgress && worker.results().stage.load() == rkFileCopyWorker::kStageFinished;
+    const bool copied =
+        lastCode == rkFileCopyWorker::kProgress && worker.results().stage.load() == rkFileCopyWorker::kStageFinished;
     return copied ? rkCliExitOk : rkCliExitInsufficient;
 }

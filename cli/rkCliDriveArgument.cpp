@@ -44,11 +44,14 @@ std::string rkCliExistingRoot(const std::string& path, const std::string& argume
         throw rkCliUsageError(argument + ": no such folder: " + rkCliEscaped(path));
     }
     std::string root = rkPlatformPath::asDriveRoot(path);
-    if (root.size() >= rkDriveConfig::kDriveNameSize) throw rkCliUsageError(argument + ": the folder's path is too long");
+    if (root.size() >= rkDriveConfig::kDriveNameSize)
+        throw rkCliUsageError(argument + ": the folder's path is too long");
     // The next test could not remove what this one leaves deeper than that, and would refuse to run.
     if (root.size() > rkStorageSpace::longestUsableRoot())
-        throw rkCliUsageError(argument + ": " + rkFormat("the folder's path is too long for the test's folders below it (at most %u characters)",
-                                                         static_cast<unsigned>(rkStorageSpace::longestUsableRoot())));
+        throw rkCliUsageError(
+            argument + ": " +
+            rkFormat("the folder's path is too long for the test's folders below it (at most %u characters)",
+                     static_cast<unsigned>(rkStorageSpace::longestUsableRoot())));
     return root;
 }
 
@@ -68,18 +71,20 @@ rkCliDriveArgument rkCliDriveArgument::parse(const std::string& text)
         const std::string key = item.substr(0, equals);
         const std::string value = equals == std::string::npos ? std::string() : item.substr(equals + 1);
         if (key == "cameras" && equals != std::string::npos && !seenCameras) {
-            drive.cameras = rkCliParseUnsigned(value, rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras, argument + " (cameras)");
+            drive.cameras = rkCliParseUnsigned(value, rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras,
+                                               argument + " (cameras)");
             seenCameras = true;
         } else if (key == "bitrate" && equals != std::string::npos && !seenBitrate) {
-            drive.bitrateKbps = rkCliParseUnsigned(value, rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps, argument + " (bitrate)");
+            drive.bitrateKbps = rkCliParseUnsigned(value, rkDriveConfig::kMinBitrateKbps,
+                                                   rkDriveConfig::kMaxBitrateKbps, argument + " (bitrate)");
             seenBitrate = true;
         } else if (item == "ignore" && !drive.ignore) {
             drive.ignore = true;
         } else {
             throw rkCliUsageError(argument + ": unexpected '" + rkCliEscaped(item) + "'; the form is " +
-                                  rkFormat("ROOT[,cameras=%u..%u][,bitrate=%u..%u][,ignore]", rkDriveConfig::kMinCameras,
-                                           rkDriveConfig::kMaxCameras, rkDriveConfig::kMinBitrateKbps,
-                                           rkDriveConfig::kMaxBitrateKbps) +
+                                  rkFormat("ROOT[,cameras=%u..%u][,bitrate=%u..%u][,ignore]",
+                                           rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras,
+                                           rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps) +
                                   ", each at most once");
         }
     }
@@ -95,12 +100,14 @@ void rkCliCheckDriveRoots(const std::vector<rkCliDriveArgument>& drives)
             throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": no such folder");
         // The same folder under two spellings would be tested twice at once.
         if (!folders.insert(folder).second)
-            throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) + ": The drive configuration already exists. Please select another drive");
+            throw rkCliUsageError("--drive " + rkCliEscaped(drive.root) +
+                                  ": The drive configuration already exists. Please select another drive");
     }
     // Removing the outer drive's old test data would take the inner drive's files with it.
     std::vector<std::string> roots;
     for (const auto& drive : drives) roots.push_back(drive.root);
     if (const auto nested = rkNestedDrives(roots).firstPair())
-        throw rkCliUsageError("--drive " + rkCliEscaped(drives[nested->inner].root) + ": lies inside the test folder of --drive " +
-                              rkCliEscaped(drives[nested->outer].root) + ", which the test empties");
+        throw rkCliUsageError("--drive " + rkCliEscaped(drives[nested->inner].root) +
+                              ": lies inside the test folder of --drive " + rkCliEscaped(drives[nested->outer].root) +
+                              ", which the test empties");
 }

@@ -18,8 +18,9 @@ int rkCliListDrives(rkCliConsole& console)
         // A network share that stopped answering holds a look at its free space without end; the
         // list goes on without it.
         auto freeMB = std::make_shared<double>(0.0);
-        const auto result = rkPlatformBoundedCall::run(
-            [freeMB, root = drive.root] { *freeMB = rkStorageSpace::availableMB(root); }, rkPlatformThread::kStopTimeout);
+        const auto result =
+            rkPlatformBoundedCall::run([freeMB, root = drive.root] { *freeMB = rkStorageSpace::availableMB(root); },
+                                       rkPlatformThread::kStopTimeout);
         if (result == rkPlatformBoundedCall::Result::interrupted) return rkCliExitAborted;
         if (result == rkPlatformBoundedCall::Result::timedOut)
             console.line(rkFormat("%s\t%s\tdoes not answer", rkCliEscaped(drive.root).c_str(), type));

@@ -16,10 +16,18 @@ void appendHex(std::string& text, std::string_view bytes)
 void appendControl(std::string& text, char c)
 {
     switch (c) {
-    case '\t': text += "\\t"; break;
-    case '\n': text += "\\n"; break;
-    case '\r': text += "\\r"; break;
-    default: appendHex(text, std::string_view(&c, 1)); break;
+        case '\t':
+            text += "\\t";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        default:
+            appendHex(text, std::string_view(&c, 1));
+            break;
     }
 }
 
@@ -38,8 +46,10 @@ std::string escaped(const std::string& input, bool backslash)
         const std::size_t length = rkCliUtf8::sequenceLength(view, at);
         if (length == 0) {
             // A byte of no character: a terminal that is not in UTF-8 reads 0x80 to 0x9F as C1.
-            if (isC1(byte)) appendHex(text, view.substr(at, 1));
-            else text += view[at];
+            if (isC1(byte))
+                appendHex(text, view.substr(at, 1));
+            else
+                text += view[at];
             ++at;
             continue;
         }

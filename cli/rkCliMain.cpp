@@ -89,20 +89,23 @@ void addTimedTestOptions(CLI::App* command, TimedTestArguments& arguments, rkCli
 {
     command->add_option("--drive", arguments.drives, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
     command->add_option("--minutes", arguments.minutes, "Test duration: " + rkTestDuration::minutesList());
-    arguments.secondsOption = command->add_option("--seconds", arguments.seconds,
-                                                  rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
-    arguments.jsonOption = command->add_option("--json", options.json, "Write a JSON report to FILE, or to stdout with -");
-    arguments.reportOption = command->add_option("--report", options.report,
-                                                 "Write the report page (self-contained HTML) to FILE, or to stdout with -");
+    arguments.secondsOption = command->add_option(
+        "--seconds", arguments.seconds, rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
+    arguments.jsonOption =
+        command->add_option("--json", options.json, "Write a JSON report to FILE, or to stdout with -");
+    arguments.reportOption = command->add_option(
+        "--report", options.report, "Write the report page (self-contained HTML) to FILE, or to stdout with -");
 }
 
 // Checks the shared options that need no drive; the checked options.
 rkCliThroughputOptions checkTimedTest(const TimedTestArguments& arguments, rkCliThroughputOptions options)
 {
     if (arguments.drives.size() > rkTestPlan::kMaxDrives)
-        throw rkCliUsageError(rkFormat("--drive: %s (at most %u drives)", rkTestPlan::kLimitText, rkTestPlan::kMaxDrives));
+        throw rkCliUsageError(
+            rkFormat("--drive: %s (at most %u drives)", rkTestPlan::kLimitText, rkTestPlan::kMaxDrives));
     options.minutes = parseMinutes(arguments.minutes);
-    if (arguments.secondsOption->count() > 0) options.seconds = rkCliParseUnsigned(arguments.seconds, 1, kMaxSeconds, "--seconds");
+    if (arguments.secondsOption->count() > 0)
+        options.seconds = rkCliParseUnsigned(arguments.seconds, 1, kMaxSeconds, "--seconds");
     if (options.json == "-" && options.report == "-")
         throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
     return options;
@@ -164,25 +167,29 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
     addTimedTestOptions(throughput, throughputArguments, throughputOptions);
     throughput->add_option("--mode", mode, "write, read or both")->check(CLI::IsMember({"write", "read", "both"}));
 
-    CLI::App* record = app.add_subcommand("record", "Validate the drives, then record every camera's frames at camera pace and "
-                                                    "judge each drive on the frames it dropped");
+    CLI::App* record = app.add_subcommand("record",
+                                          "Validate the drives, then record every camera's frames at camera pace and "
+                                          "judge each drive on the frames it dropped");
     TimedTestArguments recordArguments;
     rkCliRecordOptions recordOptions;
     std::string fpsText = std::to_string(rkRecordingRun::kDefaultFps);
     std::string bufferText = std::to_string(rkRecordingRun::kDefaultBufferMs);
     addTimedTestOptions(record, recordArguments, recordOptions.run);
-    record->add_option("--fps", fpsText, rkFormat("Frames per second of every camera, %u to %u", rkRecordingRun::kMinFps,
-                                                  rkRecordingRun::kMaxFps));
-    record->add_option("--buffer-ms", bufferText, rkFormat("What a camera may hold not yet written, in milliseconds, %u to %u",
-                                                           rkRecordingRun::kMinBufferMs, rkRecordingRun::kMaxBufferMs));
+    record->add_option(
+        "--fps", fpsText,
+        rkFormat("Frames per second of every camera, %u to %u", rkRecordingRun::kMinFps, rkRecordingRun::kMaxFps));
+    record->add_option("--buffer-ms", bufferText,
+                       rkFormat("What a camera may hold not yet written, in milliseconds, %u to %u",
+                                rkRecordingRun::kMinBufferMs, rkRecordingRun::kMaxBufferMs));
 
     CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
     rkCliCopyOptions copyOptions;
     std::string sizeText = std::to_string(rkFileCopyWorker::kDefaultFileSizeMB);
     copy->add_option("--source", copyOptions.source, "Source drive root")->required();
     copy->add_option("--destination", copyOptions.destination, "Destination drive root")->required();
-    copy->add_option("--size-mb", sizeText,
-                    rkFormat("File size in MB, %u to %u", rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB));
+    copy->add_option(
+        "--size-mb", sizeText,
+        rkFormat("File size in MB, %u to %u", rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB));
 
     try {
         // The parser takes the arguments last first.
@@ -206,8 +213,8 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
         if (*record) {
             recordOptions.run = checkTimedTest(recordArguments, recordOptions.run);
             recordOptions.fps = rkCliParseUnsigned(fpsText, rkRecordingRun::kMinFps, rkRecordingRun::kMaxFps, "--fps");
-            recordOptions.bufferMs = rkCliParseUnsigned(bufferText, rkRecordingRun::kMinBufferMs, rkRecordingRun::kMaxBufferMs,
-                                                        "--buffer-ms");
+            recordOptions.bufferMs = rkCliParseUnsigned(bufferText, rkRecordingRun::kMinBufferMs,
+                                                        rkRecordingRun::kMaxBufferMs, "--buffer-ms");
             rkPlatformInterrupt::installStopRequests();
             recordOptions.run = checkTimedTestDrives(recordOptions.run, recordArguments);
             const bool reportOnStdout = recordOptions.run.json == "-" || recordOptions.run.report == "-";
@@ -215,7 +222,9 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             return withConsole(rkCliRunRecord(recordOptions, console, {out, err}), console, err);
         }
         if (*throughput) {
-            throughputOptions.mode = mode == "write" ? rkTestMode::write : mode == "read" ? rkTestMode::read : rkTestMode::writeAndRead;
+            throughputOptions.mode = mode == "write"  ? rkTestMode::write
+                                     : mode == "read" ? rkTestMode::read
+                                                      : rkTestMode::writeAndRead;
             const rkCliThroughputOptions options = checkTimedTest(throughputArguments, throughputOptions);
             rkPlatformInterrupt::installStopRequests();
             const rkCliThroughputOptions checked = checkTimedTestDrives(options, throughputArguments);
@@ -223,8 +232,8 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             rkCliConsole console(reportOnStdout ? err : out);
             return withConsole(rkCliRunThroughput(checked, console, {out, err}), console, err);
         }
-        copyOptions.sizeMB = rkCliParseUnsigned(sizeText, rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB,
-                                                "--size-mb");
+        copyOptions.sizeMB = rkCliParseUnsigned(sizeText, rkFileCopyWorker::kMinFileSizeMB,
+                                                rkFileCopyWorker::kMaxFileSizeMB, "--size-mb");
         rkPlatformInterrupt::installStopRequests();
         auto checked = std::make_shared<rkCliCopyOptions>(copyOptions);
         checkOnDrives([checked] {

@@ -24,7 +24,8 @@ namespace {
 using namespace rkCliTestSteps;
 using std::chrono::milliseconds;
 
-const char* const kHeadings[] = {"Sr No", "Drive", "Frames Due", "Written", "Dropped", "Late", "Max Lateness", "Result"};
+const char* const kHeadings[] = {"Sr No",   "Drive", "Frames Due",   "Written",
+                                 "Dropped", "Late",  "Max Lateness", "Result"};
 
 std::vector<std::string> cellsOf(const rkRecordingRun::Drive& drive)
 {
@@ -45,14 +46,16 @@ std::vector<std::string> rowLines(const std::vector<rkRecordingRun::Drive>& driv
     for (const auto& drive : drives) table.push_back(cellsOf(drive));
     std::vector<std::size_t> widths(table[0].size(), 0);
     for (const auto& cells : table)
-        for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], rkCliUtf8::characterCount(cells[c]));
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            widths[c] = std::max(widths[c], rkCliUtf8::characterCount(cells[c]));
     std::vector<std::string> lines;
     for (std::size_t r = aligned ? 0 : 1; r < table.size(); ++r) {
         std::string line;
         for (std::size_t c = 0; c < table[r].size(); ++c) {
             if (c > 0) line += aligned ? "  " : "\t";
             line += table[r][c];
-            if (aligned && c + 1 < table[r].size()) line += std::string(widths[c] - rkCliUtf8::characterCount(table[r][c]), ' ');
+            if (aligned && c + 1 < table[r].size())
+                line += std::string(widths[c] - rkCliUtf8::characterCount(table[r][c]), ' ');
         }
         lines.push_back(line);
     }
@@ -61,11 +64,10 @@ std::vector<std::string> rowLines(const std::vector<rkRecordingRun::Drive>& driv
 
 std::string verdictLine(const rkRecordingRun::Drive& drive)
 {
-    const std::string figures = rkFormat("%llu of %llu frames written, %llu dropped; lateness p99 %.3f ms, max %.3f ms",
-                                         static_cast<unsigned long long>(drive.framesWritten),
-                                         static_cast<unsigned long long>(drive.framesDue),
-                                         static_cast<unsigned long long>(drive.framesDropped), drive.latenessP99Ms,
-                                         drive.latenessMaxMs);
+    const std::string figures =
+        rkFormat("%llu of %llu frames written, %llu dropped; lateness p99 %.3f ms, max %.3f ms",
+                 static_cast<unsigned long long>(drive.framesWritten), static_cast<unsigned long long>(drive.framesDue),
+                 static_cast<unsigned long long>(drive.framesDropped), drive.latenessP99Ms, drive.latenessMaxMs);
     if (drive.ok) return "Recording on " + rkCliEscaped(drive.drive) + ": OK (" + figures + ")";
     return "Recording on " + rkCliEscaped(drive.drive) + ": Problem (" + rkCliEscaped(drive.reason) + "); " + figures;
 }
@@ -126,7 +128,9 @@ Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& co
 int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, const rkCliStreams& streams)
 {
     const rkCliThroughputOptions& common = options.run;
-    rkTestPlan plan([err = streams.err](const std::string& text, const std::string&) { rkCliErrorLine::print(err, rkCliExitUsage, text); });
+    rkTestPlan plan([err = streams.err](const std::string& text, const std::string&) {
+        rkCliErrorLine::print(err, rkCliExitUsage, text);
+    });
     if (!buildPlan(plan, common.drives)) return rkCliExitUsage;
     // The space check is the write test's: paced writing never writes more than the cameras' need.
     const rkTestSettings testSettings{plan.drives(), common.minutes, rkTestMode::write};
@@ -139,8 +143,10 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     const auto endWith = [&](int exitCode) {
         const std::vector<rkRecordingRun::Drive> none;
         const auto& judged = run ? run->judged() : none;
-        const bool jsonWritten = writeReport(common.json, [&] { return rkRecordingReport::json(record, settings, judged); }, streams);
-        const bool pageWritten = writeReport(common.report, [&] { return rkRecordingReport::page(record, settings, judged); }, streams);
+        const bool jsonWritten = writeReport(
+            common.json, [&] { return rkRecordingReport::json(record, settings, judged); }, streams);
+        const bool pageWritten = writeReport(
+            common.report, [&] { return rkRecordingReport::page(record, settings, judged); }, streams);
         return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
     };
 
@@ -156,9 +162,12 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
 
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
     switch (runTimedCheck(*run, record, console)) {
-    case Verdict::ok: return endWith(rkCliExitOk);
-    case Verdict::problem: return endWith(rkCliExitInsufficient);
-    case Verdict::driveChanged: break;
+        case Verdict::ok:
+            return endWith(rkCliExitOk);
+        case Verdict::problem:
+            return endWith(rkCliExitInsufficient);
+        case Verdict::driveChanged:
+            break;
     }
     return endWith(rkCliExitValidation);
 }

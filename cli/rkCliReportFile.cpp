@@ -21,8 +21,9 @@ void check(const std::string& option, const std::string& target)
     // "--json --mode=both" took the next option for the file name; a file that really begins with
     // a dash is still reached as ./-name.
     if (target.front() == '-')
-        throw rkCliUsageError(option + " " + rkCliEscaped(target) + ": looks like an option, not a file name (write ./" +
-                              rkCliEscaped(target) + " for such a file)");
+        throw rkCliUsageError(option + " " + rkCliEscaped(target) +
+                              ": looks like an option, not a file name (write ./" + rkCliEscaped(target) +
+                              " for such a file)");
     const std::string refusal = rkPlatformWholeFile::refusal(target);
     if (!refusal.empty()) throw rkCliUsageError(option + " " + rkCliEscaped(target) + ": " + rkCliEscaped(refusal));
 }
@@ -43,7 +44,8 @@ std::string resolvedTarget(const std::string& target)
 
 }  // namespace
 
-void checkAgainstRun(const std::string& jsonTarget, const std::string& reportTarget, const std::vector<std::string>& driveRoots)
+void checkAgainstRun(const std::string& jsonTarget, const std::string& reportTarget,
+                     const std::vector<std::string>& driveRoots)
 {
     for (const auto& [option, target] : {std::pair{"--json", &jsonTarget}, std::pair{"--report", &reportTarget}}) {
         if (target->empty() || *target == "-") continue;
@@ -53,15 +55,18 @@ void checkAgainstRun(const std::string& jsonTarget, const std::string& reportTar
             if (!rkPlatformFileSystem::canonicalPath(root, canonicalRoot)) continue;
             const std::string testData = rkTestDataLayout::testDataRoot(rkPlatformPath::asDriveRoot(canonicalRoot));
             if (where == testData || where.rfind(testData + RK_PATH_SEP, 0) == 0)
-                throw rkCliUsageError(std::string(option) + " " + rkCliEscaped(*target) + ": lies in the test folder of --drive " +
-                                      rkCliEscaped(root) + ", which the test empties");
+                throw rkCliUsageError(std::string(option) + " " + rkCliEscaped(*target) +
+                                      ": lies in the test folder of --drive " + rkCliEscaped(root) +
+                                      ", which the test empties");
         }
     }
     if (jsonTarget.empty() || reportTarget.empty() || jsonTarget == "-" || reportTarget == "-") return;
     rkPlatformFileSystem::Identity json, report;
-    const bool bothExist = rkPlatformFileSystem::identity(jsonTarget, json) && rkPlatformFileSystem::identity(reportTarget, report);
+    const bool bothExist =
+        rkPlatformFileSystem::identity(jsonTarget, json) && rkPlatformFileSystem::identity(reportTarget, report);
     if (bothExist ? json == report : resolvedTarget(jsonTarget) == resolvedTarget(reportTarget))
-        throw rkCliUsageError("--report " + rkCliEscaped(reportTarget) + ": names the same file as --json; give each report a file of its own");
+        throw rkCliUsageError("--report " + rkCliEscaped(reportTarget) +
+                              ": names the same file as --json; give each report a file of its own");
 }
 
 bool write(const std::string& target, const std::string& text, std::string& error, std::FILE* stdoutStream)

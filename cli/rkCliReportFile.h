@@ -13,7 +13,8 @@ namespace rkCliReportFile {
 void check(const std::string& option, const std::string& target);
 // The same for what only the whole command line tells: a target inside a tested drive's test
 // folder (validation would delete it) and two reports aimed at one file (one would be lost).
-void checkAgainstRun(const std::string& jsonTarget, const std::string& reportTarget, const std::vector<std::string>& driveRoots);
+void checkAgainstRun(const std::string& jsonTarget, const std::string& reportTarget,
+                     const std::vector<std::string>& driveRoots);
 // False, with the reason in `error`, when the report did not arrive whole; "-" is the stream given
 // as stdout.
 bool write(const std::string& target, const std::string& text, std::string& error, std::FILE* stdoutStream);

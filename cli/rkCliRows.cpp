@@ -66,7 +66,8 @@ std::vector<std::string> verdicts(const std::vector<rkThroughputRun::Row>& judge
     for (const auto& row : judged) {
         const auto add = [&](const char* name, const rkThroughputRun::Direction& d) {
             if (!d.measured) return;
-            const std::string verdict = d.reason.empty() ? (d.ok ? "OK" : "Problem") : "Problem (" + rkCliEscaped(d.reason) + ")";
+            const std::string verdict =
+                d.reason.empty() ? (d.ok ? "OK" : "Problem") : "Problem (" + rkCliEscaped(d.reason) + ")";
             lines.push_back(rkFormat("%s on %s: %s; need %.3f MB/s, average %.3f MB/s, sustained %.3f MB/s", name,
                                      rkCliEscaped(row.drive).c_str(), verdict.c_str(), row.expectedMBps, d.averageMBps,
                                      d.sustainedMBps));

@@ -30,13 +30,17 @@ int wholeSeconds(milliseconds duration)
     return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
 }
 
-Validation askVolumes(const rkTestSettings& settings, std::map<std::string, rkRunRecord::VolumeFacts>& facts, Failure& failure)
+Validation askVolumes(const rkTestSettings& settings, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
+                      Failure& failure)
 {
     std::string unanswered;
     switch (rkRunRecord::gatherVolumeFacts(settings.drives, kStallTimeout, facts, unanswered)) {
-    case rkRunRecord::Gathered::all: return Validation::succeeded;
-    case rkRunRecord::Gathered::interrupted: return Validation::aborted;
-    case rkRunRecord::Gathered::unanswered: break;
+        case rkRunRecord::Gathered::all:
+            return Validation::succeeded;
+        case rkRunRecord::Gathered::interrupted:
+            return Validation::aborted;
+        case rkRunRecord::Gathered::unanswered:
+            break;
     }
     const char* const step = "reading its volume's free space";
     failure = {unanswered, rkValidationLines::notAnsweringReason(step, wholeSeconds(kStallTimeout)),
@@ -81,8 +85,9 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
                 record.addValidation(worker.driveName(), worker.availableMB(), worker.requiredMB());
             succeeded = succeeded || finished;
             if (code != rkValidationWorker::kProgress && !failed)
-                failure = Failure::reported(worker.driveName(), rkValidationLines::failureReason(code, stage, worker.availableMB(),
-                                                                                              worker.requiredMB(), worker.errorText()));
+                failure = Failure::reported(worker.driveName(),
+                                            rkValidationLines::failureReason(code, stage, worker.availableMB(),
+                                                                             worker.requiredMB(), worker.errorText()));
             failed = failed || code != rkValidationWorker::kProgress;
         },
         [&](std::function<void()> task) { queue.post(std::move(task)); });
@@ -102,7 +107,9 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
     if (succeeded) return Validation::succeeded;
     if (stalled) {
         const std::string drive = worker.activeDrive();
-        failure = {drive, rkValidationLines::notAnsweringReason(rkValidationLines::step(worker.activeStage()), wholeSeconds(kStallTimeout)),
+        failure = {drive,
+                   rkValidationLines::notAnsweringReason(rkValidationLines::step(worker.activeStage()),
+                                                         wholeSeconds(kStallTimeout)),
                    rkValidationLines::stalled(worker.activeStage(), drive, wholeSeconds(kStallTimeout)), true};
         worker.stopWorker(milliseconds(0));
         return Validation::failed;
@@ -157,7 +164,8 @@ bool writeReport(const std::string& target, const std::function<std::string()>& 
         milliseconds(0));
     if (result == rkPlatformBoundedCall::Result::returned && writing->first) return true;
     const std::string error = result == rkPlatformBoundedCall::Result::returned ? writing->second : "interrupted";
-    rkCliErrorLine::print(streams.err, rkCliExitReport, "unable to write the report to " + rkCliEscaped(target) + ": " + error);
+    rkCliErrorLine::print(streams.err, rkCliExitReport,
+                          "unable to write the report to " + rkCliEscaped(target) + ": " + error);
     return false;
 }
 

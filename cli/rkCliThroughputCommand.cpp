@@ -92,7 +92,9 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkRunRecord& r
 
 int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console, const rkCliStreams& streams)
 {
-    rkTestPlan plan([err = streams.err](const std::string& text, const std::string&) { rkCliErrorLine::print(err, rkCliExitUsage, text); });
+    rkTestPlan plan([err = streams.err](const std::string& text, const std::string&) {
+        rkCliErrorLine::print(err, rkCliExitUsage, text);
+    });
     if (!buildPlan(plan, options.drives)) return rkCliExitUsage;
     const rkTestSettings settings{plan.drives(), options.minutes, options.mode};
     rkRunRecord record(settings.mode, settings.minutes, options.seconds ? options.seconds : settings.minutes * 60);
@@ -100,8 +102,10 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.
     const auto endWith = [&](int exitCode) {
-        const bool jsonWritten = writeReport(options.json, [&] { return rkReportJson::text(record); }, streams);
-        const bool pageWritten = writeReport(options.report, [&] { return rkReportHtml::page(record); }, streams);
+        const bool jsonWritten = writeReport(
+            options.json, [&] { return rkReportJson::text(record); }, streams);
+        const bool pageWritten = writeReport(
+            options.report, [&] { return rkReportHtml::page(record); }, streams);
         return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
     };
 
@@ -119,9 +123,12 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
 
     rkThroughputRun run(settings);
     switch (runTimedTest(run, options.seconds, record, console)) {
-    case Verdict::sufficient: return endWith(rkCliExitOk);
-    case Verdict::insufficient: return endWith(rkCliExitInsufficient);
-    case Verdict::driveChanged: break;
+        case Verdict::sufficient:
+            return endWith(rkCliExitOk);
+        case Verdict::insufficient:
+            return endWith(rkCliExitInsufficient);
+        case Verdict::driveChanged:
+            break;
     }
     return endWith(rkCliExitValidation);
 }

@@ -9,8 +9,7 @@ void rkTaskQueue::post(Task task)
     posted_.notify_one();
 }
 
-bool rkTaskQueue::runUntil(const std::function<bool()>& condition,
-                           std::chrono::steady_clock::time_point deadline)
+bool rkTaskQueue::runUntil(const std::function<bool()>& condition, std::chrono::steady_clock::time_point deadline)
 {
     // The condition may change without a task (a worker thread ending), so it is looked at again
     // every few milliseconds as well.

@@ -7,8 +7,7 @@ struct rkWorkerChannel::Report {
 
 rkWorkerChannel::rkWorkerChannel(Handler handler, Poster poster)
     : handler_(std::move(handler)), poster_(std::move(poster))
-{
-}
+{}
 
 std::shared_ptr<rkWorkerChannel> rkWorkerChannel::create(Handler handler, Poster poster)
 {

@@ -18,15 +18,17 @@ constexpr unsigned kCentred = rkStyleVerticallyCentred;
 bool takesFocus(rkControlKind kind)
 {
     switch (kind) {
-    case K::pushButton:
-    case K::defaultPushButton:
-    case K::edit:
-    case K::dropDownList:
-    case K::checkBox:
-    case K::listView: return true;
-    case K::staticText:
-    case K::groupBox:
-    case K::icon: return false;
+        case K::pushButton:
+        case K::defaultPushButton:
+        case K::edit:
+        case K::dropDownList:
+        case K::checkBox:
+        case K::listView:
+            return true;
+        case K::staticText:
+        case K::groupBox:
+        case K::icon:
+            return false;
     }
     return false;
 }

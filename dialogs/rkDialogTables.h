@@ -5,7 +5,17 @@
 // The product's dialog resources as tables: each control with its id, kind, text, place and size
 // in dialog units and the styles a native dialog template needs. Both front ends lay their dialogs
 // out from these, so a native dialog and a Qt one stand alike.
-enum class rkControlKind { staticText, pushButton, defaultPushButton, edit, dropDownList, checkBox, listView, groupBox, icon };
+enum class rkControlKind {
+    staticText,
+    pushButton,
+    defaultPushButton,
+    edit,
+    dropDownList,
+    checkBox,
+    listView,
+    groupBox,
+    icon
+};
 
 // Styles beyond a control's kind, one bit each.
 enum rkControlStyle : unsigned {

@@ -6,8 +6,7 @@
 #include "common/rkUtilsFormat.h"
 
 rkLogicAbout::rkLogicAbout(rkDialogView& view, std::string version) : rkLogicDialog(view), version_(std::move(version))
-{
-}
+{}
 
 void rkLogicAbout::onInit()
 {

@@ -35,8 +35,8 @@ void rkLogicDriveConfig::onInit()
     const std::optional<rkNestedDrives> configured =
         plan_ ? std::optional<rkNestedDrives>(plan_->configuredDrives(targetConfig_)) : std::nullopt;
     drives_.fill(view(), rkOfferedDriveRoots([&configured](const std::string& root) {
-        return !configured || !configured->nestsWith(root);
-    }));
+                     return !configured || !configured->nestsWith(root);
+                 }));
     if (editMode_) {
         view().setText(rkIds::kOk, "Save");
         // The stored root itself, never one that merely begins like it or differs only in letter
@@ -80,7 +80,8 @@ bool rkLogicDriveConfig::takeNumbers()
     std::uint32_t bitrate = bitrateValue_;
     if (!rkDataExchange::get(view(), ids::kCameraCount, cameras, 0, kAny)) return false;
     if (!rkDataExchange::get(view(), ids::kBitrate, bitrate, 0, kAny)) return false;
-    if (!rkDataExchange::get(view(), ids::kCameraCount, cameras, rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras))
+    if (!rkDataExchange::get(view(), ids::kCameraCount, cameras, rkDriveConfig::kMinCameras,
+                             rkDriveConfig::kMaxCameras))
         return false;
     if (!rkDataExchange::get(view(), ids::kBitrate, bitrate, rkDriveConfig::kMinBitrateKbps,
                              rkDriveConfig::kMaxBitrateKbps))
@@ -118,9 +119,9 @@ void rkLogicDriveConfig::onAccept()
 
 void rkLogicDriveConfig::onCancelRequest()
 {
-    const char* question =
-        editMode_ ? "All the changes done to the drive configuration will be lost. Do you want to proceed?"
-                  : "Do you want to cancel adding new drive configuration?";
+    const char* question = editMode_
+                               ? "All the changes done to the drive configuration will be lost. Do you want to proceed?"
+                               : "Do you want to cancel adding new drive configuration?";
     if (view().ask({question, "Confirmation", rkQuestionButtons::yesNo}) == rkAnswer::yes)
         view().close(rkDialogResult::cancel);
 }

@@ -8,8 +8,8 @@ namespace ids = rkIds::fileCopy;
 
 // The control of each line, in the order of rkFileCopyLines::Line.
 constexpr std::array<int, rkFileCopyLines::count> kLineControls = {
-    ids::kHeader, ids::kDiskSpace, ids::kDiskSpaceDetail, ids::kSourceFile, ids::kCopy,
-    ids::kFinish, ids::kResult,    ids::kTime,            ids::kRate};
+    ids::kHeader, ids::kDiskSpace, ids::kDiskSpaceDetail, ids::kSourceFile, ids::kCopy, ids::kFinish, ids::kResult,
+    ids::kTime,   ids::kRate};
 
 const char* const kAbortQuestion = "This will stop the test.\nDo you want to continue?";
 
@@ -18,8 +18,7 @@ const char* const kAbortQuestion = "This will stop the test.\nDo you want to con
 rkLogicFileCopy::rkLogicFileCopy(rkDialogView& view, rkWorkerChannel::Poster poster, const std::string& sourceDrive,
                                  const std::string& destinationDrive, std::uint32_t fileSizeMB, rkFileCopyPauses pauses)
     : rkLogicWorkerDialog(view, kLineControls, std::move(poster), sourceDrive, destinationDrive, fileSizeMB, pauses)
-{
-}
+{}
 
 void rkLogicFileCopy::onReport(int code)
 {

@@ -39,14 +39,15 @@ rkListCell cell(const std::string& text)
 rkLogicMainWindow::rkLogicMainWindow(rkDialogView& view, rkDialogOpener& opener)
     : rkLogicDialog(view),
       opener_(opener),
-      plan_([this](const std::string& message, const std::string& caption) { this->view().ask({message, caption}); }),
+      plan_([this](const std::string& message, const std::string& caption) {
+          this->view().ask({message, caption});
+      }),
       fileSizeMB_(rkFileCopyWorker::kDefaultFileSizeMB),
       durationList_(ids::kDurationList),
       modeList_(ids::kModeList),
       sourceList_(ids::kSourceList),
       destinationList_(ids::kDestinationList)
-{
-}
+{}
 
 void rkLogicMainWindow::onInit()
 {
@@ -57,7 +58,8 @@ void rkLogicMainWindow::onInit()
 
     std::vector<rkListColumn> columns;
     for (int column = 0; column < columnCount; ++column)
-        columns.push_back({kColumnHeadings[static_cast<std::size_t>(column)], kColumnWidths[static_cast<std::size_t>(column)],
+        columns.push_back({kColumnHeadings[static_cast<std::size_t>(column)],
+                           kColumnWidths[static_cast<std::size_t>(column)],
                            column == columnDrive ? rkDriveColumnMaxWidth : 0});
     view().setColumns(ids::kConfigList, columns);
 
@@ -135,13 +137,26 @@ std::optional<std::uint32_t> rkLogicMainWindow::slotOfRow(int row) const
 void rkLogicMainWindow::onCommand(int id)
 {
     switch (id) {
-    case ids::kAddDrive: addDriveConfig(); break;
-    case ids::kRemoveDrive: removeDriveConfig(); break;
-    case ids::kEditDrive: editDriveConfig(); break;
-    case ids::kStartThroughputTest: startThroughputTest(); break;
-    case ids::kStartFileCopyTest: startFileCopyTest(); break;
-    case rkIds::kCancel: confirmClose(); break;
-    default: break;
+        case ids::kAddDrive:
+            addDriveConfig();
+            break;
+        case ids::kRemoveDrive:
+            removeDriveConfig();
+            break;
+        case ids::kEditDrive:
+            editDriveConfig();
+            break;
+        case ids::kStartThroughputTest:
+            startThroughputTest();
+            break;
+        case ids::kStartFileCopyTest:
+            startFileCopyTest();
+            break;
+        case rkIds::kCancel:
+            confirmClose();
+            break;
+        default:
+            break;
     }
 }
 

@@ -8,8 +8,8 @@ namespace ids = rkIds::validation;
 
 // The control of each line, in the order of rkValidationLines::Line.
 constexpr std::array<int, rkValidationLines::count> kLineControls = {
-    ids::kHeader, ids::kRemovalTitle,    ids::kRemovalDetail,  ids::kSpaceTitle, ids::kSpaceDetail,
-    ids::kInfo,   ids::kReadDataTitle,   ids::kReadDataDetail, ids::kFinish};
+    ids::kHeader, ids::kRemovalTitle,  ids::kRemovalDetail,  ids::kSpaceTitle, ids::kSpaceDetail,
+    ids::kInfo,   ids::kReadDataTitle, ids::kReadDataDetail, ids::kFinish};
 
 const char* const kAbortQuestion = "This will stop the validation and will stop the test.\nDo you want to continue?";
 
@@ -18,10 +18,8 @@ const char* const kAbortQuestion = "This will stop the validation and will stop 
 rkLogicValidation::rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, const rkTestSettings& settings,
                                      rkValidationPauses pauses, std::shared_ptr<rkDriveLocks> locks,
                                      rkValidationFigures* figures)
-    : rkLogicWorkerDialog(view, kLineControls, std::move(poster), settings, pauses, std::move(locks)),
-      figures_(figures)
-{
-}
+    : rkLogicWorkerDialog(view, kLineControls, std::move(poster), settings, pauses, std::move(locks)), figures_(figures)
+{}
 
 rkLogicValidation::~rkLogicValidation()
 {
@@ -41,8 +39,8 @@ void rkLogicValidation::onTimer(int id)
     if (worker_.sinceProgress() < kStallTimeout) return;
     stalled_ = true;
     view().killTimer(ids::kWatchTimer);
-    lines_.text[rkValidationLines::finish] = rkValidationLines::stalled(
-        worker_.activeStage(), worker_.activeDrive(), static_cast<int>(kStallTimeout.count() / 1000));
+    lines_.text[rkValidationLines::finish] = rkValidationLines::stalled(worker_.activeStage(), worker_.activeDrive(),
+                                                                        static_cast<int>(kStallTimeout.count() / 1000));
     transferTexts();
     // Held in the drive, the worker can only be asked to end and left to it; the dialog stays
     // open with the line until the user aborts, as after any failed step.

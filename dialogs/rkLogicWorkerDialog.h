@@ -49,8 +49,7 @@ protected:
           worker_(std::forward<WorkerArgs>(workerArgs)...),
           channel_(rkWorkerChannel::create([this](int code) { onReport(code); }, std::move(poster))),
           lineControls_(lineControls)
-    {
-    }
+    {}
 
     // One report of the worker, on the view's thread, while the modal run lasts.
     virtual void onReport(int code) = 0;

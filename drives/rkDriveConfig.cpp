@@ -33,7 +33,8 @@ rkDriveConfig& rkDriveConfig::operator=(const rkDriveConfig& other)
         to.resize(from.size());
         for (std::size_t i = 0; i < from.size(); ++i) {
             if (!from[i]) continue;
-            to[i] = std::make_unique<rkCameraStream>(rkFormat(nameFormat, static_cast<int>(i)), streamDrive_, streamBitrateKbps_);
+            to[i] = std::make_unique<rkCameraStream>(rkFormat(nameFormat, static_cast<int>(i)), streamDrive_,
+                                                     streamBitrateKbps_);
             *to[i] = *from[i];
         }
     };
@@ -83,7 +84,8 @@ bool rkDriveConfig::reconfigureStreams()
     streamBitrateKbps_ = bitrateKbps_;
     const auto apply = [this](Streams& streams, const char* nameFormat) {
         for (std::size_t i = 0; i < streams.size(); ++i)
-            if (streams[i]) streams[i]->configure(streamBitrateKbps_, rkFormat(nameFormat, static_cast<int>(i)), streamDrive_);
+            if (streams[i])
+                streams[i]->configure(streamBitrateKbps_, rkFormat(nameFormat, static_cast<int>(i)), streamDrive_);
     };
     apply(writers_, kWriterNameFormat);
     apply(readers_, kReaderNameFormat);
@@ -96,7 +98,8 @@ rkCameraStream* rkDriveConfig::stream(Streams& streams, const char* nameFormat, 
     if (index >= cameraCount_) return nullptr;
     if (index >= streams.size()) streams.resize(index + 1);
     if (!streams[index])
-        streams[index] = std::make_unique<rkCameraStream>(rkFormat(nameFormat, static_cast<int>(index)), streamDrive_, streamBitrateKbps_);
+        streams[index] = std::make_unique<rkCameraStream>(rkFormat(nameFormat, static_cast<int>(index)), streamDrive_,
+                                                          streamBitrateKbps_);
     return streams[index].get();
 }
 
@@ -118,8 +121,7 @@ int rkDriveConfig::startStreams(rkTestMode mode)
     return 1;
 }
 
-void rkDriveConfig::applySettings(const std::string& drive, std::uint32_t cameras, std::uint32_t bitrate,
-                                  bool ignore)
+void rkDriveConfig::applySettings(const std::string& drive, std::uint32_t cameras, std::uint32_t bitrate, bool ignore)
 {
     setDriveName(drive);
     createStreams(cameras);

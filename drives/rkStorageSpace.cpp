@@ -15,8 +15,8 @@ namespace rkStorageSpace {
 double expectedThroughputMBps(const rkDriveConfig& config)
 {
     constexpr double kOnePointOne = static_cast<double>(1.1f);
-    return static_cast<double>(config.bitrateKbps()) * 0.0009765625 *
-           static_cast<double>(config.cameraCount()) * kOnePointOne * 0.125;
+    return static_cast<double>(config.bitrateKbps()) * 0.0009765625 * static_cast<double>(config.cameraCount()) *
+           kOnePointOne * 0.125;
 }
 
 int removeTestData(const rkDriveConfig& config)
@@ -28,11 +28,12 @@ int removeTestData(const rkDriveConfig& config)
     rkPlatformFolder drive;
     rkPlatformFolder::Entry left;
     // A drive that is not there holds no old data; the space check tells the user it is missing.
-    if (!drive.openPath(config.driveNameText()) || !drive.entry(rkTestDataLayout::kRootFolder, left))
-        return 1;
+    if (!drive.openPath(config.driveNameText()) || !drive.entry(rkTestDataLayout::kRootFolder, left)) return 1;
     rkPlatformFolder folder;
     std::vector<rkPlatformFolder::Entry> entries;
-    return folder.openChild(drive, rkTestDataLayout::kRootFolder, false) && folder.list(entries) && entries.empty() ? 1 : -1;
+    return folder.openChild(drive, rkTestDataLayout::kRootFolder, false) && folder.list(entries) && entries.empty()
+               ? 1
+               : -1;
 }
 
 bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot)
@@ -42,17 +43,18 @@ bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot
 
 std::size_t longestUsableRoot()
 {
-    const std::string stream = rkFormat(rkDriveConfig::kWriterNameFormat, static_cast<int>(rkDriveConfig::kMaxCameras - 1));
+    const std::string stream =
+        rkFormat(rkDriveConfig::kWriterNameFormat, static_cast<int>(rkDriveConfig::kMaxCameras - 1));
     const rkPlatformClock::LocalTime lastMinute{9999, 12, 5, 31, 23, 59, 59, 999};
     const std::string deepest = rkTestDataLayout::writtenFilePath(
-        rkTestDataLayout::streamFolder(rkTestDataLayout::roleFolder(rkTestDataLayout::testDataRoot(""), rkTestDataLayout::kWriteFolder),
-                                       stream),
+        rkTestDataLayout::streamFolder(
+            rkTestDataLayout::roleFolder(rkTestDataLayout::testDataRoot(""), rkTestDataLayout::kWriteFolder), stream),
         lastMinute, 999);
     return rkUtilsFileSystem::kMaxPathLength - deepest.size();
 }
 
-int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, rkTestMode mode,
-                      double& requiredMB, double& availableMB)
+int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, rkTestMode mode, double& requiredMB,
+                      double& availableMB)
 {
     const double perMinute = expectedThroughputMBps(config) * 60.0;
     double testMB;

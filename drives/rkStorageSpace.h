@@ -39,7 +39,7 @@ std::size_t longestUsableRoot();
 // Compares the free space of the drive with what a test of that length and mode writes plus the
 // reserve (nothing for an ignored drive). Both outputs are always written; -1 when the space does
 // not suffice, else 1.
-int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, rkTestMode mode,
-                      double& requiredMB, double& availableMB);
+int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, rkTestMode mode, double& requiredMB,
+                      double& availableMB);
 
 }  // namespace rkStorageSpace

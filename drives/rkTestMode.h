@@ -10,5 +10,11 @@ enum class rkTestMode : std::int32_t {
     writeAndRead = 2,
 };
 
-inline bool rkModeMeasuresWrite(rkTestMode mode) { return mode == rkTestMode::write || mode == rkTestMode::writeAndRead; }
-inline bool rkModeMeasuresRead(rkTestMode mode) { return mode == rkTestMode::read || mode == rkTestMode::writeAndRead; }
+inline bool rkModeMeasuresWrite(rkTestMode mode)
+{
+    return mode == rkTestMode::write || mode == rkTestMode::writeAndRead;
+}
+inline bool rkModeMeasuresRead(rkTestMode mode)
+{
+    return mode == rkTestMode::read || mode == rkTestMode::writeAndRead;
+}

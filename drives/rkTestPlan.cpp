@@ -3,13 +3,13 @@
 #include "drives/rkStorageSpace.h"
 #include "platform/rkPlatformPath.h"
 
-rkTestPlan::rkTestPlan(Notice limitNotice) : limitNotice_(std::move(limitNotice)) {}
+rkTestPlan::rkTestPlan(Notice limitNotice) : limitNotice_(std::move(limitNotice))
+{}
 
 bool rkTestPlan::resizeConfigs(std::uint32_t n)
 {
     if (n >= kSizeLimit) {
-        if (limitNotice_)
-            limitNotice_(kLimitText, "Validation");
+        if (limitNotice_) limitNotice_(kLimitText, "Validation");
         return false;
     }
     auto grown = std::make_unique<rkDriveConfig[]>(n);

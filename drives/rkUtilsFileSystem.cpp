@@ -73,8 +73,7 @@ bool rkUtilsFileSystem::pathExists(const std::string& path)
 
 bool rkUtilsFileSystem::deleteADirectory(const std::string& path, const std::string& guard)
 {
-    if (path.size() < kMinPathLength || guard.empty() || path.find(guard) == std::string::npos)
-        return false;
+    if (path.size() < kMinPathLength || guard.empty() || path.find(guard) == std::string::npos) return false;
     try {
         std::string tree = path;
         if (rkPlatformPath::isSeparator(tree.back())) tree.pop_back();

@@ -31,30 +31,42 @@ bool rkValidationLines::apply(int code, int stage, const std::string& driveName,
 
     if (code == rkValidationWorker::kProgress) {
         switch (stage) {
-        case 0: set({kH1, "", "", "", "", "", "", "", ""}); return true;
-        case 1: set({kH1, kR1, p, "", "", "", "", "", ""}); return true;
-        case 2: set({kH1, kR2, kC, kS1, p, spaceText, "", "", ""}); return true;
-        case 3: set({kH1, kR2, kC, kS2, kC, "", kD1, p, ""}); return true;
-        case 4:
-            set({kH2, kR2, kC, kS2, kC, "", kD2, kC, kF});
-            succeeded = true;
-            return true;
-        default: return false;  // an unknown stage changes no line
+            case 0:
+                set({kH1, "", "", "", "", "", "", "", ""});
+                return true;
+            case 1:
+                set({kH1, kR1, p, "", "", "", "", "", ""});
+                return true;
+            case 2:
+                set({kH1, kR2, kC, kS1, p, spaceText, "", "", ""});
+                return true;
+            case 3:
+                set({kH1, kR2, kC, kS2, kC, "", kD1, p, ""});
+                return true;
+            case 4:
+                set({kH2, kR2, kC, kS2, kC, "", kD2, kC, kF});
+                succeeded = true;
+                return true;
+            default:
+                return false;  // an unknown stage changes no line
         }
     }
     if (code == rkValidationWorker::kFailed) {
         switch (stage) {
-        case 1:
-            set({kH2, kR1, rkFormat("Error. Unable to delete old data on drive: %s", driveName.c_str()), "", "", "", "", "", kE});
-            return true;
-        case 2:
-            set({kH1, kR2, kC, kS1, rkFormat("Error. Insufficient storage space on drive: %s", driveName.c_str()), spaceText, "", "", kE});
-            return true;
-        case 3:
-            set({kH1, kR2, kC, kS2, kC, "", kD1,
-                 rkFormat("Error. Unable to create write dummy data on drive: %s", driveName.c_str()), kE});
-            return true;
-        default: break;  // shown as an error report
+            case 1:
+                set({kH2, kR1, rkFormat("Error. Unable to delete old data on drive: %s", driveName.c_str()), "", "", "",
+                     "", "", kE});
+                return true;
+            case 2:
+                set({kH1, kR2, kC, kS1, rkFormat("Error. Insufficient storage space on drive: %s", driveName.c_str()),
+                     spaceText, "", "", kE});
+                return true;
+            case 3:
+                set({kH1, kR2, kC, kS2, kC, "", kD1,
+                     rkFormat("Error. Unable to create write dummy data on drive: %s", driveName.c_str()), kE});
+                return true;
+            default:
+                break;  // shown as an error report
         }
     }
     if (code == rkValidationWorker::kDriveInUse && stage == rkValidationWorker::kStageRemoveOldData) {
@@ -64,14 +76,21 @@ bool rkValidationLines::apply(int code, int stage, const std::string& driveName,
     if (code == rkValidationWorker::kDriveChanged) {
         const std::string changed = rkFormat(rkDriveLocks::kChangedFormat, driveName.c_str());
         switch (stage) {
-        case 1: set({kH2, kR1, changed, "", "", "", "", "", kE}); return true;
-        case 2: set({kH1, kR2, kC, kS1, changed, "", "", "", kE}); return true;
-        case 3: set({kH1, kR2, kC, kS2, kC, "", kD1, changed, kE}); return true;
-        default: break;  // shown as an error report
+            case 1:
+                set({kH2, kR1, changed, "", "", "", "", "", kE});
+                return true;
+            case 2:
+                set({kH1, kR2, kC, kS1, changed, "", "", "", kE});
+                return true;
+            case 3:
+                set({kH1, kR2, kC, kS2, kC, "", kD1, changed, kE});
+                return true;
+            default:
+                break;  // shown as an error report
         }
     }
-    if (code == rkValidationWorker::kFailed || code == rkValidationWorker::kError || code == rkValidationWorker::kDriveInUse ||
-        code == rkValidationWorker::kDriveChanged) {
+    if (code == rkValidationWorker::kFailed || code == rkValidationWorker::kError ||
+        code == rkValidationWorker::kDriveInUse || code == rkValidationWorker::kDriveChanged) {
         set({kH2, "", "", "", "", "", "", "", kE});
         return true;
     }
@@ -92,7 +111,8 @@ std::string rkValidationLines::stalled(int stage, const std::string& driveName, 
 
 std::string rkValidationLines::notAnswering(const std::string& driveName, const std::string& step, int seconds)
 {
-    return rkFormat("Error. The drive does not answer: %s (%s; no progress for %d s)", driveName.c_str(), step.c_str(), seconds);
+    return rkFormat("Error. The drive does not answer: %s (%s; no progress for %d s)", driveName.c_str(), step.c_str(),
+                    seconds);
 }
 
 std::string rkValidationLines::notAnsweringReason(const std::string& step, int seconds)
@@ -105,22 +125,31 @@ std::string rkValidationLines::failureReason(int code, int stage, double availab
 {
     const std::string said = errorText.empty() ? std::string() : ": " + errorText;
     switch (code) {
-    case rkValidationWorker::kProgress: return {};
-    case rkValidationWorker::kDriveInUse: return "the drive is in use by another test";
-    case rkValidationWorker::kDriveChanged: return "the drive changed during the test (" + step(stage) + ")";
-    case rkValidationWorker::kFailed:
-        switch (stage) {
-        case rkValidationWorker::kStageRemoveOldData: return "unable to delete old data";
-        case rkValidationWorker::kStageCheckSpace:
-            return rkFormat("insufficient storage space: %.3f MB available, %.3f MB required", availableMB, requiredMB);
-        case rkValidationWorker::kStageCreateReadData: return "unable to create dummy data for read test";
-        default: break;
-        }
-        break;
-    case rkValidationWorker::kError:
-        if (stage == rkValidationWorker::kStageCreateReadData) return "unable to create dummy data for read test" + said;
-        break;
-    default: break;
+        case rkValidationWorker::kProgress:
+            return {};
+        case rkValidationWorker::kDriveInUse:
+            return "the drive is in use by another test";
+        case rkValidationWorker::kDriveChanged:
+            return "the drive changed during the test (" + step(stage) + ")";
+        case rkValidationWorker::kFailed:
+            switch (stage) {
+                case rkValidationWorker::kStageRemoveOldData:
+                    return "unable to delete old data";
+                case rkValidationWorker::kStageCheckSpace:
+                    return rkFormat("insufficient storage space: %.3f MB available, %.3f MB required", availableMB,
+                                    requiredMB);
+                case rkValidationWorker::kStageCreateReadData:
+                    return "unable to create dummy data for read test";
+                default:
+                    break;
+            }
+            break;
+        case rkValidationWorker::kError:
+            if (stage == rkValidationWorker::kStageCreateReadData)
+                return "unable to create dummy data for read test" + said;
+            break;
+        default:
+            break;
     }
     return "an unexpected error while " + step(stage) + said;
 }

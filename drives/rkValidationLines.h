@@ -6,7 +6,18 @@
 // The nine lines that show how a validation goes, as its reports change them. The desktop dialog
 // and the command line both show these texts.
 struct rkValidationLines {
-    enum Line { header, removalTitle, removalDetail, spaceTitle, spaceDetail, info, readDataTitle, readDataDetail, finish, count };
+    enum Line {
+        header,
+        removalTitle,
+        removalDetail,
+        spaceTitle,
+        spaceDetail,
+        info,
+        readDataTitle,
+        readDataDetail,
+        finish,
+        count
+    };
 
     // The last line of a validation that failed, and the result of its test where no more
     // particular line (a drive that does not answer) says why.

@@ -31,8 +31,7 @@ class Run {
 public:
     Run(Context& context, const rkPlatformWorker::Link& link, const std::atomic<bool>& abort)
         : c_(context), link_(link), abort_(abort)
-    {
-    }
+    {}
 
     void operator()()
     {
@@ -125,7 +124,8 @@ private:
             c_.spaceText.clear();
             report(rkValidationWorker::kStageCheckSpace, slot.driveNameText(), rkValidationWorker::kProgress);
             if (!unchanged(slot, rkValidationWorker::kStageCheckSpace)) return false;
-            const int result = rkStorageSpace::checkStorageSpace(slot, c_.minutes, c_.mode, c_.requiredMB, c_.availableMB);
+            const int result =
+                rkStorageSpace::checkStorageSpace(slot, c_.minutes, c_.mode, c_.requiredMB, c_.availableMB);
             c_.spaceText = rkFormat("Available Space=%.3fMB, Required Space=%.3fMB", c_.availableMB, c_.requiredMB);
             if (result <= 0) {
                 report(rkValidationWorker::kStageCheckSpace, slot.driveNameText(), rkValidationWorker::kFailed);
@@ -174,8 +174,9 @@ rkValidationWorker::rkValidationWorker(const rkTestSettings& settings, Pauses pa
 
 void rkValidationWorker::start(std::shared_ptr<rkWorkerChannel> channel)
 {
-    startWorker(std::move(channel),
-                [context = context_](const Link& link, const std::atomic<bool>& abort) { Run(*context, link, abort)(); });
+    startWorker(std::move(channel), [context = context_](const Link& link, const std::atomic<bool>& abort) {
+        Run(*context, link, abort)();
+    });
 }
 
 std::string rkValidationWorker::activeDrive() const

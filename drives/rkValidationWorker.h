@@ -38,7 +38,13 @@ public:
     // anything is removed, and the worker ends. kDriveChanged: the drive's root no longer names
     // the folder that was locked (unmounted, another drive mounted there); the worker ends.
     enum Code { kProgress = 100, kFailed = 101, kError = 102, kDriveInUse = 103, kDriveChanged = 104 };
-    enum Stage { kStageStart = 0, kStageRemoveOldData = 1, kStageCheckSpace = 2, kStageCreateReadData = 3, kStageFinish = 4 };
+    enum Stage {
+        kStageStart = 0,
+        kStageRemoveOldData = 1,
+        kStageCheckSpace = 2,
+        kStageCreateReadData = 3,
+        kStageFinish = 4
+    };
 
     using Pauses = rkValidationPauses;
 

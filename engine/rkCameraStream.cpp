@@ -7,8 +7,7 @@
 #include "engine/rkTestDataLayout.h"
 #include "platform/rkPlatformClock.h"
 
-rkCameraStream::rkCameraStream(const std::string& name, const std::string& drivePath,
-                               std::uint32_t bitrateKbps)
+rkCameraStream::rkCameraStream(const std::string& name, const std::string& drivePath, std::uint32_t bitrateKbps)
     : writer_(std::make_shared<rkStreamRoleState>()), reader_(std::make_shared<rkStreamRoleState>())
 {
     configure(bitrateKbps, name, drivePath);
@@ -26,8 +25,7 @@ std::uint32_t rkCameraStream::payloadSize(std::uint32_t bitrateKbps)
     return static_cast<std::uint32_t>(std::ceil(bytes));
 }
 
-bool rkCameraStream::configure(std::uint32_t bitrateKbps, const std::string& name,
-                               const std::string& drivePath)
+bool rkCameraStream::configure(std::uint32_t bitrateKbps, const std::string& name, const std::string& drivePath)
 {
     writeFrame_.reset();
     readFrame_.reset();
@@ -71,8 +69,7 @@ std::shared_ptr<rkStreamRoleState> rkCameraStream::nextRunState(const rkStreamRo
     auto state = std::make_shared<rkStreamRoleState>();
     state->counters.carryOver(previous.counters);
     state->fileIndex.store(previous.fileIndex.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    state->currentFileMB.store(previous.currentFileMB.load(std::memory_order_relaxed),
-                               std::memory_order_relaxed);
+    state->currentFileMB.store(previous.currentFileMB.load(std::memory_order_relaxed), std::memory_order_relaxed);
     return state;
 }
 
@@ -119,7 +116,8 @@ void rkCameraStream::startWriter()
             return;
         }
     }
-    rkWriterJob job{name_, drivePath_, writeFrame_, writeFrameSize_, fileLimitMB_, reserveMB_, reserveCheckMB_, writer_};
+    rkWriterJob job{name_,        drivePath_, writeFrame_,     writeFrameSize_,
+                    fileLimitMB_, reserveMB_, reserveCheckMB_, writer_};
     // The role stays idle; its reason makes the direction a problem instead of a silent zero.
     const auto body = [job = std::move(job)](const std::atomic<bool>& stop) { writerThreadMain(job, stop); };
     if (!writerThread_.start(body, kThreadStackBytes)) writer_->fail(rkStreamFailure::notStarted);

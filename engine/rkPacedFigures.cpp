@@ -24,7 +24,8 @@ void add(std::atomic<T>& value, T amount)
 
 }  // namespace
 
-rkPacedFigures::rkPacedFigures(std::uint32_t cameras, std::uint32_t seconds, std::int64_t startNs, std::int64_t lateAfterNs)
+rkPacedFigures::rkPacedFigures(std::uint32_t cameras, std::uint32_t seconds, std::int64_t startNs,
+                               std::int64_t lateAfterNs)
     : startNs_(startNs),
       lateAfterNs_(lateAfterNs),
       buckets_(new std::atomic<std::uint64_t>[kBuckets]),

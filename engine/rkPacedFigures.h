@@ -20,7 +20,8 @@ public:
     rkPacedFigures(std::uint32_t cameras, std::uint32_t seconds, std::int64_t startNs, std::int64_t lateAfterNs);
 
     // The writing thread.
-    void wrote(std::uint32_t camera, std::int64_t dueNs, std::int64_t writtenNs, std::int64_t stallNs, std::int64_t stallFromNs);
+    void wrote(std::uint32_t camera, std::int64_t dueNs, std::int64_t writtenNs, std::int64_t stallNs,
+               std::int64_t stallFromNs);
     void dropped(std::int64_t dueNs);
     // A write call under way since then, or none (0): a write that never returns still counts as
     // a stall when the run ends.

@@ -16,7 +16,10 @@ bool later(const auto& a, const auto& b)
 
 rkPacedSchedule::rkPacedSchedule(std::int64_t startNs, std::uint32_t fps, std::vector<std::int64_t> offsetsNs,
                                  std::uint32_t capacity, rkPacedFigures& figures)
-    : startNs_(startNs), fps_(std::max<std::uint32_t>(fps, 1)), capacity_(std::max<std::uint32_t>(capacity, 1)), figures_(figures)
+    : startNs_(startNs),
+      fps_(std::max<std::uint32_t>(fps, 1)),
+      capacity_(std::max<std::uint32_t>(capacity, 1)),
+      figures_(figures)
 {
     cameras_.resize(offsetsNs.size());
     for (std::size_t i = 0; i < offsetsNs.size(); ++i) {

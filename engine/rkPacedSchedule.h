@@ -20,8 +20,8 @@ public:
         std::int64_t dueNs = 0;
     };
 
-    rkPacedSchedule(std::int64_t startNs, std::uint32_t fps, std::vector<std::int64_t> offsetsNs, std::uint32_t capacity,
-                    rkPacedFigures& figures);
+    rkPacedSchedule(std::int64_t startNs, std::uint32_t fps, std::vector<std::int64_t> offsetsNs,
+                    std::uint32_t capacity, rkPacedFigures& figures);
 
     // Frames a buffer of that many milliseconds holds at that rate; at least the one being written.
     static std::uint32_t capacityFor(std::uint32_t bufferMs, std::uint32_t fps);

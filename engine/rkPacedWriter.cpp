@@ -36,7 +36,8 @@ public:
             jobs_.push_back({job.names[i], job.drivePath, job.payload, job.payloadSize, job.fileLimitMB, job.reserveMB,
                              job.reserveCheckMB, job.states[i]});
         const rkStreamFileWriter::Handover handover{1, kPacedWriteBehindBytes, false};
-        for (const rkWriterJob& camera : jobs_) files_.push_back(std::make_unique<rkStreamFileWriter>(camera, handover));
+        for (const rkWriterJob& camera : jobs_)
+            files_.push_back(std::make_unique<rkStreamFileWriter>(camera, handover));
     }
 
     void open()
@@ -48,10 +49,13 @@ public:
     {
         try {
             switch (files_[camera]->append()) {
-            case rkStreamFileWriter::Appended::kept:
-            case rkStreamFileWriter::Appended::wentOut: return Outcome::written;
-            case rkStreamFileWriter::Appended::noFile: return Outcome::lost;
-            case rkStreamFileWriter::Appended::stopWriting: break;
+                case rkStreamFileWriter::Appended::kept:
+                case rkStreamFileWriter::Appended::wentOut:
+                    return Outcome::written;
+                case rkStreamFileWriter::Appended::noFile:
+                    return Outcome::lost;
+                case rkStreamFileWriter::Appended::stopWriting:
+                    break;
             }
         } catch (const std::system_error& error) {
             jobs_[camera].state->fail(rkStreamFailure::writeFailed, error.code().value());
@@ -93,7 +97,8 @@ private:
 
 std::int64_t rkPacedNowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void rkPacedLoop(rkPacedSchedule& schedule, rkPacedClock& clock, rkPacedSink& sink, rkPacedFigures& figures,
@@ -120,9 +125,15 @@ void rkPacedLoop(rkPacedSchedule& schedule, rkPacedClock& clock, rkPacedSink& si
         const std::int64_t after = clock.nowNs();
         figures.endWrite();
         switch (outcome) {
-        case rkPacedSink::Outcome::written: schedule.written(after); break;
-        case rkPacedSink::Outcome::lost: schedule.lost(); break;
-        case rkPacedSink::Outcome::retired: schedule.retire(); break;
+            case rkPacedSink::Outcome::written:
+                schedule.written(after);
+                break;
+            case rkPacedSink::Outcome::lost:
+                schedule.lost();
+                break;
+            case rkPacedSink::Outcome::retired:
+                schedule.retire();
+                break;
         }
     }
     schedule.close(std::min(endNs.load(std::memory_order_relaxed), clock.nowNs() + 1));

@@ -32,8 +32,8 @@ public:
 };
 
 // Serves the schedule until the stop flag is set or no frame is left before the end (endNs, which
-// the run may bring forward while it runs; a frame due at endNs is not the run's): sleeps until the next frame is due, writes it, and has
-// the schedule take the time. Closes the schedule at the end.
+// the run may bring forward while it runs; a frame due at endNs is not the run's): sleeps until the next frame is due,
+// writes it, and has the schedule take the time. Closes the schedule at the end.
 void rkPacedLoop(rkPacedSchedule& schedule, rkPacedClock& clock, rkPacedSink& sink, rkPacedFigures& figures,
                  const std::atomic<bool>& stop, const std::atomic<std::int64_t>& endNs);
 

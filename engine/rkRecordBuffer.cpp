@@ -8,8 +8,7 @@ rkRecordBuffer::rkRecordBuffer(const std::uint8_t* payload, std::uint32_t payloa
       recordBytes_(rkTestDataLayout::kHeaderBytes + payloadSize),
       chunkBytes_(chunkBytes),
       bytes_(chunkBytes + recordBytes_)
-{
-}
+{}
 
 bool rkRecordBuffer::append(std::uint8_t second, std::uint32_t milliseconds)
 {

@@ -9,9 +9,9 @@ enum class rkStreamFailure : int {
     fileNeverOpened,    // it ran until stopped without ever opening its file
     writeFailed,
     readFailed,
-    reserveNotKept,     // the drive's free space fell to the reserve and nothing of its own was left to delete
-    stalled,            // it did not end within the stop timeout and was given up
-    notStarted,         // the system could not start its thread (or give it its buffers)
+    reserveNotKept,  // the drive's free space fell to the reserve and nothing of its own was left to delete
+    stalled,         // it did not end within the stop timeout and was given up
+    notStarted,      // the system could not start its thread (or give it its buffers)
 };
 
 // The reason as a user reads it; error is the system's error number, 0 when there is none.

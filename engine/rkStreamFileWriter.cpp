@@ -8,7 +8,8 @@
 
 namespace layout = rkTestDataLayout;
 
-rkStreamFileWriter::rkStreamFileWriter(const rkWriterJob& job) : rkStreamFileWriter(job, Handover{}) {}
+rkStreamFileWriter::rkStreamFileWriter(const rkWriterJob& job) : rkStreamFileWriter(job, Handover{})
+{}
 
 rkStreamFileWriter::rkStreamFileWriter(const rkWriterJob& job, Handover handover)
     : job_(job),
@@ -17,8 +18,7 @@ rkStreamFileWriter::rkStreamFileWriter(const rkWriterJob& job, Handover handover
       frameMB_((job.payloadSize + layout::kHeaderBytes) / layout::kBytesPerMB),
       writeBehind_(handover.writeBehindBytes),
       records_(job.payload ? job.payload->data() : nullptr, job.payloadSize, handover.chunkBytes)
-{
-}
+{}
 
 bool rkStreamFileWriter::open()
 {

@@ -19,8 +19,10 @@ namespace {
 bool openReadFolder(const std::string& drivePath, const std::string& streamName, rkPlatformFolder& hour)
 {
     rkPlatformFolder drive;
-    const auto times = layout::timeFolderNames(layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour);
-    const std::string names[] = {layout::kRootFolder, layout::kReadFolder, streamName, times[0], times[1], times[2], times[3]};
+    const auto times =
+        layout::timeFolderNames(layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour);
+    const std::string names[] = {
+        layout::kRootFolder, layout::kReadFolder, streamName, times[0], times[1], times[2], times[3]};
     return drive.openPath(drivePath) && hour.openDescendant(drive, names, false);
 }
 
@@ -78,7 +80,8 @@ std::int32_t rkCameraStream::writeReadTestData(std::uint32_t passes)
 {
     rkPlatformFolder stream, hour;
     if (!layout::openStreamFolder(drivePath_, layout::kReadFolder, name_, stream) ||
-        !layout::openTimeFolders(stream, layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour, hour))
+        !layout::openTimeFolders(stream, layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour,
+                                 hour))
         return kReadFolderMissing;
 
     if (!readFrame_) readFrame_ = makePayload(readFrameSize_);

@@ -105,8 +105,8 @@ void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds
     if (payloadSize > 0) std::memcpy(at + kHeaderBytes, payload, payloadSize);
 }
 
-void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds,
-                 const std::uint8_t* payload, std::uint32_t payloadSize)
+void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds, const std::uint8_t* payload,
+                 std::uint32_t payloadSize)
 {
     std::uint8_t field[4];
     file.write(&second, 1);

@@ -57,8 +57,8 @@ void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds
                std::uint32_t payloadSize);
 // One record with four write calls: second, milliseconds, payload length, payload. The streams
 // write records in whole chunks instead; this form stays as the plain rendering of the layout.
-void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds,
-                 const std::uint8_t* payload, std::uint32_t payloadSize);
+void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds, const std::uint8_t* payload,
+                 std::uint32_t payloadSize);
 // One record with four read calls, the payload landing in payload; false at the end of the file
 // (a short read), which leaves a partial record uncounted.
 bool readRecord(rkPlatformFile& file, std::uint8_t* payload, std::uint32_t payloadSize);

@@ -25,8 +25,8 @@ void setCatalogue(std::function<std::vector<DriveRoot>()> catalogue)
     substituteCatalogue = std::move(catalogue);
 }
 
-std::vector<DriveRoot> rootsFromLetters(
-    std::uint32_t mask, const std::function<std::optional<DriveType>(const std::string& root)>& typeOf)
+std::vector<DriveRoot> rootsFromLetters(std::uint32_t mask,
+                                        const std::function<std::optional<DriveType>(const std::string& root)>& typeOf)
 {
     std::vector<DriveRoot> roots;
     for (int letter = 0; letter < 26; ++letter) {

@@ -34,13 +34,13 @@ std::vector<DriveRoot> systemDriveRoots();
 // The roots offered by a mount table in the format of /proc/self/mountinfo; isRemovable tells for
 // a mount's source (such as /dev/sdb1) whether it lies on a removable disk. Exposed so that the
 // choice can be tested without the machine's own mounts.
-std::vector<DriveRoot> parseMountInfo(
-    const std::string& text, const std::function<bool(const std::string& device)>& isRemovable);
+std::vector<DriveRoot> parseMountInfo(const std::string& text,
+                                      const std::function<bool(const std::string& device)>& isRemovable);
 
 // The roots offered by drive letters (Windows): bit n of mask is the letter 'A' + n, typeOf tells
 // what a root such as "C:\\" is (nothing: not offered). Exposed, like parseMountInfo, so that the
 // choice can be tested without the machine's own drives.
-std::vector<DriveRoot> rootsFromLetters(
-    std::uint32_t mask, const std::function<std::optional<DriveType>(const std::string& root)>& typeOf);
+std::vector<DriveRoot> rootsFromLetters(std::uint32_t mask,
+                                        const std::function<std::optional<DriveType>(const std::string& root)>& typeOf);
 
 }  // namespace rkPlatformDrives

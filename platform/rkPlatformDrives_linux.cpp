@@ -21,17 +21,14 @@ namespace {
 // made of; counting it as fixed lets the tool test the disk under the container it runs in,
 // often the only drive such a machine shows.
 constexpr std::string_view kFixedTypes[] = {
-    "ext2",     "ext3",    "ext4",    "xfs",     "btrfs",
-    "bcachefs", "f2fs",    "zfs",     "jfs",     "reiserfs",
-    "nilfs2",   "vfat",    "msdos",   "exfat",   "ntfs",
-    "ntfs3",    "fuseblk", "hfsplus", "overlay", "fuse.fuse-overlayfs"};
+    "ext2",   "ext3", "ext4",  "xfs",   "btrfs", "bcachefs", "f2fs",    "zfs",     "jfs",     "reiserfs",
+    "nilfs2", "vfat", "msdos", "exfat", "ntfs",  "ntfs3",    "fuseblk", "hfsplus", "overlay", "fuse.fuse-overlayfs"};
 
 // File systems whose data lies on another machine. 9p and virtiofs carry a host's folders into a
 // virtual machine (the Windows drives of WSL among them): shares of another system, so remote.
 constexpr std::string_view kRemoteTypes[] = {
-    "nfs",       "nfs4",           "cifs",           "smb3",       "smbfs", "ceph",
-    "glusterfs", "fuse.glusterfs", "fuse.ceph-fuse", "fuse.sshfs", "afs",   "lustre",
-    "9p",        "virtiofs"};
+    "nfs",        "nfs4", "cifs",   "smb3", "smbfs",   "ceph", "glusterfs", "fuse.glusterfs", "fuse.ceph-fuse",
+    "fuse.sshfs", "afs",  "lustre", "9p",   "virtiofs"};
 
 // mountinfo fields before the " - " that ends the optional ones: id, parent, device, root inside
 // the file system, mount point, options.
@@ -54,10 +51,10 @@ std::string decodeMountPoint(std::string_view field)
 {
     std::string decoded;
     for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && isOctalDigit(field[i + 1]) &&
-            isOctalDigit(field[i + 2]) && isOctalDigit(field[i + 3])) {
-            decoded.push_back(static_cast<char>((field[i + 1] - '0') * 64 +
-                                                (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
+        if (field[i] == '\\' && i + 3 < field.size() && isOctalDigit(field[i + 1]) && isOctalDigit(field[i + 2]) &&
+            isOctalDigit(field[i + 3])) {
+            decoded.push_back(
+                static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0')));
             i += 3;
         } else {
             decoded.push_back(field[i]);
@@ -113,8 +110,7 @@ bool isOnRemovableDisk(const std::string& device)
     if (!block) return false;
     // A partition carries no flag of its own; its disk, one level up in sysfs, does.
     struct stat st;
-    if (::stat((*block + "/partition").c_str(), &st) == 0)
-        block = block->substr(0, block->rfind('/'));
+    if (::stat((*block + "/partition").c_str(), &st) == 0) block = block->substr(0, block->rfind('/'));
     return readsOne(*block + "/removable");
 }
 
@@ -126,8 +122,8 @@ bool isFolder(const std::string& path)
 
 }  // namespace
 
-std::vector<DriveRoot> parseMountInfo(
-    const std::string& text, const std::function<bool(const std::string& device)>& isRemovable)
+std::vector<DriveRoot> parseMountInfo(const std::string& text,
+                                      const std::function<bool(const std::string& device)>& isRemovable)
 {
     // Keyed by root: a later mount on the same point hides the earlier one, so the last decides.
     std::map<std::string, std::optional<DriveType>> byRoot;
@@ -135,11 +131,9 @@ std::vector<DriveRoot> parseMountInfo(
     std::string line;
     while (std::getline(lines, line)) {
         const std::vector<std::string_view> fields = splitFields(line);
-        const auto dash = std::find(fields.begin() + std::min(fields.size(), kFirstOptionalField),
-                                    fields.end(), "-");
+        const auto dash = std::find(fields.begin() + std::min(fields.size(), kFirstOptionalField), fields.end(), "-");
         if (dash == fields.end() || fields.end() - dash < 3) continue;
-        const std::string root =
-            rkPlatformPath::asDriveRoot(decodeMountPoint(fields[kMountPointField]));
+        const std::string root = rkPlatformPath::asDriveRoot(decodeMountPoint(fields[kMountPointField]));
         byRoot[root] = typeOf(dash[1], std::string(dash[2]), isRemovable);
     }
     std::vector<DriveRoot> roots;
@@ -156,9 +150,8 @@ std::vector<DriveRoot> systemDriveRoots()
     std::vector<DriveRoot> roots = parseMountInfo(text.str(), isOnRemovableDisk);
     // Containers bind single files such as /etc/hosts from the host's disk; those are no drives.
     // Only local roots are looked at, since a look at a share whose server has gone can hang.
-    std::erase_if(roots, [](const DriveRoot& drive) {
-        return drive.type == DriveType::fixed && !isFolder(drive.root);
-    });
+    std::erase_if(roots,
+                  [](const DriveRoot& drive) { return drive.type == DriveType::fixed && !isFolder(drive.root); });
     return roots;
 }
 

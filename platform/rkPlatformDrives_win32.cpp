@@ -11,12 +11,12 @@ std::vector<DriveRoot> systemDriveRoots()
 {
     return rootsFromLetters(::GetLogicalDrives(), [](const std::string& root) -> std::optional<DriveType> {
         switch (::GetDriveTypeW(rkPlatformWin32::wide(root).c_str())) {
-        case DRIVE_FIXED:
-            return DriveType::fixed;
-        case DRIVE_REMOTE:
-            return DriveType::remote;
-        default:
-            return std::nullopt;
+            case DRIVE_FIXED:
+                return DriveType::fixed;
+            case DRIVE_REMOTE:
+                return DriveType::remote;
+            default:
+                return std::nullopt;
         }
     });
 }

@@ -4,7 +4,8 @@
 // runs as it is.
 namespace rkPlatformExitRelay {
 
-void start() {}
+void start()
+{}
 
 int finish(int exitCode)
 {

@@ -35,7 +35,8 @@ std::string withoutLongPathPrefix(std::string path)
 
 bool pathExists(const std::string& path)
 {
-    return !path.empty() && ::GetFileAttributesW(wide(withoutTrailingSeparator(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return !path.empty() &&
+           ::GetFileAttributesW(wide(withoutTrailingSeparator(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool canonicalPath(const std::string& path, std::string& canonical)

@@ -52,7 +52,8 @@ bool rkPlatformFile::open(const rkPlatformFolder& folder, const std::string& nam
     // Whatever stands at the name (an old file, a link, a hard link to someone else's file) is
     // replaced, never written through: it goes first, and the new file must be new.
     if (writing) ::unlinkat(folder.handle(), name.c_str(), 0);
-    const int flags = writing ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC : O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
+    const int flags =
+        writing ? O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC : O_RDONLY | O_NOFOLLOW | O_CLOEXEC;
     int fd;
     do {
         fd = ::openat(folder.handle(), name.c_str(), flags, 0666);
@@ -60,8 +61,8 @@ bool rkPlatformFile::open(const rkPlatformFolder& folder, const std::string& nam
     if (fd < 0) return false;
     struct stat st;
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const bool locked = regular && (lockFile(fd, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 ||
-                                    (!writing && lockUnsupported(errno)));
+    const bool locked =
+        regular && (lockFile(fd, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 || (!writing && lockUnsupported(errno)));
     if (!locked) {
         ::close(fd);
         return false;
@@ -101,7 +102,8 @@ std::size_t rkPlatformFile::read(void* data, std::size_t size)
 void rkPlatformFile::startWriteBack(std::uint64_t offset, std::uint64_t length)
 {
     if (handle_ == kNoHandle) throwErrno("write-back", EBADF);
-    if (::sync_file_range(handle_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0 &&
+    if (::sync_file_range(handle_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) !=
+            0 &&
         errno != ESPIPE && errno != EINVAL && errno != ENOSYS)
         throwErrno("write-back", errno);
 }

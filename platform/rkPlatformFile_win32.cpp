@@ -50,11 +50,10 @@ bool rkPlatformFile::open(const rkPlatformFolder& folder, const std::string& nam
     // is "not shared"; readers share with readers only, which keeps the tool's writers out.
     if (writing) folder.removeFile(name);
     std::uint32_t error = 0;
-    const std::intptr_t handle =
-        writing ? openBelow(folder.handle(), name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, FILE_CREATE,
-                            FILE_NON_DIRECTORY_FILE, error)
-                : openBelow(folder.handle(), name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE,
-                            error);
+    const std::intptr_t handle = writing ? openBelow(folder.handle(), name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0,
+                                                     FILE_CREATE, FILE_NON_DIRECTORY_FILE, error)
+                                         : openBelow(folder.handle(), name, GENERIC_READ, FILE_SHARE_READ, FILE_OPEN,
+                                                     FILE_NON_DIRECTORY_FILE, error);
     if (handle == kNoHandle) return false;
     const Identity id = identify(handle);
     if (!id.found || isReparsePoint(id.attributes)) {
@@ -145,4 +144,5 @@ std::uint64_t rkPlatformFile::cacheDrops()
 }
 
 // Windows opens "not shared" by the share mode of the open itself; there is no separate lock call.
-void rkPlatformFile::setLockCall(LockCall) {}
+void rkPlatformFile::setLockCall(LockCall)
+{}

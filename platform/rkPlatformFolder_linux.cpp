@@ -115,8 +115,7 @@ bool rkPlatformFolder::entry(const std::string& name, Entry& found) const
     if (!isOpen() || !isPlainName(name)) return false;
     const Identity id = identify(handle_, name.c_str());
     if (!id.found) return false;
-    found = {name, kindOf(id.mode),
-             id.device != device_ || (id.mountId && mountId_ && id.mountId != mountId_)};
+    found = {name, kindOf(id.mode), id.device != device_ || (id.mountId && mountId_ && id.mountId != mountId_)};
     return true;
 }
 

@@ -86,7 +86,8 @@ bool rkPlatformFolder::reopen(const rkPlatformFolder& other)
     if (!other.isOpen()) return false;
     HANDLE copy = nullptr;
     const HANDLE process = ::GetCurrentProcess();
-    if (!::DuplicateHandle(process, reinterpret_cast<HANDLE>(other.handle_), process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    if (!::DuplicateHandle(process, reinterpret_cast<HANDLE>(other.handle_), process, &copy, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
         return false;
     return adopt(reinterpret_cast<std::intptr_t>(copy));
 }
@@ -155,8 +156,8 @@ bool rkPlatformFolder::list(std::vector<Entry>& entries) const
     if (!isOpen()) return false;
     // A handle of its own, so that listing starts at the first entry and leaves this one alone.
     std::uint32_t error = 0;
-    const std::intptr_t listing = openBelow(handle_, "", FILE_LIST_DIRECTORY, kShareAll, FILE_OPEN,
-                                            FILE_DIRECTORY_FILE, error);
+    const std::intptr_t listing =
+        openBelow(handle_, "", FILE_LIST_DIRECTORY, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE, error);
     if (listing == kNoHandle) return false;
     std::vector<std::byte> buffer(64 * 1024);
     bool ok = true;
@@ -183,7 +184,8 @@ bool rkPlatformFolder::removeFile(const std::string& name) const
 {
     if (!isOpen() || !isPlainName(name)) return false;
     std::uint32_t error = 0;
-    const std::intptr_t handle = openBelow(handle_, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, error);
+    const std::intptr_t handle =
+        openBelow(handle_, name, DELETE | FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, error);
     if (handle == kNoHandle) return false;
     const Identity id = identify(handle);
     // A link goes as itself, whatever it points to; a real folder is never removed here.
@@ -214,8 +216,8 @@ bool rkPlatformFolder::makeWritable() const
     if (!(id.attributes & FILE_ATTRIBUTE_READONLY)) return true;
     // A folder has no other names, so its own read-only flag is the tool's to clear.
     std::uint32_t error = 0;
-    const std::intptr_t handle = openBelow(handle_, "", FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN,
-                                           FILE_DIRECTORY_FILE, error);
+    const std::intptr_t handle =
+        openBelow(handle_, "", FILE_WRITE_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE, error);
     if (handle == kNoHandle) return false;
     FILE_BASIC_INFO basic{};
     basic.FileAttributes = (id.attributes & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_DIRECTORY;
@@ -244,7 +246,7 @@ bool rkPlatformFolder::tryLockExclusive() const
     // nobody: a second such open, from any process, is refused by the system. Ordinary opens of
     // the folder (listing it, working inside it) never ask for that right and are not disturbed.
     std::uint32_t error = 0;
-    lock_ = openBelow(handle_, "", FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                      FILE_OPEN, FILE_DIRECTORY_FILE, error);
+    lock_ = openBelow(handle_, "", FILE_LIST_DIRECTORY | FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_DELETE, FILE_OPEN,
+                      FILE_DIRECTORY_FILE, error);
     return lock_ != kNoHandle;
 }

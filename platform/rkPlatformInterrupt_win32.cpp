@@ -12,20 +12,20 @@ std::atomic<int> interrupted{0};
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
     switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-        interrupted.fetch_add(1);
-        return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        // The process ends as soon as this returns; the wait gives the test the few seconds the
-        // system allows to stop its drives and write its report, and ends with the process.
-        interrupted.fetch_add(1);
-        ::Sleep(4500);
-        return TRUE;
-    default:
-        return FALSE;
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+            interrupted.fetch_add(1);
+            return TRUE;
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            // The process ends as soon as this returns; the wait gives the test the few seconds the
+            // system allows to stop its drives and write its report, and ends with the process.
+            interrupted.fetch_add(1);
+            ::Sleep(4500);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
@@ -34,7 +34,8 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 namespace rkPlatformInterrupt {
 
 // Windows reports a write to a closed pipe as a failed write already.
-void ignoreBrokenPipes() {}
+void ignoreBrokenPipes()
+{}
 
 void installStopRequests()
 {

@@ -65,4 +65,5 @@ void rkPlatformNativeThread::detach()
 
 // POSIX has no safe way to end another thread's system call: a signal could land in any call of
 // the thread, and pthread_cancel would unwind it through code that holds locks.
-void rkPlatformNativeThread::cancelBlockingCall() {}
+void rkPlatformNativeThread::cancelBlockingCall()
+{}

@@ -30,9 +30,8 @@ bool rkPlatformNativeThread::start(Entry entry, std::size_t stackBytes)
     if (joinable()) return false;
     auto owned = std::make_unique<Entry>(std::move(entry));
     // The size reserves the stack's address space; pages are committed as the thread uses them.
-    const std::uintptr_t handle =
-        ::_beginthreadex(nullptr, static_cast<unsigned>(stackBytes), &run, owned.get(),
-                         stackBytes ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0, nullptr);
+    const std::uintptr_t handle = ::_beginthreadex(nullptr, static_cast<unsigned>(stackBytes), &run, owned.get(),
+                                                   stackBytes ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0, nullptr);
     if (handle == 0) return false;
     owned.release();  // the thread's own now
     native_ = std::make_unique<Native>(Native{reinterpret_cast<HANDLE>(handle)});

@@ -18,9 +18,15 @@ inline constexpr char kSeparator = RK_PATH_SEP[0];
 
 // The platform's separators: on POSIX a backslash is an ordinary character of a name.
 #if defined(_WIN32)
-inline bool isSeparator(char c) { return c == '/' || c == '\\'; }
+inline bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 #else
-inline bool isSeparator(char c) { return c == '/'; }
+inline bool isSeparator(char c)
+{
+    return c == '/';
+}
 #endif
 
 // A drive root ends with exactly one separator: the name formats append the test folder's name to
@@ -38,7 +44,8 @@ inline bool sameRoot(std::string_view a, std::string_view b)
 {
 #if defined(_WIN32)
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 #else
     return a == b;
 #endif

@@ -13,7 +13,8 @@ thread_local std::shared_ptr<std::atomic<std::int64_t>> attached;
 
 }  // namespace
 
-rkPlatformProgress::rkPlatformProgress() : lastBeatMs_(std::make_shared<std::atomic<std::int64_t>>(nowMs())) {}
+rkPlatformProgress::rkPlatformProgress() : lastBeatMs_(std::make_shared<std::atomic<std::int64_t>>(nowMs()))
+{}
 
 void rkPlatformProgress::attachToThisThread() const
 {

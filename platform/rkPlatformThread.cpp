@@ -14,7 +14,7 @@ struct rkPlatformThread::Shared {
 namespace {
 std::atomic<int> abandonedThreads{0};
 std::atomic<bool> refuseStarts{false};
-}
+}  // namespace
 
 rkPlatformThread::~rkPlatformThread()
 {

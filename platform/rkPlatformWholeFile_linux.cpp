@@ -87,7 +87,8 @@ bool writeInPlace(const std::string& target, const std::string& text, std::strin
 // umask as for any new file.
 int createTemporary(const std::string& path, std::string& temporary)
 {
-    const std::string stem = folderOf(path) + "/." + fs::path(path).filename().string() + "." + std::to_string(::getpid());
+    const std::string stem =
+        folderOf(path) + "/." + fs::path(path).filename().string() + "." + std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = stem + "." + std::to_string(attempt) + ".tmp";
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -112,8 +113,10 @@ bool replaceWhole(const std::string& target, const std::string& text, std::strin
         (void)::fchmod(fd, old.st_mode & 07777);
     }
     struct stat written;
-    if (!writeAll(fd, text)) error = failure("cannot write it");
-    else if (::fsync(fd) != 0) error = failure("cannot sync it");
+    if (!writeAll(fd, text))
+        error = failure("cannot write it");
+    else if (::fsync(fd) != 0)
+        error = failure("cannot sync it");
     else if (::fstat(fd, &written) != 0 || static_cast<std::size_t>(written.st_size) != text.size())
         error = "it was not written whole";
     if (::close(fd) != 0 && error.empty()) error = failure("cannot close it");
@@ -135,14 +138,16 @@ std::string refusal(const std::string& target)
         if (S_ISCHR(st.st_mode) && !isStandardStream(st)) return "is a device, not a file";
         if (S_ISFIFO(st.st_mode)) {
             const int fd = openInPlace(target);
-            if (fd < 0) return errno == ENXIO ? "is a FIFO that nobody reads" : "cannot be written: " + systemError(errno);
+            if (fd < 0)
+                return errno == ENXIO ? "is a FIFO that nobody reads" : "cannot be written: " + systemError(errno);
             // Kept open until the process ends: a reader (a `cat` of the FIFO) would take a close
             // now for the end of the report and be gone before the report comes.
             static std::vector<int> keptOpen;
             keptOpen.push_back(fd);
             return {};
         }
-        if (!S_ISREG(st.st_mode)) return ::access(target.c_str(), W_OK) == 0 ? "" : "cannot be written: " + systemError(errno);
+        if (!S_ISREG(st.st_mode))
+            return ::access(target.c_str(), W_OK) == 0 ? "" : "cannot be written: " + systemError(errno);
     } else if (!target.empty() && target.back() == '/') {
         return "names a folder, not a file";
     }

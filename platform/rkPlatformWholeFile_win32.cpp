@@ -66,9 +66,9 @@ enum class Kind { none, regular, folder, device, other };
 Kind kindOf(const std::string& path)
 {
     if (path.empty()) return Kind::none;
-    const HANDLE handle = ::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return Kind::none;
     const Identity id = identify(reinterpret_cast<std::intptr_t>(handle));
     const DWORD type = ::GetFileType(handle);
@@ -87,13 +87,12 @@ bool namesDevice(const std::string& path)
         (path[2] != '.' && path[2] != '?') || !rkPlatformPath::isSeparator(path[3]))
         return false;
     const std::string rest = path.substr(4);
-    const bool onDriveLetter = rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':' &&
-                               rkPlatformPath::isSeparator(rest[2]);
+    const bool onDriveLetter = rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[0])) &&
+                               rest[1] == ':' && rkPlatformPath::isSeparator(rest[2]);
     const bool onShare = rest.size() >= 4 && (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
                          (rest[2] == 'C' || rest[2] == 'c') && rkPlatformPath::isSeparator(rest[3]);
     return !onDriveLetter && !onShare;
 }
-
 
 // The read-only flag is what a file tells of its rights beforehand.
 bool mayWrite(const std::string& path)
@@ -101,8 +100,6 @@ bool mayWrite(const std::string& path)
     const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
     return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY);
 }
-
-
 
 bool writeInPlace(const std::string& target, const std::string& text, std::string& error)
 {
@@ -136,13 +133,15 @@ bool replaceWhole(const std::string& target, const std::string& text, std::strin
         return false;
     }
     LARGE_INTEGER size{};
-    if (!writeAll(handle, text)) error = failure("cannot write it");
-    else if (!::FlushFileBuffers(handle)) error = failure("cannot sync it");
+    if (!writeAll(handle, text))
+        error = failure("cannot write it");
+    else if (!::FlushFileBuffers(handle))
+        error = failure("cannot sync it");
     else if (!::GetFileSizeEx(handle, &size) || static_cast<std::size_t>(size.QuadPart) != text.size())
         error = "it was not written whole";
     ::CloseHandle(handle);
-    if (error.empty() && !::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
-                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (error.empty() &&
+        !::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = failure("cannot put it in place");
     if (error.empty()) return true;
     ::DeleteFileW(wide(temporary).c_str());
@@ -157,18 +156,18 @@ std::string refusal(const std::string& target)
 {
     if (namesDevice(target)) return "is a device, not a file";
     switch (kindOf(target)) {
-    case Kind::folder:
-        return "is a folder, not a file";
-    case Kind::device:
-        return "is a device, not a file";
-    case Kind::other:
-        return mayWrite(target) ? "" : "cannot be written: it is read-only";
-    case Kind::none:
-        if (!target.empty() && rkPlatformPath::isSeparator(target.back())) return "names a folder, not a file";
-        break;
-    case Kind::regular:
-        if (!mayWrite(target)) return "cannot be written: it is read-only";
-        break;
+        case Kind::folder:
+            return "is a folder, not a file";
+        case Kind::device:
+            return "is a device, not a file";
+        case Kind::other:
+            return mayWrite(target) ? "" : "cannot be written: it is read-only";
+        case Kind::none:
+            if (!target.empty() && rkPlatformPath::isSeparator(target.back())) return "names a folder, not a file";
+            break;
+        case Kind::regular:
+            if (!mayWrite(target)) return "cannot be written: it is read-only";
+            break;
     }
     // Access rights are the system's to judge at the open itself; a missing folder is known now.
     const std::string folder = folderOf(replacedPath(target));

@@ -30,8 +30,7 @@ public:
         friend class rkPlatformWorker;
         Link(std::shared_ptr<rkWorkerChannel> channel, rkPlatformProgress progress)
             : channel_(std::move(channel)), progress_(std::move(progress))
-        {
-        }
+        {}
 
         std::shared_ptr<rkWorkerChannel> channel_;
         rkPlatformProgress progress_;

@@ -25,8 +25,7 @@ class Run {
 public:
     Run(Worker::Context& context, const rkPlatformWorker::Link& link, const std::atomic<bool>& stop)
         : c_(context), r_(context.results), link_(link), stop_(stop)
-    {
-    }
+    {}
 
     void operator()()
     {
@@ -55,7 +54,8 @@ private:
     {
         std::uint64_t source = 0, destination = 0;
         const bool oneFileSystem = rkPlatformFileSystem::deviceId(c_.sourceDrive, source) &&
-                                   rkPlatformFileSystem::deviceId(c_.destinationDrive, destination) && source == destination;
+                                   rkPlatformFileSystem::deviceId(c_.destinationDrive, destination) &&
+                                   source == destination;
         return static_cast<double>(c_.fileSizeMB) * (oneFileSystem ? 2 : 1);
     }
 

@@ -65,8 +65,8 @@ public:
         std::string busyDrive;
     };
 
-    rkFileCopyWorker(const std::string& sourceDrive, const std::string& destinationDrive,
-                     std::uint32_t fileSizeMB, Pauses pauses = {});
+    rkFileCopyWorker(const std::string& sourceDrive, const std::string& destinationDrive, std::uint32_t fileSizeMB,
+                     Pauses pauses = {});
 
     // Starts the worker; a worker object runs once. A stop is seen at the worker's next polling
     // point, the copy's chunks included, and every chunk on a drive counts as progress.

@@ -51,18 +51,22 @@ std::string count(std::uint64_t value)
 std::string driveName(const std::string& drive)
 {
     std::string html = "<span class=\"name\">" + escaped(drive) + "</span>";
-    if (!rkReportMarkup::isUtf8(drive)) html += "<span class=\"bytes\">bytes: " + rkReportMarkup::hex(drive) + "</span>";
+    if (!rkReportMarkup::isUtf8(drive))
+        html += "<span class=\"bytes\">bytes: " + rkReportMarkup::hex(drive) + "</span>";
     return html;
 }
 
 const char* outcomeClass(rkRunRecord::Outcome outcome)
 {
     switch (outcome) {
-    case rkRunRecord::Outcome::sufficient: return "ok";
-    case rkRunRecord::Outcome::insufficient:
-    case rkRunRecord::Outcome::validationFailed: return "problem";
-    case rkRunRecord::Outcome::unfinished:
-    case rkRunRecord::Outcome::aborted: break;
+        case rkRunRecord::Outcome::sufficient:
+            return "ok";
+        case rkRunRecord::Outcome::insufficient:
+        case rkRunRecord::Outcome::validationFailed:
+            return "problem";
+        case rkRunRecord::Outcome::unfinished:
+        case rkRunRecord::Outcome::aborted:
+            break;
     }
     return "neutral";
 }
@@ -81,13 +85,16 @@ std::string figuresTable(const rkRecordingRun::Drive& d)
     html += row("Frames dropped", "frames-dropped", count(d.framesDropped));
     html += row("Frames late (more than one frame period)", "frames-late", count(d.framesLate));
     html += row("Frames still buffered at the end", "frames-waiting", count(d.framesWaiting));
-    html += row("Lateness p50 / p99 / p99.9 / max", "lateness",
-                ms(d.latenessP50Ms) + " / " + ms(d.latenessP99Ms) + " / " + ms(d.latenessP999Ms) + " / " + ms(d.latenessMaxMs));
+    html += row(
+        "Lateness p50 / p99 / p99.9 / max", "lateness",
+        ms(d.latenessP50Ms) + " / " + ms(d.latenessP99Ms) + " / " + ms(d.latenessP999Ms) + " / " + ms(d.latenessMaxMs));
     html += row("Longest stall", "longest-stall",
                 fixed(d.longestStallMs / 1000.0, 3) + " s, from " + fixed(d.longestStallAtMs / 1000.0, 3) + " s");
     html += row("Bytes per camera (lowest / highest / bitrate × time)", "bytes-per-camera",
-                count(d.lowestBytesPerCamera) + " / " + count(d.highestBytesPerCamera) + " / " + fixed(d.expectedBytesPerCamera, 0));
-    html += row("Verdict", "result", "<span class=\"badge " + std::string(verdictClass) + "\">" + (d.ok ? "OK" : "Problem") + "</span>");
+                count(d.lowestBytesPerCamera) + " / " + count(d.highestBytesPerCamera) + " / " +
+                    fixed(d.expectedBytesPerCamera, 0));
+    html += row("Verdict", "result",
+                "<span class=\"badge " + std::string(verdictClass) + "\">" + (d.ok ? "OK" : "Problem") + "</span>");
     if (!d.reason.empty()) html += row("Reason", "reason", escaped(d.reason));
     return html + "</table>\n";
 }
@@ -105,19 +112,25 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
     report["bufferMs"] = settings.bufferMs;
     report["validation"] = nlohmann::json::array();
     for (const auto& v : record.validation())
-        report["validation"].push_back(withPath(v.drive, {{"availableMB", v.availableMB}, {"requiredMB", v.requiredMB}}));
+        report["validation"].push_back(
+            withPath(v.drive, {{"availableMB", v.availableMB}, {"requiredMB", v.requiredMB}}));
     report["drives"] = nlohmann::json::array();
     for (const auto& d : judged) {
         nlohmann::json series = nlohmann::json::array();
         for (std::size_t s = 0; s < d.worstLatenessMsBySecond.size(); ++s)
-            series.push_back({{"second", s + 1}, {"worstLatenessMs", d.worstLatenessMsBySecond[s]}, {"droppedFrames", d.droppedBySecond[s]}});
+            series.push_back({{"second", s + 1},
+                              {"worstLatenessMs", d.worstLatenessMsBySecond[s]},
+                              {"droppedFrames", d.droppedBySecond[s]}});
         nlohmann::json frames = {{"due", d.framesDue},
                                  {"written", d.framesWritten},
                                  {"dropped", d.framesDropped},
                                  {"late", d.framesLate},
                                  {"waiting", d.framesWaiting}};
-        nlohmann::json lateness = {{"p50", d.latenessP50Ms}, {"p99", d.latenessP99Ms}, {"p999", d.latenessP999Ms}, {"max", d.latenessMaxMs}};
-        nlohmann::json bytes = {{"expected", d.expectedBytesPerCamera}, {"lowest", d.lowestBytesPerCamera}, {"highest", d.highestBytesPerCamera}};
+        nlohmann::json lateness = {
+            {"p50", d.latenessP50Ms}, {"p99", d.latenessP99Ms}, {"p999", d.latenessP999Ms}, {"max", d.latenessMaxMs}};
+        nlohmann::json bytes = {{"expected", d.expectedBytesPerCamera},
+                                {"lowest", d.lowestBytesPerCamera},
+                                {"highest", d.highestBytesPerCamera}};
         nlohmann::json recording = {{"frames", frames},
                                     {"latenessMs", lateness},
                                     {"longestStallMs", d.longestStallMs},
@@ -138,7 +151,8 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
     return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::string latenessChart(const rkRecordingRun::Drive& drive, std::uint32_t bufferMs, std::uint32_t seconds, const std::string& label)
+std::string latenessChart(const rkRecordingRun::Drive& drive, std::uint32_t bufferMs, std::uint32_t seconds,
+                          const std::string& label)
 {
     constexpr double kWidth = 720.0, kHeight = 270.0, kLeft = 64.0, kRight = 16.0, kTop = 34.0, kBottom = 44.0;
     constexpr double kPlotWidth = kWidth - kLeft - kRight, kPlotHeight = kHeight - kTop - kBottom;
@@ -158,16 +172,20 @@ std::string latenessChart(const rkRecordingRun::Drive& drive, std::uint32_t buff
     const auto xAt = [&](double second) { return kLeft + second / xMaximum * kPlotWidth; };
     const auto yAt = [&](double value) { return kTop + kPlotHeight - value / y.maximum * kPlotHeight; };
     const auto line = [&](const std::string& cls, double x1, double y1, double x2, double y2) {
-        return "<line class=\"" + cls + "\" x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) + "\" y2=\"" + px(y2) + "\"/>";
+        return "<line class=\"" + cls + "\" x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) + "\" y2=\"" +
+               px(y2) + "\"/>";
     };
     const auto text = [&](const std::string& cls, double x, double yy, const std::string& content) {
         return "<text class=\"" + cls + "\" x=\"" + px(x) + "\" y=\"" + px(yy) + "\">" + content + "</text>";
     };
-    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart lateness\" viewBox=\"0 0 " + px(kWidth) + " " +
-                      px(kHeight) + "\" role=\"img\" aria-label=\"" + escaped(label) + "\">";
-    out += "<rect class=\"plot\" x=\"" + px(kLeft) + "\" y=\"" + px(kTop) + "\" width=\"" + px(kPlotWidth) + "\" height=\"" + px(kPlotHeight) + "\"/>";
+    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart lateness\" viewBox=\"0 0 " + px(kWidth) +
+                      " " + px(kHeight) + "\" role=\"img\" aria-label=\"" + escaped(label) + "\">";
+    out += "<rect class=\"plot\" x=\"" + px(kLeft) + "\" y=\"" + px(kTop) + "\" width=\"" + px(kPlotWidth) +
+           "\" height=\"" + px(kPlotHeight) + "\"/>";
     int decimals = 0;
-    while (decimals < 6 && std::abs(y.step * std::pow(10.0, decimals) - std::round(y.step * std::pow(10.0, decimals))) > 1e-9) ++decimals;
+    while (decimals < 6 &&
+           std::abs(y.step * std::pow(10.0, decimals) - std::round(y.step * std::pow(10.0, decimals))) > 1e-9)
+        ++decimals;
     for (double v = 0.0; v <= y.maximum + y.step / 2; v += y.step) {
         out += line("grid", kLeft, yAt(v), kLeft + kPlotWidth, yAt(v));
         out += text("tick y", kLeft - 6.0, yAt(v) + 4.0, fixed(v, decimals));
@@ -179,11 +197,14 @@ std::string latenessChart(const rkRecordingRun::Drive& drive, std::uint32_t buff
     out += line("axis x", kLeft, kTop + kPlotHeight, kLeft + kPlotWidth, kTop + kPlotHeight);
     out += line("axis y", kLeft, kTop, kLeft, kTop + kPlotHeight);
     out += text("title x", kLeft + kPlotWidth / 2, kHeight - 6.0, "Seconds of the run (by due time)");
-    out += "<text class=\"title y\" transform=\"translate(14 " + px(kTop + kPlotHeight / 2) + ") rotate(-90)\">ms</text>";
-    out += line("legend worst", kLeft, 14.0, kLeft + 28.0, 14.0) + text("legend", kLeft + 34.0, 18.0, "Worst lateness per second");
+    out +=
+        "<text class=\"title y\" transform=\"translate(14 " + px(kTop + kPlotHeight / 2) + ") rotate(-90)\">ms</text>";
+    out += line("legend worst", kLeft, 14.0, kLeft + 28.0, 14.0) +
+           text("legend", kLeft + 34.0, 18.0, "Worst lateness per second");
     out += line("legend buffer", kLeft + 230.0, 14.0, kLeft + 258.0, 14.0) +
            text("legend", kLeft + 264.0, 18.0, "Buffer: " + std::to_string(bufferMs) + " ms");
-    out += "<circle class=\"drop\" cx=\"" + px(kLeft + 420.0) + "\" cy=\"14.0\" r=\"4\"/>" + text("legend", kLeft + 430.0, 18.0, "Frames dropped");
+    out += "<circle class=\"drop\" cx=\"" + px(kLeft + 420.0) + "\" cy=\"14.0\" r=\"4\"/>" +
+           text("legend", kLeft + 430.0, 18.0, "Frames dropped");
     out += line("buffer", kLeft, yAt(bufferMs), kLeft + kPlotWidth, yAt(bufferMs));
     // Second s holds the frames due in [s - 1, s): drawn at its end, as the throughput chart does.
     if (!worst.empty()) {
@@ -195,31 +216,37 @@ std::string latenessChart(const rkRecordingRun::Drive& drive, std::uint32_t buff
     for (std::size_t s = 0; s < drive.droppedBySecond.size(); ++s) {
         if (drive.droppedBySecond[s] == 0) continue;
         const double x = xAt(static_cast<double>(s + 1));
-        out += "<g class=\"dropped\" data-second=\"" + std::to_string(s + 1) + "\" data-frames=\"" + std::to_string(drive.droppedBySecond[s]) +
-               "\"><title>" + std::to_string(drive.droppedBySecond[s]) + " frames dropped in second " + std::to_string(s + 1) +
-               "</title>" + line("drop-mark", x, kTop, x, kTop + kPlotHeight) + "<circle class=\"drop\" cx=\"" + px(x) + "\" cy=\"" +
+        out += "<g class=\"dropped\" data-second=\"" + std::to_string(s + 1) + "\" data-frames=\"" +
+               std::to_string(drive.droppedBySecond[s]) + "\"><title>" + std::to_string(drive.droppedBySecond[s]) +
+               " frames dropped in second " + std::to_string(s + 1) + "</title>" +
+               line("drop-mark", x, kTop, x, kTop + kPlotHeight) + "<circle class=\"drop\" cx=\"" + px(x) + "\" cy=\"" +
                px(kTop + 6.0) + "\" r=\"4\"/></g>";
     }
-    if (worst.empty()) out += text("empty", kLeft + kPlotWidth / 2, kTop + kPlotHeight / 2, "No second of this drive was recorded.");
+    if (worst.empty())
+        out += text("empty", kLeft + kPlotWidth / 2, kTop + kPlotHeight / 2, "No second of this drive was recorded.");
     return out + "</svg>";
 }
 
-std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& settings, const std::vector<rkRecordingRun::Drive>& judged)
+std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& settings,
+                 const std::vector<rkRecordingRun::Drive>& judged)
 {
     const auto& stamp = record.stamp();
     const std::string host = stamp.hostName.empty() ? "unknown" : escaped(stamp.hostName);
-    std::string html = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n";
+    std::string html =
+        "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n<meta "
+        "charset=\"utf-8\"/>\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n";
     html += "<title>Recording check, " + host + ", " + dateText(stamp.startedAt) + "</title>\n";
     html += std::string("<style>") + rkReportHtml::style() +
             "svg.chart .worst { stroke: #c25e00; stroke-width: 1.6; fill: none; }\n"
-            "svg.chart .buffer, svg.chart .legend.buffer { stroke: #c0392b; stroke-width: 1.6; stroke-dasharray: 7 4; fill: none; }\n"
+            "svg.chart .buffer, svg.chart .legend.buffer { stroke: #c0392b; stroke-width: 1.6; stroke-dasharray: 7 4; "
+            "fill: none; }\n"
             "svg.chart .legend.worst { stroke: #c25e00; stroke-width: 1.6; }\n"
             "svg.chart .drop-mark { stroke: #c0392b; stroke-width: 1; stroke-opacity: 0.5; }\n"
             "svg.chart .drop { fill: #c0392b; }\n</style>\n</head>\n<body>\n";
     const std::string outcome = !record.result().empty() ? escaped(record.result()) : escaped(record.status());
-    html += "<header>\n<h1>Recording Check Report</h1>\n<p id=\"verdict\" class=\"verdict " + std::string(outcomeClass(record.outcome())) +
-            "\">" + outcome + "</p>\n<table class=\"facts\">\n";
+    html += "<header>\n<h1>Recording Check Report</h1>\n<p id=\"verdict\" class=\"verdict " +
+            std::string(outcomeClass(record.outcome())) + "\">" + outcome + "</p>\n<table class=\"facts\">\n";
     html += row("Tool", "tool", "Korvel Storage Throughput Test " + escaped(stamp.version));
     html += row("Host", "host", host);
     html += row("Started", "started", dateText(stamp.startedAt));
@@ -231,13 +258,16 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
     if (!record.progress().empty()) status += (status.empty() ? "" : ", ") + escaped(record.progress());
     html += row("Status", "status", status.empty() ? "Running" : status);
     html += "</table>\n</header>\n";
-    html += "<section class=\"plan\">\n<h2>Plan</h2>\n<table class=\"plan\">\n<thead><tr><th>Sr No</th><th>Drive</th><th>Cameras</th>"
-            "<th>Bitrate</th><th>Ignored</th></tr></thead>\n<tbody>\n";
+    html +=
+        "<section class=\"plan\">\n<h2>Plan</h2>\n<table class=\"plan\">\n<thead><tr><th>Sr "
+        "No</th><th>Drive</th><th>Cameras</th>"
+        "<th>Bitrate</th><th>Ignored</th></tr></thead>\n<tbody>\n";
     int number = 0;
     for (const auto& drive : record.plan())
-        html += "<tr><td class=\"number sr-no\">" + std::to_string(++number) + "</td><td class=\"drive\">" + driveName(drive.drive) +
-                "</td><td class=\"number cameras\">" + std::to_string(drive.cameras) + "</td><td class=\"number bitrate\">" +
-                std::to_string(drive.bitrateKbps) + " kbps</td><td class=\"ignored\">" + (drive.ignored ? "Yes" : "No") + "</td></tr>\n";
+        html += "<tr><td class=\"number sr-no\">" + std::to_string(++number) + "</td><td class=\"drive\">" +
+                driveName(drive.drive) + "</td><td class=\"number cameras\">" + std::to_string(drive.cameras) +
+                "</td><td class=\"number bitrate\">" + std::to_string(drive.bitrateKbps) +
+                " kbps</td><td class=\"ignored\">" + (drive.ignored ? "Yes" : "No") + "</td></tr>\n";
     html += "</tbody>\n</table>\n</section>\n";
     number = 0;
     for (const auto& drive : record.plan()) {
@@ -257,8 +287,10 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
             continue;
         }
         html += figuresTable(*d);
-        html += "<figure>\n" + latenessChart(*d, settings.bufferMs, record.seconds(), "Worst lateness per second on " + d->drive) +
-                "\n<figcaption class=\"note\">Worst lateness of the frames due in each second against the buffer; a red mark on each "
+        html += "<figure>\n" +
+                latenessChart(*d, settings.bufferMs, record.seconds(), "Worst lateness per second on " + d->drive) +
+                "\n<figcaption class=\"note\">Worst lateness of the frames due in each second against the buffer; a "
+                "red mark on each "
                 "second that dropped frames.</figcaption>\n</figure>\n</section>\n";
     }
     html += "<footer>Made by Korvel Storage Throughput Test " + escaped(stamp.version) + " on " + host +

@@ -43,8 +43,7 @@ struct rkRecordingRun::DriveRun {
     std::shared_ptr<std::atomic<std::int64_t>> endNs;
 };
 
-rkRecordingRun::rkRecordingRun(std::span<const rkDriveConfig> drives, Settings settings)
-    : settings_(settings)
+rkRecordingRun::rkRecordingRun(std::span<const rkDriveConfig> drives, Settings settings) : settings_(settings)
 {
     for (const rkDriveConfig& config : drives)
         if (rkThroughputRun::participates(config)) drives_.push_back(&config);
@@ -104,8 +103,9 @@ void rkRecordingRun::start()
             job.startNs = startNs_;
             job.reserveMB = settings_.reserveMB;
             job.reserveCheckMB = std::max(kSmallestStretchMB, kDriveStretchMB / run->cameras);
-            writer.figures = std::make_shared<rkPacedFigures>(static_cast<std::uint32_t>(writer.cameras.size()), settings_.seconds,
-                                                              startNs_, rkPacedSchedule::kNsPerSecond / fps);
+            writer.figures =
+                std::make_shared<rkPacedFigures>(static_cast<std::uint32_t>(writer.cameras.size()), settings_.seconds,
+                                                 startNs_, rkPacedSchedule::kNsPerSecond / fps);
             job.figures = writer.figures;
             job.endNs = run->endNs;
             writer.thread = std::make_unique<rkPlatformThread>();
@@ -126,8 +126,9 @@ void rkRecordingRun::start()
 std::string rkRecordingRun::dropReason(std::uint64_t dropped, double longestStallMs, double atMs)
 {
     const auto at = static_cast<long long>(std::max(atMs, 0.0) / 1000.0);
-    return rkFormat("%llu frame%s dropped; longest stall %.1f s at %02lld:%02lld", static_cast<unsigned long long>(dropped),
-                    dropped == 1 ? "" : "s", longestStallMs / 1000.0, at / 60, at % 60);
+    return rkFormat("%llu frame%s dropped; longest stall %.1f s at %02lld:%02lld",
+                    static_cast<unsigned long long>(dropped), dropped == 1 ? "" : "s", longestStallMs / 1000.0, at / 60,
+                    at % 60);
 }
 
 rkRecordingRun::Drive rkRecordingRun::figuresOf(const DriveRun& run, std::int64_t endNs, bool withSeries) const
@@ -148,7 +149,8 @@ rkRecordingRun::Drive rkRecordingRun::figuresOf(const DriveRun& run, std::int64_
     drive.framesWritten = totals.written;
     drive.framesDropped = totals.dropped;
     drive.framesLate = totals.late;
-    drive.framesWaiting = drive.framesDue > totals.written + totals.dropped ? drive.framesDue - totals.written - totals.dropped : 0;
+    drive.framesWaiting =
+        drive.framesDue > totals.written + totals.dropped ? drive.framesDue - totals.written - totals.dropped : 0;
     drive.latenessP50Ms = totals.percentileNs(0.5) / kNsPerMs;
     drive.latenessP99Ms = totals.percentileNs(0.99) / kNsPerMs;
     drive.latenessP999Ms = totals.percentileNs(0.999) / kNsPerMs;
@@ -157,13 +159,15 @@ rkRecordingRun::Drive rkRecordingRun::figuresOf(const DriveRun& run, std::int64_
     drive.longestStallAtMs = totals.longestStallFromNs / kNsPerMs;
     drive.expectedBytesPerCamera = config.bitrateKbps() * 128.0 * static_cast<double>(sinceStart) / 1e9;
     if (!totals.writtenByCamera.empty()) {
-        const auto [lowest, highest] = std::minmax_element(totals.writtenByCamera.begin(), totals.writtenByCamera.end());
+        const auto [lowest, highest] =
+            std::minmax_element(totals.writtenByCamera.begin(), totals.writtenByCamera.end());
         drive.lowestBytesPerCamera = *lowest * run.recordBytes;
         drive.highestBytesPerCamera = *highest * run.recordBytes;
     }
     if (withSeries) {
         // Only the seconds the run lasted.
-        const auto seconds = static_cast<std::size_t>((sinceStart + rkPacedSchedule::kNsPerSecond - 1) / rkPacedSchedule::kNsPerSecond);
+        const auto seconds =
+            static_cast<std::size_t>((sinceStart + rkPacedSchedule::kNsPerSecond - 1) / rkPacedSchedule::kNsPerSecond);
         for (std::size_t s = 0; s < seconds && s < totals.worstNsBySecond.size(); ++s) {
             drive.worstLatenessMsBySecond.push_back(totals.worstNsBySecond[s] / kNsPerMs);
             drive.droppedBySecond.push_back(totals.droppedBySecond[s]);
@@ -188,14 +192,16 @@ rkRecordingRun::Drive rkRecordingRun::figuresOf(const DriveRun& run, std::int64_
 std::vector<rkRecordingRun::Drive> rkRecordingRun::sample() const
 {
     std::vector<Drive> drives;
-    const std::int64_t now = std::min(rkPacedNowNs(), startNs_ + std::int64_t{settings_.seconds} * rkPacedSchedule::kNsPerSecond);
+    const std::int64_t now =
+        std::min(rkPacedNowNs(), startNs_ + std::int64_t{settings_.seconds} * rkPacedSchedule::kNsPerSecond);
     for (const auto& run : runs_) drives.push_back(figuresOf(*run, now, false));
     return drives;
 }
 
 void rkRecordingRun::showProgress()
 {
-    progressText_ = rkThroughputRun::progressText(static_cast<std::int32_t>(std::max<std::int64_t>(elapsedMs(), 0)), settings_.seconds);
+    progressText_ = rkThroughputRun::progressText(static_cast<std::int32_t>(std::max<std::int64_t>(elapsedMs(), 0)),
+                                                  settings_.seconds);
 }
 
 void rkRecordingRun::finish(bool aborted)

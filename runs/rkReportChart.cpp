@@ -25,7 +25,8 @@ constexpr double kPlotHeight = kHeight - kTop - kBottom;
 int decimalsFor(double step)
 {
     int decimals = 0;
-    while (decimals < 6 && std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-9)
+    while (decimals < 6 &&
+           std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-9)
         ++decimals;
     return decimals;
 }
@@ -37,7 +38,8 @@ std::string px(double value)
 
 std::string line(const std::string& cls, double x1, double y1, double x2, double y2)
 {
-    return "<line class=\"" + cls + "\" x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) + "\" y2=\"" + px(y2) + "\"/>";
+    return "<line class=\"" + cls + "\" x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) + "\" y2=\"" +
+           px(y2) + "\"/>";
 }
 
 std::string text(const std::string& cls, double x, double y, const std::string& content)
@@ -90,10 +92,10 @@ std::string svg(const std::vector<Point>& points, double expectedMBps, std::uint
     const auto xAt = [&](double second) { return kLeft + second / x.maximum * kPlotWidth; };
     const auto yAt = [&](double mbps) { return kTop + kPlotHeight - mbps / y.maximum * kPlotHeight; };
 
-    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" viewBox=\"0 0 " + px(kWidth) + " " + px(kHeight) +
-                      "\" role=\"img\" aria-label=\"" + rkReportMarkup::escaped(label) + "\">";
-    out += "<rect class=\"plot\" x=\"" + px(kLeft) + "\" y=\"" + px(kTop) + "\" width=\"" + px(kPlotWidth) + "\" height=\"" +
-           px(kPlotHeight) + "\"/>";
+    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" viewBox=\"0 0 " + px(kWidth) + " " +
+                      px(kHeight) + "\" role=\"img\" aria-label=\"" + rkReportMarkup::escaped(label) + "\">";
+    out += "<rect class=\"plot\" x=\"" + px(kLeft) + "\" y=\"" + px(kTop) + "\" width=\"" + px(kPlotWidth) +
+           "\" height=\"" + px(kPlotHeight) + "\"/>";
 
     const int yDecimals = decimalsFor(y.step);
     for (double v = 0.0; v <= y.maximum + y.step / 2; v += y.step) {
@@ -107,7 +109,8 @@ std::string svg(const std::vector<Point>& points, double expectedMBps, std::uint
     out += line("axis x", kLeft, kTop + kPlotHeight, kLeft + kPlotWidth, kTop + kPlotHeight);
     out += line("axis y", kLeft, kTop, kLeft, kTop + kPlotHeight);
     out += text("title x", kLeft + kPlotWidth / 2, kHeight - 5.0, "Seconds of the timed phase");
-    out += "<text class=\"title y\" transform=\"translate(13 " + px(kTop + kPlotHeight / 2) + ") rotate(-90)\">MB/s</text>";
+    out += "<text class=\"title y\" transform=\"translate(13 " + px(kTop + kPlotHeight / 2) +
+           ") rotate(-90)\">MB/s</text>";
 
     out += legendEntry(kLeft, "current", "Per second");
     out += legendEntry(kLeft + 130.0, "average", "Running average");
@@ -116,8 +119,8 @@ std::string svg(const std::vector<Point>& points, double expectedMBps, std::uint
     // The data in its own units: seconds to the right, MB/s upwards.
     out += "<g class=\"data\" transform=\"translate(" + px(kLeft) + " " + px(kTop + kPlotHeight) + ") scale(" +
            fixed(kPlotWidth / x.maximum, 6) + " " + fixed(-kPlotHeight / y.maximum, 6) + ")\">";
-    out += "<line class=\"expected\" x1=\"0\" y1=\"" + fixed(expectedMBps, 3) + "\" x2=\"" + fixed(x.maximum, 0) + "\" y2=\"" +
-           fixed(expectedMBps, 3) + "\"/>";
+    out += "<line class=\"expected\" x1=\"0\" y1=\"" + fixed(expectedMBps, 3) + "\" x2=\"" + fixed(x.maximum, 0) +
+           "\" y2=\"" + fixed(expectedMBps, 3) + "\"/>";
     if (!points.empty()) {
         std::string current, average;
         for (const Point& p : points) {
@@ -132,15 +135,17 @@ std::string svg(const std::vector<Point>& points, double expectedMBps, std::uint
     // The need is named on its own line too, not by its colour and dashes alone: above the line
     // at its right end, or below it where the line runs along the top.
     const double expectedY = yAt(expectedMBps);
-    out += text("expected-label", kLeft + kPlotWidth - 4.0, expectedY - 14.0 < kTop ? expectedY + 14.0 : expectedY - 5.0,
-                "need " + fixed(expectedMBps, 3) + " MB/s");
+    out +=
+        text("expected-label", kLeft + kPlotWidth - 4.0, expectedY - 14.0 < kTop ? expectedY + 14.0 : expectedY - 5.0,
+             "need " + fixed(expectedMBps, 3) + " MB/s");
     // A line needs two points: a single second shows as dots.
     if (points.size() == 1) {
         for (const double v : {points[0].currentMBps, points[0].averageMBps})
             out += "<circle class=\"dot\" cx=\"" + px(xAt(points[0].second)) + "\" cy=\"" + px(yAt(v)) + "\" r=\"3\"/>";
     }
     if (points.empty())
-        out += text("empty", kLeft + kPlotWidth / 2, kTop + kPlotHeight / 2, "No second of this direction was measured.");
+        out +=
+            text("empty", kLeft + kPlotWidth / 2, kTop + kPlotHeight / 2, "No second of this direction was measured.");
     out += "</svg>";
     return out;
 }

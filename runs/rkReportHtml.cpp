@@ -108,7 +108,8 @@ std::string mb(double value)
 std::string driveName(const std::string& drive)
 {
     std::string html = "<span class=\"name\">" + escaped(drive) + "</span>";
-    if (!rkReportMarkup::isUtf8(drive)) html += "<span class=\"bytes\">bytes: " + rkReportMarkup::hex(drive) + "</span>";
+    if (!rkReportMarkup::isUtf8(drive))
+        html += "<span class=\"bytes\">bytes: " + rkReportMarkup::hex(drive) + "</span>";
     return html;
 }
 
@@ -139,11 +140,14 @@ std::string dateText(const rkPlatformClock::LocalTime& t)
 const char* outcomeClass(rkRunRecord::Outcome outcome)
 {
     switch (outcome) {
-    case rkRunRecord::Outcome::sufficient: return "ok";
-    case rkRunRecord::Outcome::insufficient:
-    case rkRunRecord::Outcome::validationFailed: return "problem";
-    case rkRunRecord::Outcome::unfinished:
-    case rkRunRecord::Outcome::aborted: break;
+        case rkRunRecord::Outcome::sufficient:
+            return "ok";
+        case rkRunRecord::Outcome::insufficient:
+        case rkRunRecord::Outcome::validationFailed:
+            return "problem";
+        case rkRunRecord::Outcome::unfinished:
+        case rkRunRecord::Outcome::aborted:
+            break;
     }
     return "neutral";
 }
@@ -165,7 +169,8 @@ std::string badge(const char* cls, const char* word)
 std::string header(const rkRunRecord& record)
 {
     std::string html = "<header>\n<h1>Storage Throughput Test Report</h1>\n";
-    html += "<p id=\"verdict\" class=\"verdict " + std::string(outcomeClass(record.outcome())) + "\">" + outcomeWords(record) + "</p>\n";
+    html += "<p id=\"verdict\" class=\"verdict " + std::string(outcomeClass(record.outcome())) + "\">" +
+            outcomeWords(record) + "</p>\n";
     return html + "</header>\n";
 }
 
@@ -205,11 +210,15 @@ std::string notMeasuredReason(const rkRunRecord& record, const rkRunRecord::Plan
     const rkRunRecord::ValidationFailure& failure = record.validationFailure();
     if (!failure.reason.empty() && failure.drive == drive.drive) return "validation failed: " + failure.reason;
     switch (record.outcome()) {
-    case rkRunRecord::Outcome::validationFailed: return "validation failed before the timed test";
-    case rkRunRecord::Outcome::aborted: return "the test was stopped before the timed test";
-    case rkRunRecord::Outcome::unfinished: return "the timed test has not ended yet";
-    case rkRunRecord::Outcome::sufficient:
-    case rkRunRecord::Outcome::insufficient: break;
+        case rkRunRecord::Outcome::validationFailed:
+            return "validation failed before the timed test";
+        case rkRunRecord::Outcome::aborted:
+            return "the test was stopped before the timed test";
+        case rkRunRecord::Outcome::unfinished:
+            return "the timed test has not ended yet";
+        case rkRunRecord::Outcome::sufficient:
+        case rkRunRecord::Outcome::insufficient:
+            break;
     }
     return "the timed test did not run";
 }
@@ -220,12 +229,14 @@ std::string summaryRows(const rkRunRecord& record, const rkRunRecord::PlannedDri
     std::vector<std::pair<const char*, const rkThroughputRun::Direction*>> directions;
     if (judged && judged->write.measured) directions.emplace_back("Write", &judged->write);
     if (judged && judged->read.measured) directions.emplace_back("Read", &judged->read);
-    const std::string driveCell = "<td class=\"drive\"" +
-                                  (directions.size() > 1 ? " rowspan=\"" + std::to_string(directions.size()) + "\"" : std::string()) +
-                                  ">" + driveName(drive.drive) + "</td>";
+    const std::string driveCell =
+        "<td class=\"drive\"" +
+        (directions.size() > 1 ? " rowspan=\"" + std::to_string(directions.size()) + "\"" : std::string()) + ">" +
+        driveName(drive.drive) + "</td>";
     if (directions.empty()) {
         const char* const cls = drive.ignored ? "ignored" : "none";
-        return "<tr class=\"" + std::string(cls) + "\">" + driveCell + "<td class=\"direction\">--</td><td class=\"number need\">" +
+        return "<tr class=\"" + std::string(cls) + "\">" + driveCell +
+               "<td class=\"direction\">--</td><td class=\"number need\">" +
                (drive.ignored ? "--" : mbps(drive.expectedMBps)) +
                "</td><td class=\"number average\">--</td><td class=\"number sustained\">--</td><td class=\"result\">" +
                badge("neutral", drive.ignored ? "Ignored" : "Not measured") + "</td><td class=\"reason\">" +
@@ -235,11 +246,12 @@ std::string summaryRows(const rkRunRecord& record, const rkRunRecord::PlannedDri
     for (std::size_t i = 0; i < directions.size(); ++i) {
         const auto& [title, d] = directions[i];
         const std::string name = title == std::string("Write") ? "write" : "read";
-        html += "<tr class=\"" + name + "\">" + (i == 0 ? driveCell : std::string()) + "<td class=\"direction\">" + title +
-                "</td><td class=\"number need\">" + mbps(judged->expectedMBps) + "</td><td class=\"number average\">" +
-                mbps(d->averageMBps) + "</td><td class=\"number sustained\">" + mbps(d->sustainedMBps) + "</td><td class=\"result\">" +
-                badge(d->ok ? "ok" : "problem", d->ok ? "OK" : "Problem") + "</td><td class=\"reason\">" + escaped(d->reason) +
-                "</td></tr>\n";
+        html += "<tr class=\"" + name + "\">" + (i == 0 ? driveCell : std::string()) + "<td class=\"direction\">" +
+                title + "</td><td class=\"number need\">" + mbps(judged->expectedMBps) +
+                "</td><td class=\"number average\">" + mbps(d->averageMBps) + "</td><td class=\"number sustained\">" +
+                mbps(d->sustainedMBps) + "</td><td class=\"result\">" +
+                badge(d->ok ? "ok" : "problem", d->ok ? "OK" : "Problem") + "</td><td class=\"reason\">" +
+                escaped(d->reason) + "</td></tr>\n";
     }
     return html;
 }
@@ -248,13 +260,18 @@ std::string summarySection(const rkRunRecord& record)
 {
     std::string html = "<section class=\"summary\">\n<h2>Verdict by drive</h2>\n";
     if (record.plan().empty()) return html + "<p class=\"note\">No drive was planned.</p>\n</section>\n";
-    html += "<table class=\"summary\">\n<thead><tr><th>Drive</th><th>Direction</th><th>Need</th><th>Average</th><th>Sustained</th>"
-            "<th>Result</th><th>Reason</th></tr></thead>\n<tbody>\n";
+    html +=
+        "<table "
+        "class=\"summary\">\n<thead><tr><th>Drive</th><th>Direction</th><th>Need</th><th>Average</th><th>Sustained</th>"
+        "<th>Result</th><th>Reason</th></tr></thead>\n<tbody>\n";
     for (const auto& drive : record.plan()) html += summaryRows(record, drive);
     html += "</tbody>\n</table>\n";
-    html += "<p class=\"legend note\">Need: what the drive's cameras write, plus 10 %. Average: all data that reached the drive "
-            "over the whole run; it decides the result. Sustained: the lowest rate of any 10-second span. Current: the last "
-            "second.</p>\n";
+    html +=
+        "<p class=\"legend note\">Need: what the drive's cameras write, plus 10 %. Average: all data that reached the "
+        "drive "
+        "over the whole run; it decides the result. Sustained: the lowest rate of any 10-second span. Current: the "
+        "last "
+        "second.</p>\n";
     return html + "</section>\n";
 }
 
@@ -262,14 +279,18 @@ std::string planSection(const rkRunRecord& record)
 {
     std::string html = "<section class=\"plan\">\n<h2>Plan</h2>\n";
     if (record.plan().empty()) return html + "<p class=\"note\">No drive was planned.</p>\n</section>\n";
-    html += "<table class=\"plan\">\n<thead><tr><th>Sr No</th><th>Drive</th><th>Cameras</th><th>Bitrate</th><th>Ignored</th>"
-            "<th>Expected</th></tr></thead>\n<tbody>\n";
+    html +=
+        "<table class=\"plan\">\n<thead><tr><th>Sr "
+        "No</th><th>Drive</th><th>Cameras</th><th>Bitrate</th><th>Ignored</th>"
+        "<th>Expected</th></tr></thead>\n<tbody>\n";
     int number = 0;
     for (const auto& drive : record.plan()) {
-        html += "<tr><td class=\"number sr-no\">" + std::to_string(++number) + "</td><td class=\"drive\">" + driveName(drive.drive) +
-                "</td><td class=\"number cameras\">" + std::to_string(drive.cameras) + "</td><td class=\"number bitrate\">" +
-                std::to_string(drive.bitrateKbps) + " kbps</td><td class=\"ignored\">" + (drive.ignored ? "Yes" : "No") +
-                "</td><td class=\"number expected\">" + (drive.ignored ? "--" : mbps(drive.expectedMBps)) + "</td></tr>\n";
+        html += "<tr><td class=\"number sr-no\">" + std::to_string(++number) + "</td><td class=\"drive\">" +
+                driveName(drive.drive) + "</td><td class=\"number cameras\">" + std::to_string(drive.cameras) +
+                "</td><td class=\"number bitrate\">" + std::to_string(drive.bitrateKbps) +
+                " kbps</td><td class=\"ignored\">" + (drive.ignored ? "Yes" : "No") +
+                "</td><td class=\"number expected\">" + (drive.ignored ? "--" : mbps(drive.expectedMBps)) +
+                "</td></tr>\n";
     }
     return html + "</tbody>\n</table>\n</section>\n";
 }
@@ -285,12 +306,13 @@ std::string directionSection(const rkRunRecord& record, const rkThroughputRun::R
     html += "<h3>" + std::string(title) + " " + badge(verdictClass, verdict) + "</h3>\n";
     // Two figures to a row, so that a direction takes few lines in half the width of a page.
     html += "<table class=\"figures\">\n";
-    html += "<tr><th>Need</th><td class=\"expected\">" + mbps(judged.expectedMBps) + "</td><th>Average</th><td class=\"average\">" +
-            mbps(final.averageMBps) + "</td></tr>\n";
-    html += "<tr><th>Current</th><td class=\"current\">" + mbps(final.currentMBps) + "</td><th>Sustained</th><td class=\"sustained\">" +
-            mbps(final.sustainedMBps) + "</td></tr>\n";
+    html += "<tr><th>Need</th><td class=\"expected\">" + mbps(judged.expectedMBps) +
+            "</td><th>Average</th><td class=\"average\">" + mbps(final.averageMBps) + "</td></tr>\n";
+    html += "<tr><th>Current</th><td class=\"current\">" + mbps(final.currentMBps) +
+            "</td><th>Sustained</th><td class=\"sustained\">" + mbps(final.sustainedMBps) + "</td></tr>\n";
     html += "<tr><th>Result</th><td class=\"result\" colspan=\"3\">" + badge(verdictClass, verdict) + "</td></tr>\n";
-    if (!final.reason.empty()) html += "<tr><th>Reason</th><td class=\"reason\" colspan=\"3\">" + escaped(final.reason) + "</td></tr>\n";
+    if (!final.reason.empty())
+        html += "<tr><th>Reason</th><td class=\"reason\" colspan=\"3\">" + escaped(final.reason) + "</td></tr>\n";
     html += "</table>\n";
 
     std::vector<rkReportChart::Point> points;
@@ -298,8 +320,11 @@ std::string directionSection(const rkRunRecord& record, const rkThroughputRun::R
         const rkThroughputRun::Direction& d = write ? sample.write : sample.read;
         points.push_back({sample.second, d.currentMBps, d.averageMBps});
     }
-    html += "<figure>\n" + rkReportChart::svg(points, judged.expectedMBps, record.seconds(), std::string(title) + " rate of " + judged.drive) +
-            "\n<figcaption class=\"note\">" + title + " rate per second and running average against the rate the cameras need.</figcaption>\n</figure>\n";
+    html += "<figure>\n" +
+            rkReportChart::svg(points, judged.expectedMBps, record.seconds(),
+                               std::string(title) + " rate of " + judged.drive) +
+            "\n<figcaption class=\"note\">" + title +
+            " rate per second and running average against the rate the cameras need.</figcaption>\n</figure>\n";
     return html + "</section>\n";
 }
 
@@ -318,8 +343,8 @@ std::string volumeTable(const rkRunRecord& record, const rkRunRecord::PlannedDri
     if (const auto* v = validationOf(record, drive.drive))
         html += "<tr>" + fact("Available at validation", "available", mb(v->availableMB)) +
                 fact("Required (data + reserve)", "required", mb(v->requiredMB)) + "</tr>\n";
-    html += "<tr><th>Mount options</th><td class=\"mount-options\" colspan=\"3\">" + orUnknown(drive.volume.mountOptions) +
-            "</td></tr>\n";
+    html += "<tr><th>Mount options</th><td class=\"mount-options\" colspan=\"3\">" +
+            orUnknown(drive.volume.mountOptions) + "</td></tr>\n";
     return html + "</table>\n";
 }
 
@@ -328,11 +353,17 @@ std::string driveSection(const rkRunRecord& record, const rkRunRecord::PlannedDr
     const rkThroughputRun::Row* judged = drive.ignored ? nullptr : judgedRowOf(record, drive.drive);
     const int directions = judged ? int(judged->write.measured) + int(judged->read.measured) : 0;
     std::string html = "<section class=\"drive" + std::string(drive.ignored ? " ignored" : "") +
-                       (directions == 1 ? " one" : directions == 2 ? " both" : "") + "\" id=\"drive-" + std::to_string(number) + "\">\n";
+                       (directions == 1   ? " one"
+                        : directions == 2 ? " both"
+                                          : "") +
+                       "\" id=\"drive-" + std::to_string(number) + "\">\n";
     html += "<h2>Drive " + std::to_string(number) + ": " + driveName(drive.drive) + "</h2>\n";
     html += volumeTable(record, drive);
-    if (drive.ignored) return html + "<p class=\"note\">Ignored: the plan leaves this drive out of the test.</p>\n</section>\n";
-    if (!judged) return html + "<p class=\"note\">Not measured: " + escaped(notMeasuredReason(record, drive)) + ".</p>\n</section>\n";
+    if (drive.ignored)
+        return html + "<p class=\"note\">Ignored: the plan leaves this drive out of the test.</p>\n</section>\n";
+    if (!judged)
+        return html + "<p class=\"note\">Not measured: " + escaped(notMeasuredReason(record, drive)) +
+               ".</p>\n</section>\n";
     if (judged->write.measured) html += directionSection(record, *judged, true);
     if (judged->read.measured) html += directionSection(record, *judged, false);
     return html + "</section>\n";
@@ -348,9 +379,12 @@ const char* style()
 std::string page(const rkRunRecord& record)
 {
     const rkRunRecord::Stamp& stamp = record.stamp();
-    std::string html = "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n";
-    html += "<title>Storage throughput test, " + orUnknown(stamp.hostName) + ", " + dateText(stamp.startedAt) + "</title>\n";
+    std::string html =
+        "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n<meta "
+        "charset=\"utf-8\"/>\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n";
+    html += "<title>Storage throughput test, " + orUnknown(stamp.hostName) + ", " + dateText(stamp.startedAt) +
+            "</title>\n";
     html += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
     html += header(record);
     html += summarySection(record);
@@ -358,8 +392,10 @@ std::string page(const rkRunRecord& record)
     html += planSection(record);
     int number = 0;
     for (const auto& drive : record.plan()) html += driveSection(record, drive, ++number);
-    html += "<footer>Made by Korvel Storage Throughput Test " + escaped(stamp.version) + " on " + orUnknown(stamp.hostName) +
-            ". Rates count bytes that reached the drive; a direction is OK when its average reaches the expected rate.</footer>\n";
+    html += "<footer>Made by Korvel Storage Throughput Test " + escaped(stamp.version) + " on " +
+            orUnknown(stamp.hostName) +
+            ". Rates count bytes that reached the drive; a direction is OK when its average reaches the expected "
+            "rate.</footer>\n";
     return html + "</body>\n</html>\n";
 }
 
@@ -367,7 +403,8 @@ std::string fileName(const rkRunRecord& record)
 {
     std::string host;
     for (const char c : record.stamp().hostName) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
         if (plain) host += c;
     }
     const rkPlatformClock::LocalTime& t = record.stamp().startedAt;

@@ -41,7 +41,8 @@ std::string text(const rkRunRecord& record)
     report["seconds"] = record.seconds();
     report["validation"] = json::array();
     for (const auto& v : record.validation())
-        report["validation"].push_back(withPath(v.drive, {{"availableMB", v.availableMB}, {"requiredMB", v.requiredMB}}));
+        report["validation"].push_back(
+            withPath(v.drive, {{"availableMB", v.availableMB}, {"requiredMB", v.requiredMB}}));
 
     report["drives"] = json::array();
     for (const auto& row : record.judged()) {
@@ -56,7 +57,8 @@ std::string text(const rkRunRecord& record)
             json series = json::array();
             for (const auto& sample : samples) {
                 const rkThroughputRun::Direction& d = pick(sample);
-                series.push_back({{"second", sample.second}, {"currentMBps", d.currentMBps}, {"averageMBps", d.averageMBps}});
+                series.push_back(
+                    {{"second", sample.second}, {"currentMBps", d.currentMBps}, {"averageMBps", d.averageMBps}});
             }
             drive[name] = {{"currentMBps", final.currentMBps},
                            {"averageMBps", final.averageMBps},

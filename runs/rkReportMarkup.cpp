@@ -82,17 +82,32 @@ std::string escaped(const std::string& text)
         }
         i += length;
         switch (c) {
-        case '&': out += "&amp;"; continue;
-        case '<': out += "&lt;"; continue;
-        case '>': out += "&gt;"; continue;
-        case '"': out += "&quot;"; continue;
-        case '\'': out += "&#39;"; continue;
-        default: break;
+            case '&':
+                out += "&amp;";
+                continue;
+            case '<':
+                out += "&lt;";
+                continue;
+            case '>':
+                out += "&gt;";
+                continue;
+            case '"':
+                out += "&quot;";
+                continue;
+            case '\'':
+                out += "&#39;";
+                continue;
+            default:
+                break;
         }
-        if (c < 0x20) appendUtf8(out, 0x2400 + c);
-        else if (c == 0x7f) appendUtf8(out, 0x2421);
-        else if ((c >= 0x80 && c <= 0x9f) || c == 0xfffe || c == 0xffff) out += kReplacement;
-        else appendUtf8(out, c);
+        if (c < 0x20)
+            appendUtf8(out, 0x2400 + c);
+        else if (c == 0x7f)
+            appendUtf8(out, 0x2421);
+        else if ((c >= 0x80 && c <= 0x9f) || c == 0xfffe || c == 0xffff)
+            out += kReplacement;
+        else
+            appendUtf8(out, c);
     }
     return out;
 }
@@ -123,7 +138,8 @@ std::string fixed(double value, int decimals)
 {
     if (!std::isfinite(value)) value = 0.0;
     std::array<char, 64> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
     if (error != std::errc()) return "0";
     std::string text(buffer.data(), end);
     // A value that rounds to zero from below would show as "-0.000".

@@ -12,20 +12,19 @@
 
 rkRunRecord::rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds)
     : rkRunRecord(mode, minutes, seconds, {rkProductVersion(), rkPlatformHost::hostName(), rkPlatformClock::localNow()})
-{
-}
+{}
 
 rkRunRecord::rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds, Stamp stamp)
     : mode_(mode), minutes_(minutes), seconds_(seconds), stamp_(std::move(stamp))
-{
-}
+{}
 
 rkRunRecord::VolumeFacts rkRunRecord::volumeFactsOf(const std::string& drive)
 {
     return {rkPlatformVolume::volumeOf(drive), rkStorageSpace::availableMB(drive)};
 }
 
-rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(std::span<const rkDriveConfig> drives, std::chrono::milliseconds timeout,
+rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(std::span<const rkDriveConfig> drives,
+                                                     std::chrono::milliseconds timeout,
                                                      std::map<std::string, VolumeFacts>& facts, std::string& unanswered)
 {
     // Shared with the thread that asks: given up on, it must find all of it still there.

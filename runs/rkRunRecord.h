@@ -81,8 +81,8 @@ public:
     // second that was running, and the run's final texts close the record.
     void finishRun(const rkThroughputRun& run);
     // The same from the judged rows, the final texts and the run's outcome.
-    void finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status, const std::string& progress,
-                   const std::string& result, Outcome outcome);
+    void finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
+                   const std::string& progress, const std::string& result, Outcome outcome);
     // A test that ended before its timed phase: validationFailed (the error as `result`) or
     // aborted (no result).
     void finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result);

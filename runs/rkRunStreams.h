@@ -31,7 +31,8 @@ public:
     // Sets the stop flag only: streams asked all at once share one wait afterwards.
     virtual void requestStop(const rkDriveConfig& drive, Direction direction) = 0;
     // Waits for the direction's thread until the deadline, then gives it up (a failure of its own).
-    virtual void stopBy(const rkDriveConfig& drive, Direction direction, std::chrono::steady_clock::time_point deadline) = 0;
+    virtual void stopBy(const rkDriveConfig& drive, Direction direction,
+                        std::chrono::steady_clock::time_point deadline) = 0;
     // With atStop, the span ends at the moment the thread stopped on request, so that a direction
     // is judged at its own stop, not whenever another drive's stop let it be read.
     virtual Sample sample(const rkDriveConfig& drive, Direction direction, bool atStop) const = 0;

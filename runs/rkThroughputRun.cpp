@@ -35,8 +35,7 @@ const std::array<const char*, rkThroughputRun::kColumns>& rkThroughputRun::colum
 
 rkThroughputRun::rkThroughputRun(const rkTestSettings& settings, rkRunStreams& streams)
     : settings_(settings), streams_(&streams), durationSeconds_(settings.minutes * 60)
-{
-}
+{}
 
 rkThroughputRun::~rkThroughputRun()
 {
@@ -74,7 +73,9 @@ double rkThroughputRun::lowestSpanRate(const std::vector<Point>& series, std::in
 {
     if (series.size() < 2) return 0.0;
     // Worked out as every other rate of a stream is, so that over a single span it is the average.
-    const auto rate = [](const Point& from, const Point& to) { return rkStreamCounters::rate(to.mb - from.mb, to.ms - from.ms); };
+    const auto rate = [](const Point& from, const Point& to) {
+        return rkStreamCounters::rate(to.mb - from.mb, to.ms - from.ms);
+    };
     if (series.back().ms - series.front().ms < spanMs) return rate(series.front(), series.back());
     double lowest = -1.0;
     std::size_t from = 0;
@@ -97,9 +98,12 @@ void rkThroughputRun::judge(Direction& direction, double expectedMBps, std::stri
 {
     direction.failed = !failure.empty();
     direction.ok = !direction.failed && isSufficient(expectedMBps, direction.averageMBps);
-    if (direction.failed) direction.reason = std::move(failure);
-    else if (direction.ok) direction.reason.clear();
-    else direction.reason = shortfallReason(expectedMBps, direction.averageMBps);
+    if (direction.failed)
+        direction.reason = std::move(failure);
+    else if (direction.ok)
+        direction.reason.clear();
+    else
+        direction.reason = shortfallReason(expectedMBps, direction.averageMBps);
 }
 
 void rkThroughputRun::putDownToProcessor(Direction& direction, bool processorLimited)
@@ -109,7 +113,8 @@ void rkThroughputRun::putDownToProcessor(Direction& direction, bool processorLim
                                                 : direction.reason + "; " + rkRunProcessorLimit::kReason;
 }
 
-rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int srNo, History& history, bool judging) const
+rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int srNo, History& history,
+                                                bool judging) const
 {
     Row row;
     row.srNo = srNo;
@@ -253,11 +258,14 @@ void rkThroughputRun::failDrive(const std::string& drive, const std::string& rea
 std::string rkThroughputRun::resultText() const
 {
     switch (outcome_) {
-    case rkRunOutcome::sufficient: return "Throughput OK";
-    case rkRunOutcome::insufficient: return kInsufficient;
-    case rkRunOutcome::unfinished:
-    case rkRunOutcome::validationFailed:
-    case rkRunOutcome::aborted: break;
+        case rkRunOutcome::sufficient:
+            return "Throughput OK";
+        case rkRunOutcome::insufficient:
+            return kInsufficient;
+        case rkRunOutcome::unfinished:
+        case rkRunOutcome::validationFailed:
+        case rkRunOutcome::aborted:
+            break;
     }
     return {};
 }

@@ -3,8 +3,7 @@
 #include "ui/CKorvelStorageThroughputTestDlg.h"
 #include "ui/rkDesktopLook.h"
 
-CKorvelStorageThroughputTestApp::CKorvelStorageThroughputTestApp(int& argc, char** argv)
-    : application_(argc, argv)
+CKorvelStorageThroughputTestApp::CKorvelStorageThroughputTestApp(int& argc, char** argv) : application_(argc, argv)
 {
     QApplication::setApplicationName(QStringLiteral("Korvel Storage Throughput Test"));
 }

@@ -13,8 +13,9 @@ class rkLogicValidation;
 class rkDlgTestValidation : public rkQtDialogView {
 public:
     // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
-    explicit rkDlgTestValidation(const rkTestSettings& settings, QWidget* parent = nullptr, rkValidationPauses pauses = {},
-                        std::shared_ptr<rkDriveLocks> locks = nullptr, rkValidationFigures* figures = nullptr);
+    explicit rkDlgTestValidation(const rkTestSettings& settings, QWidget* parent = nullptr,
+                                 rkValidationPauses pauses = {}, std::shared_ptr<rkDriveLocks> locks = nullptr,
+                                 rkValidationFigures* figures = nullptr);
 
     static const rkDialogTemplate& dialogTemplate();
 

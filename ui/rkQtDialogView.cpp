@@ -82,7 +82,8 @@ void rkQtDialogView::keyPressEvent(QKeyEvent* event)
     }
     // A focused push button takes Enter itself; any other control passes it up to here.
     int focused = rkIdStatic;
-    for (QWidget* widget = focusWidget(); widget && widget != this && focused == rkIdStatic; widget = widget->parentWidget())
+    for (QWidget* widget = focusWidget(); widget && widget != this && focused == rkIdStatic;
+         widget = widget->parentWidget())
         focused = controls_.key(widget, rkIdStatic);
     auto* button = control<QAbstractButton>(rkDialogTables::enterCommand(table_, focused));
     if (button && button->isEnabled()) button->click();
@@ -92,7 +93,8 @@ void rkQtDialogView::keyPressEvent(QKeyEvent* event)
 QSize rkQtDialogView::dialogBaseUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
-    const int advance = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int advance =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {(advance / 26 + 1) / 2, metrics.height()};
 }
 
@@ -111,58 +113,61 @@ QWidget* rkQtDialogView::createControl(const rkControlTemplate& c)
 {
     const QString text = QString::fromUtf8(c.text ? c.text : "");
     switch (c.kind) {
-    case rkControlKind::staticText: {
-        auto* label = new rkStaticText(text, this);
-        label->setAlignment(Qt::AlignLeft | (c.style & rkStyleVerticallyCentred ? Qt::AlignVCenter : Qt::AlignTop));
-        label->setWordWrap(c.height > 14);
-        return label;
-    }
-    case rkControlKind::pushButton:
-    case rkControlKind::defaultPushButton: {
-        auto* button = new QPushButton(text, this);
-        // Every button takes Enter while it has the focus; the default button takes it otherwise.
-        button->setAutoDefault(true);
-        button->setDefault(c.kind == rkControlKind::defaultPushButton);
-        connect(button, &QPushButton::clicked, this, [this, id = c.id] { onCommand(id); });
-        return button;
-    }
-    case rkControlKind::edit: {
-        auto* edit = new QLineEdit(text, this);
-        if (c.style & rkStyleNumber) rkMakeDigitsOnly(edit);
-        return edit;
-    }
-    case rkControlKind::dropDownList: return new rkDropDownList(this);
-    case rkControlKind::checkBox: return new QCheckBox(text, this);
-    case rkControlKind::groupBox: {
-        auto* group = new QGroupBox(text, this);
-        group->lower();
-        return group;
-    }
-    case rkControlKind::listView: {
-        auto* list = new QTreeWidget(this);
-        list->setRootIsDecorated(false);
-        list->setUniformRowHeights(true);
-        list->setItemsExpandable(false);
-        list->header()->setStretchLastSection(false);
-        list->setSelectionMode(c.style & rkStyleSingleSelection ? QAbstractItemView::SingleSelection
-                                                                 : QAbstractItemView::ExtendedSelection);
-        list->setSelectionBehavior(QAbstractItemView::SelectRows);
-        list->setAllColumnsShowFocus(true);
-        if (c.style & rkStyleShowSelectionAlways) {
-            // The selection stays as visible when the list loses the focus to a button.
-            QPalette palette = list->palette();
-            palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
-            palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                             palette.color(QPalette::Active, QPalette::HighlightedText));
-            list->setPalette(palette);
+        case rkControlKind::staticText: {
+            auto* label = new rkStaticText(text, this);
+            label->setAlignment(Qt::AlignLeft | (c.style & rkStyleVerticallyCentred ? Qt::AlignVCenter : Qt::AlignTop));
+            label->setWordWrap(c.height > 14);
+            return label;
         }
-        return list;
-    }
-    case rkControlKind::icon: {
-        auto* label = new QLabel(this);
-        label->setPixmap(windowIcon().pixmap(32, 32));
-        return label;
-    }
+        case rkControlKind::pushButton:
+        case rkControlKind::defaultPushButton: {
+            auto* button = new QPushButton(text, this);
+            // Every button takes Enter while it has the focus; the default button takes it otherwise.
+            button->setAutoDefault(true);
+            button->setDefault(c.kind == rkControlKind::defaultPushButton);
+            connect(button, &QPushButton::clicked, this, [this, id = c.id] { onCommand(id); });
+            return button;
+        }
+        case rkControlKind::edit: {
+            auto* edit = new QLineEdit(text, this);
+            if (c.style & rkStyleNumber) rkMakeDigitsOnly(edit);
+            return edit;
+        }
+        case rkControlKind::dropDownList:
+            return new rkDropDownList(this);
+        case rkControlKind::checkBox:
+            return new QCheckBox(text, this);
+        case rkControlKind::groupBox: {
+            auto* group = new QGroupBox(text, this);
+            group->lower();
+            return group;
+        }
+        case rkControlKind::listView: {
+            auto* list = new QTreeWidget(this);
+            list->setRootIsDecorated(false);
+            list->setUniformRowHeights(true);
+            list->setItemsExpandable(false);
+            list->header()->setStretchLastSection(false);
+            list->setSelectionMode(c.style & rkStyleSingleSelection ? QAbstractItemView::SingleSelection
+                                                                    : QAbstractItemView::ExtendedSelection);
+            list->setSelectionBehavior(QAbstractItemView::SelectRows);
+            list->setAllColumnsShowFocus(true);
+            if (c.style & rkStyleShowSelectionAlways) {
+                // The selection stays as visible when the list loses the focus to a button.
+                QPalette palette = list->palette();
+                palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                                 palette.color(QPalette::Active, QPalette::Highlight));
+                palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                                 palette.color(QPalette::Active, QPalette::HighlightedText));
+                list->setPalette(palette);
+            }
+            return list;
+        }
+        case rkControlKind::icon: {
+            auto* label = new QLabel(this);
+            label->setPixmap(windowIcon().pixmap(32, 32));
+            return label;
+        }
     }
     return new QWidget(this);
 }
@@ -304,10 +309,10 @@ int rkQtDialogView::selectedRow(int id) const
 
 rkAnswer rkQtDialogView::ask(const rkQuestion& question)
 {
-    const int answer = rkMessageBox(
-        this, QString::fromStdString(question.text), QString::fromStdString(question.caption),
-        question.buttons == rkQuestionButtons::yesNo ? rkMessageButtons::yesNo : rkMessageButtons::ok,
-        question.icon == rkQuestionIcon::warning ? rkMessageIcon::warning : rkMessageIcon::none);
+    const int answer =
+        rkMessageBox(this, QString::fromStdString(question.text), QString::fromStdString(question.caption),
+                     question.buttons == rkQuestionButtons::yesNo ? rkMessageButtons::yesNo : rkMessageButtons::ok,
+                     question.icon == rkQuestionIcon::warning ? rkMessageIcon::warning : rkMessageIcon::none);
     if (answer == rkAnswerYes) return rkAnswer::yes;
     if (answer == rkAnswerNo) return rkAnswer::no;
     return rkAnswer::ok;
@@ -317,9 +322,10 @@ std::string rkQtDialogView::chooseSaveFile(const rkSaveFileQuestion& question)
 {
     // "Report page (*.html *.htm)"
     QStringList patterns;
-    for (const std::string& suffix : question.suffixes) patterns << QStringLiteral("*.") + QString::fromStdString(suffix);
-    const QString filter = QString::fromStdString(question.kindName) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                           QLatin1Char(')');
+    for (const std::string& suffix : question.suffixes)
+        patterns << QStringLiteral("*.") + QString::fromStdString(suffix);
+    const QString filter = QString::fromStdString(question.kindName) + QStringLiteral(" (") +
+                           patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     const QString suggested = QDir::home().filePath(QString::fromStdString(question.suggestedName));
     const QString path = rkSaveFileName(this, QString::fromStdString(question.caption), suggested, filter);
     return path.isEmpty() ? std::string() : QFile::encodeName(path).toStdString();

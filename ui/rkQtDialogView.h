@@ -32,7 +32,10 @@ public:
     // Controls are also found by object name "id<number>", as the tests do.
     QWidget* control(int id) const { return controls_.value(id); }
     template <typename T>
-    T* control(int id) const { return qobject_cast<T*>(control(id)); }
+    T* control(int id) const
+    {
+        return qobject_cast<T*>(control(id));
+    }
 
     // Pixels per four horizontal and eight vertical dialog units of a font.
     static QSize dialogBaseUnits(const QFont& font);
@@ -62,8 +65,8 @@ public:
     void killTimer(int id) override;
     void close(rkDialogResult result) override;
     // The view's show and close take a control and a result; the widget's own stay in reach.
-    using QDialog::show;
     using QDialog::close;
+    using QDialog::show;
 
 protected:
     // Hands the dialog to its logic, which then sets up the controls.

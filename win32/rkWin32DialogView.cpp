@@ -18,7 +18,8 @@ using rkPlatformWin32::wide;
 
 }  // namespace
 
-rkWin32DialogView::rkWin32DialogView(const rkDialogTemplate& table) : table_(table), template_(table) {}
+rkWin32DialogView::rkWin32DialogView(const rkDialogTemplate& table) : table_(table), template_(table)
+{}
 
 rkWin32DialogView::~rkWin32DialogView()
 {
@@ -71,48 +72,51 @@ INT_PTR rkWin32DialogView::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_INITDIALOG && onMessage(message, wParam, lParam)) return TRUE;
     switch (message) {
-    case WM_INITDIALOG:
-        if (logic_) logic_->onInit();
-        onCreated();
-        PostMessageW(window_, kShown, 0, 0);
-        return TRUE;
-    case kShown:
-        if (!shown_ && logic_) {
-            shown_ = true;
-            logic_->onShown();
+        case WM_INITDIALOG:
+            if (logic_) logic_->onInit();
+            onCreated();
+            PostMessageW(window_, kShown, 0, 0);
+            return TRUE;
+        case kShown:
+            if (!shown_ && logic_) {
+                shown_ = true;
+                logic_->onShown();
+            }
+            return TRUE;
+        case WM_COMMAND: {
+            // Buttons, Enter (as the default button) and Esc (as IDCANCEL) arrive as clicks.
+            if (HIWORD(wParam) != BN_CLICKED) return TRUE;
+            int id = LOWORD(wParam);
+            // Enter where no default button answers arrives as IDOK from no control: it goes where
+            // the Qt program sends it, the same rule for both.
+            if (id == IDOK && lParam == 0 && !item(IDOK)) {
+                const HWND focus = GetFocus();
+                id = rkDialogTables::enterCommand(table_,
+                                                  focus && IsChild(window_, focus) ? GetDlgCtrlID(focus) : rkIdStatic);
+                if (id == rkIdStatic) return TRUE;
+            }
+            onCommand(id);
+            return TRUE;
         }
-        return TRUE;
-    case WM_COMMAND: {
-        // Buttons, Enter (as the default button) and Esc (as IDCANCEL) arrive as clicks.
-        if (HIWORD(wParam) != BN_CLICKED) return TRUE;
-        int id = LOWORD(wParam);
-        // Enter where no default button answers arrives as IDOK from no control: it goes where
-        // the Qt program sends it, the same rule for both.
-        if (id == IDOK && lParam == 0 && !item(IDOK)) {
-            const HWND focus = GetFocus();
-            id = rkDialogTables::enterCommand(table_, focus && IsChild(window_, focus) ? GetDlgCtrlID(focus) : rkIdStatic);
-            if (id == rkIdStatic) return TRUE;
+        case WM_CLOSE:
+            // The close box is the cancel button, also in a dialog whose cancel button is disabled.
+            onCommand(IDCANCEL);
+            return TRUE;
+        case WM_TIMER:
+            if (logic_) logic_->onTimer(static_cast<int>(wParam));
+            return TRUE;
+        case WM_NOTIFY:
+            return onCellTipText(reinterpret_cast<NMHDR*>(lParam)) || onCustomDraw(reinterpret_cast<NMHDR*>(lParam))
+                       ? TRUE
+                       : FALSE;
+        case WM_DRAWITEM: {
+            const auto& drawn = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (drawn.CtlType != ODT_COMBOBOX) return FALSE;
+            rkWin32DrawDropDownItem(drawn);
+            return TRUE;
         }
-        onCommand(id);
-        return TRUE;
-    }
-    case WM_CLOSE:
-        // The close box is the cancel button, also in a dialog whose cancel button is disabled.
-        onCommand(IDCANCEL);
-        return TRUE;
-    case WM_TIMER:
-        if (logic_) logic_->onTimer(static_cast<int>(wParam));
-        return TRUE;
-    case WM_NOTIFY:
-        return onCellTipText(reinterpret_cast<NMHDR*>(lParam)) || onCustomDraw(reinterpret_cast<NMHDR*>(lParam)) ? TRUE
-                                                                                                                : FALSE;
-    case WM_DRAWITEM: {
-        const auto& drawn = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (drawn.CtlType != ODT_COMBOBOX) return FALSE;
-        rkWin32DrawDropDownItem(drawn);
-        return TRUE;
-    }
-    default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 

@@ -21,8 +21,8 @@ bool rkWin32RunValidation(HWND owner, const rkTestSettings& settings, std::share
                           rkValidationFigures* figures)
 {
     rkWin32DialogView view(rkDialogTables::validation());
-    view.setLogic(std::make_unique<rkLogicValidation>(view, rkWin32Poster(), settings, rkValidationPauses{}, std::move(locks),
-                                                      figures));
+    view.setLogic(std::make_unique<rkLogicValidation>(view, rkWin32Poster(), settings, rkValidationPauses{},
+                                                      std::move(locks), figures));
     return view.runModal(owner) == rkDialogResult::ok;
 }
 

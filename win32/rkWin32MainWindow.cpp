@@ -28,9 +28,10 @@ void rkWin32MainWindow::onCreated()
     SendMessageW(window(), WM_SETICON, ICON_SMALL, icon(SM_CXSMICON));
 
     wchar_t entry[64] = {};
-    std::wstring text = LoadStringW(module, rkIds::resource::kAboutMenuString, entry, static_cast<int>(std::size(entry)))
-                            ? std::wstring(entry)
-                            : rkPlatformWin32::wide(rkIds::resource::kAboutMenuText);
+    std::wstring text =
+        LoadStringW(module, rkIds::resource::kAboutMenuString, entry, static_cast<int>(std::size(entry)))
+            ? std::wstring(entry)
+            : rkPlatformWin32::wide(rkIds::resource::kAboutMenuText);
     if (const HMENU menu = GetSystemMenu(window(), FALSE)) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(menu, MF_STRING, rkIds::resource::kAboutMenuCommand, text.c_str());

@@ -29,9 +29,10 @@ HWND receiverOfThisThread()
         windowClass.lpszClassName = kReceiverClass;
         return RegisterClassW(&windowClass);
     }();
-    static thread_local HWND receiver = registered ? CreateWindowExW(0, kReceiverClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                                                     nullptr, GetModuleHandleW(nullptr), nullptr)
-                                                   : nullptr;
+    static thread_local HWND receiver = registered
+                                            ? CreateWindowExW(0, kReceiverClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                                              nullptr, GetModuleHandleW(nullptr), nullptr)
+                                            : nullptr;
     return receiver;
 }
 

@@ -25,15 +25,20 @@ constexpr int kSingleLineHeight = 14;
 std::uint16_t classOrdinal(rkControlKind kind)
 {
     switch (kind) {
-    case rkControlKind::staticText:
-    case rkControlKind::icon: return kStaticClass;
-    case rkControlKind::edit: return kEditClass;
-    case rkControlKind::dropDownList: return kComboBoxClass;
-    case rkControlKind::listView: return 0;
-    case rkControlKind::pushButton:
-    case rkControlKind::defaultPushButton:
-    case rkControlKind::checkBox:
-    case rkControlKind::groupBox: return kButtonClass;
+        case rkControlKind::staticText:
+        case rkControlKind::icon:
+            return kStaticClass;
+        case rkControlKind::edit:
+            return kEditClass;
+        case rkControlKind::dropDownList:
+            return kComboBoxClass;
+        case rkControlKind::listView:
+            return 0;
+        case rkControlKind::pushButton:
+        case rkControlKind::defaultPushButton:
+        case rkControlKind::checkBox:
+        case rkControlKind::groupBox:
+            return kButtonClass;
     }
     return kStaticClass;
 }
@@ -90,15 +95,20 @@ rkWin32Template::rkWin32Template(const rkDialogTemplate& table)
 const wchar_t* rkWin32Template::className(rkControlKind kind)
 {
     switch (kind) {
-    case rkControlKind::staticText:
-    case rkControlKind::icon: return WC_STATICW;
-    case rkControlKind::edit: return WC_EDITW;
-    case rkControlKind::dropDownList: return WC_COMBOBOXW;
-    case rkControlKind::listView: return WC_LISTVIEWW;
-    case rkControlKind::pushButton:
-    case rkControlKind::defaultPushButton:
-    case rkControlKind::checkBox:
-    case rkControlKind::groupBox: return WC_BUTTONW;
+        case rkControlKind::staticText:
+        case rkControlKind::icon:
+            return WC_STATICW;
+        case rkControlKind::edit:
+            return WC_EDITW;
+        case rkControlKind::dropDownList:
+            return WC_COMBOBOXW;
+        case rkControlKind::listView:
+            return WC_LISTVIEWW;
+        case rkControlKind::pushButton:
+        case rkControlKind::defaultPushButton:
+        case rkControlKind::checkBox:
+        case rkControlKind::groupBox:
+            return WC_BUTTONW;
     }
     return WC_STATICW;
 }
@@ -113,33 +123,39 @@ DWORD rkWin32Template::style(const rkControlTemplate& c)
     // The Tab key stops where the Qt view's focus goes: one rule for both.
     const DWORD base = WS_CHILD | WS_VISIBLE | (rkDialogTables::takesFocus(c.kind) ? WS_TABSTOP : 0u);
     switch (c.kind) {
-    case rkControlKind::staticText: {
-        // Texts hold drive roots, which may hold an ampersand. A one-line text shortens a long root
-        // in its middle, as in the Qt view; only where its table says so does it stand in the
-        // middle of its height.
-        DWORD style = base | SS_LEFT | SS_NOPREFIX;
-        if (c.height <= kSingleLineHeight) style |= SS_PATHELLIPSIS;
-        if (c.style & rkStyleVerticallyCentred) style |= SS_CENTERIMAGE;
-        return style;
-    }
-    case rkControlKind::icon: return base | SS_ICON | SS_REALSIZECONTROL;
-    case rkControlKind::pushButton: return base | BS_PUSHBUTTON;
-    case rkControlKind::defaultPushButton: return base | BS_DEFPUSHBUTTON;
-    case rkControlKind::checkBox: return base | BS_AUTOCHECKBOX;
-    case rkControlKind::groupBox: return base | BS_GROUPBOX;
-    case rkControlKind::edit: {
-        DWORD style = base | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
-        if (c.style & rkStyleNumber) style |= ES_NUMBER;
-        return style;
-    }
-    // Drawn by the view, so that the closed list shortens a long root in its middle.
-    case rkControlKind::dropDownList: return base | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
-    case rkControlKind::listView: {
-        DWORD style = base | WS_BORDER | LVS_REPORT;
-        if (c.style & rkStyleSingleSelection) style |= LVS_SINGLESEL;
-        if (c.style & rkStyleShowSelectionAlways) style |= LVS_SHOWSELALWAYS;
-        return style;
-    }
+        case rkControlKind::staticText: {
+            // Texts hold drive roots, which may hold an ampersand. A one-line text shortens a long root
+            // in its middle, as in the Qt view; only where its table says so does it stand in the
+            // middle of its height.
+            DWORD style = base | SS_LEFT | SS_NOPREFIX;
+            if (c.height <= kSingleLineHeight) style |= SS_PATHELLIPSIS;
+            if (c.style & rkStyleVerticallyCentred) style |= SS_CENTERIMAGE;
+            return style;
+        }
+        case rkControlKind::icon:
+            return base | SS_ICON | SS_REALSIZECONTROL;
+        case rkControlKind::pushButton:
+            return base | BS_PUSHBUTTON;
+        case rkControlKind::defaultPushButton:
+            return base | BS_DEFPUSHBUTTON;
+        case rkControlKind::checkBox:
+            return base | BS_AUTOCHECKBOX;
+        case rkControlKind::groupBox:
+            return base | BS_GROUPBOX;
+        case rkControlKind::edit: {
+            DWORD style = base | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
+            if (c.style & rkStyleNumber) style |= ES_NUMBER;
+            return style;
+        }
+        // Drawn by the view, so that the closed list shortens a long root in its middle.
+        case rkControlKind::dropDownList:
+            return base | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+        case rkControlKind::listView: {
+            DWORD style = base | WS_BORDER | LVS_REPORT;
+            if (c.style & rkStyleSingleSelection) style |= LVS_SINGLESEL;
+            if (c.style & rkStyleShowSelectionAlways) style |= LVS_SHOWSELALWAYS;
+            return style;
+        }
     }
     return base;
 }

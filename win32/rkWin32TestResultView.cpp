@@ -6,7 +6,8 @@
 
 using rkPlatformWin32::wide;
 
-rkWin32TestResultView::rkWin32TestResultView() : rkWin32DialogView(rkDialogTables::testResult()) {}
+rkWin32TestResultView::rkWin32TestResultView() : rkWin32DialogView(rkDialogTables::testResult())
+{}
 
 void rkWin32TestResultView::enable(int id, bool enabled)
 {

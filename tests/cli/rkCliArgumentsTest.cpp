@@ -59,8 +59,10 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         {{"throughput", "--drive", d + ",cameras=2,cameras=3"}, "cameras=3"},
         {{"throughput", "--drive", d + "/missing"}, "no such folder"},
         {{"throughput", "--drive", ""}, "no such folder"},
-        {{"throughput", "--drive", d, "--drive", d + "/"}, "The drive configuration already exists. Please select another drive"},
-        {{"throughput", "--drive", d, "--drive", d + "/./"}, "The drive configuration already exists. Please select another drive"},
+        {{"throughput", "--drive", d, "--drive", d + "/"},
+         "The drive configuration already exists. Please select another drive"},
+        {{"throughput", "--drive", d, "--drive", d + "/./"},
+         "The drive configuration already exists. Please select another drive"},
         {{"copy", "--source", d}, "--destination"},
         {{"copy", "--source", d, "--destination", d + "/missing"}, "no such folder"},
         {{"copy", "--source", d, "--destination", d, "--size-mb", "0"}, "Enter an integer between 1 and 65000."},
@@ -89,7 +91,8 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         {{"throughput", "--drive", d, "--json", "--mode=both"}, "looks like an option"},
         {{"throughput", "--drive", d, "--report", "-x.html"}, "looks like an option"},
         // Two reports in one file: one of them would be lost.
-        {{"throughput", "--drive", d, "--json", r + "/run.json", "--report", r + "/./run.json"}, "names the same file as --json"},
+        {{"throughput", "--drive", d, "--json", r + "/run.json", "--report", r + "/./run.json"},
+         "names the same file as --json"},
         // Paths are escaped, so that the error stays one line.
         {{"throughput", "--drive", d, "--mode", "write\nread"}, "--mode"},
         {{"throughput", "--drive", d + "/a\tb\nc\\d"},
@@ -145,10 +148,13 @@ TEST(rkCliArguments, AReportInsideATestedDrivesTestFolderIsRefused)
     fs::create_directories(testData / "old");
     const std::string oldReport = (testData / "old" / "run.json").string();
     std::ofstream(oldReport) << "old";
-    for (const auto& target : {oldReport, (testData / "new.html").string(), testData.string() + "/../KorvelRecordingTest/x.json"}) {
-        const rkCliResult result = runCliInProcess({"throughput", "--drive", drive.path().string(), "--report", target, "--seconds", "1"});
+    for (const auto& target :
+         {oldReport, (testData / "new.html").string(), testData.string() + "/../KorvelRecordingTest/x.json"}) {
+        const rkCliResult result =
+            runCliInProcess({"throughput", "--drive", drive.path().string(), "--report", target, "--seconds", "1"});
         EXPECT_EQ(result.exitCode, 2) << target << "\n" << result.err;
-        EXPECT_NE(result.err.find("lies in the test folder of --drive"), std::string::npos) << target << "\n" << result.err;
+        EXPECT_NE(result.err.find("lies in the test folder of --drive"), std::string::npos) << target << "\n"
+                                                                                            << result.err;
         EXPECT_EQ(lineCount(result.err), 1u) << result.err;
     }
     EXPECT_TRUE(fs::exists(oldReport)) << "nothing was removed";
@@ -201,7 +207,9 @@ TEST(rkCliArguments, DrivesListsRootsWithTypeAndFreeSpace)
     int count = 0;
     while (std::getline(lines, line)) {
         ++count;
-        EXPECT_TRUE(std::regex_match(line, std::regex(R"((/.*/?|[A-Z]:\\)\t(fixed|remote)\t(\d+\.\d{3} MB|does not answer))"))) << line;
+        EXPECT_TRUE(
+            std::regex_match(line, std::regex(R"((/.*/?|[A-Z]:\\)\t(fixed|remote)\t(\d+\.\d{3} MB|does not answer))")))
+            << line;
     }
     EXPECT_GT(count, 0) << "this machine has at least its root file system";
 }
@@ -210,8 +218,8 @@ TEST(rkCliArguments, DrivesListsRootsWithTypeAndFreeSpace)
 TEST(rkCliArguments, NumbersWithLeadingZerosAreDecimal)
 {
     rkTestFolder drive;
-    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string() + ",cameras=010,bitrate=0032", "--minutes",
-                                       "010", "--seconds", "0001", "--json", "-"});
+    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string() + ",cameras=010,bitrate=0032",
+                                       "--minutes", "010", "--seconds", "0001", "--json", "-"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const nlohmann::json report = nlohmann::json::parse(result.out);
     EXPECT_EQ(report["minutes"], 10);
@@ -235,7 +243,11 @@ TEST(rkCliArguments, MoreDrivesThanThePlanHoldsIsAUsageError)
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.out.empty()) << result.out;
     EXPECT_EQ(lineCount(result.err), 1u) << result.err;
-    EXPECT_EQ(result.err.rfind("korvel-stt: --drive: Maximum number of configs already set. Unable to add new config (at most 992 drives)", 0), 0u)
+    EXPECT_EQ(
+        result.err.rfind(
+            "korvel-stt: --drive: Maximum number of configs already set. Unable to add new config (at most 992 drives)",
+            0),
+        0u)
         << result.err;
     EXPECT_TRUE(fs::is_empty(drive.path()));
 }
@@ -271,7 +283,8 @@ TEST(rkCliArguments, ABadReportPageTargetIsRefusedBeforeTheTest)
         {{"--json", json, "--report", d}, "--report " + d + ": is a folder"},
         {{"--json", json, "--report", reports.path().string() + "/page/"}, "names a folder"},
         {{"--json", json, "--report", reports.path().string() + "/missing/report.html"}, "no such folder"},
-        {{"--json", json, "--report", reports.path().string() + "/a\tb/report.html"}, "/a\\tb/report.html: no such folder: "},
+        {{"--json", json, "--report", reports.path().string() + "/a\tb/report.html"},
+         "/a\\tb/report.html: no such folder: "},
         {{"--json", "-", "--report", "-"}, "--report: stdout already takes the JSON report"},
     };
     for (const auto& c : cases) {

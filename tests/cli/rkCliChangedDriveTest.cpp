@@ -30,7 +30,8 @@ TEST(rkCliChangedDrive, ADriveUnmountedDuringValidationEndsIt)
     rkTestMount drive("size=3g");
     if (!drive.available()) GTEST_SKIP() << "needs root to mount a file system";
     const std::string root = drive.root();
-    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", root + ",bitrate=32", "--mode", "read", "--seconds", "2"});
+    rkTestProcess process(
+        {KORVEL_STT_BINARY, "throughput", "--drive", root + ",bitrate=32", "--mode", "read", "--seconds", "2"});
     ASSERT_TRUE(process.waitForOutput("Checking available storage space")) << process.out();
     drive.detach();
     const int exitCode = process.wait();

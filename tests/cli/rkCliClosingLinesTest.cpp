@@ -24,8 +24,8 @@ using Direction = rkThroughputRun::Direction;
 struct Plan {
     Plan()
     {
-        configs[0].applySettings(first.root(), 4, 4096, false);    // needs 2.200 MB/s
-        configs[1].applySettings(second.root(), 8, 8192, false);   // needs 8.800 MB/s
+        configs[0].applySettings(first.root(), 4, 4096, false);   // needs 2.200 MB/s
+        configs[1].applySettings(second.root(), 8, 8192, false);  // needs 8.800 MB/s
         configs[2].applySettings(ignored.root(), 1, 1024, true);
     }
     double expected(int drive) const { return rkStorageSpace::expectedThroughputMBps(configs[drive]); }
@@ -60,7 +60,8 @@ rkThroughputRun::Row rowOf(const Plan& plan, int drive, Direction write, Directi
 }
 
 // A timed test of three seconds whose last second is the judged one.
-void runOf(rkRunRecord& record, std::vector<rkThroughputRun::Row> judgedRows, const std::string& status = "Processing Complete")
+void runOf(rkRunRecord& record, std::vector<rkThroughputRun::Row> judgedRows,
+           const std::string& status = "Processing Complete")
 {
     for (int second = 1; second < 3; ++second) {
         std::vector<rkThroughputRun::Row> rows = judgedRows;
@@ -69,15 +70,18 @@ void runOf(rkRunRecord& record, std::vector<rkThroughputRun::Row> judgedRows, co
         record.addSamples(rows);
     }
     bool insufficient = false;
-    for (const auto& row : judgedRows) insufficient = insufficient || (row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok);
-    record.finishRun(judgedRows, status, status == "Processing Complete" ? "100% complete." : "50% complete. (001 seconds remaining)",
+    for (const auto& row : judgedRows)
+        insufficient = insufficient || (row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok);
+    record.finishRun(judgedRows, status,
+                     status == "Processing Complete" ? "100% complete." : "50% complete. (001 seconds remaining)",
                      insufficient ? "Insufficient throughput detected for one or more drives" : "Throughput OK",
                      insufficient ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
 }
 
 void validated(rkRunRecord& record, const Plan& plan)
 {
-    for (const auto& config : plan.configs) record.addValidation(config.driveNameText(), 46000.0, config.isIgnored() ? 0.0 : 2180.0);
+    for (const auto& config : plan.configs)
+        record.addValidation(config.driveNameText(), 46000.0, config.isIgnored() ? 0.0 : 2180.0);
 }
 
 }  // namespace
@@ -87,10 +91,10 @@ void validated(rkRunRecord& record, const Plan& plan)
 TEST(rkCliClosingLines, ThePageTheJsonAndTheClosingLinesTellTheSameVerdictsAndReasons)
 {
     const std::string noAnswer = "The drive did not respond within 5 seconds of the stop";
-    const std::string noSpace = rkValidationLines::failureReason(rkValidationWorker::kFailed, rkValidationWorker::kStageCheckSpace,
-                                                                 2100.0, 2180.0);
-    const std::string inUse = rkValidationLines::failureReason(rkValidationWorker::kDriveInUse, rkValidationWorker::kStageRemoveOldData,
-                                                               0.0, 0.0);
+    const std::string noSpace = rkValidationLines::failureReason(rkValidationWorker::kFailed,
+                                                                 rkValidationWorker::kStageCheckSpace, 2100.0, 2180.0);
+    const std::string inUse = rkValidationLines::failureReason(rkValidationWorker::kDriveInUse,
+                                                               rkValidationWorker::kStageRemoveOldData, 0.0, 0.0);
     struct Case {
         const char* why;
         rkTestMode mode;
@@ -101,54 +105,67 @@ TEST(rkCliClosingLines, ThePageTheJsonAndTheClosingLinesTellTheSameVerdictsAndRe
         std::function<std::string(const Plan&)> lastLine;
     };
     const Case cases[] = {
-        {"all OK", rkTestMode::writeAndRead,
+        {"all OK",
+         rkTestMode::writeAndRead,
          [](rkRunRecord& record, const Plan& plan) {
              validated(record, plan);
-             runOf(record, {rowOf(plan, 0, judged(plan.expected(0), 758.5, 702.25), judged(plan.expected(0), 912.5, 880.0)),
-                            rowOf(plan, 1, judged(plan.expected(1), 301.0, 290.0), judged(plan.expected(1), 455.0, 400.0))});
+             runOf(record,
+                   {rowOf(plan, 0, judged(plan.expected(0), 758.5, 702.25), judged(plan.expected(0), 912.5, 880.0)),
+                    rowOf(plan, 1, judged(plan.expected(1), 301.0, 290.0), judged(plan.expected(1), 455.0, 400.0))});
          },
          {"OK", "OK", "OK", "OK", "Ignored"},
          {"", "", "", "", "left out of the test by the plan"},
          nullptr},
-        {"one drive short of its need", rkTestMode::write,
+        {"one drive short of its need",
+         rkTestMode::write,
          [](rkRunRecord& record, const Plan& plan) {
              validated(record, plan);
-             runOf(record, {rowOf(plan, 0, judged(plan.expected(0), 758.5, 702.25)), rowOf(plan, 1, judged(plan.expected(1), 7.8021, 7.25))});
+             runOf(record, {rowOf(plan, 0, judged(plan.expected(0), 758.5, 702.25)),
+                            rowOf(plan, 1, judged(plan.expected(1), 7.8021, 7.25))});
          },
          {"OK", "Problem", "Ignored"},
          {"", "average 7.802 MB/s below the 8.800 MB/s needed", "left out of the test by the plan"},
          nullptr},
-        {"one drive failed for a reason found at the stop", rkTestMode::write,
+        {"one drive failed for a reason found at the stop",
+         rkTestMode::write,
          [noAnswer](rkRunRecord& record, const Plan& plan) {
              validated(record, plan);
-             runOf(record, {rowOf(plan, 0, judged(plan.expected(0), 758.5, 702.25)), rowOf(plan, 1, judged(plan.expected(1), 30.5, 20.0, noAnswer))},
+             runOf(record,
+                   {rowOf(plan, 0, judged(plan.expected(0), 758.5, 702.25)),
+                    rowOf(plan, 1, judged(plan.expected(1), 30.5, 20.0, noAnswer))},
                    "Processing Aborted");
          },
          {"OK", "Problem", "Ignored"},
          {"", noAnswer, "left out of the test by the plan"},
          nullptr},
-        {"validation failed for space", rkTestMode::write,
+        {"validation failed for space",
+         rkTestMode::write,
          [noSpace](rkRunRecord& record, const Plan& plan) {
              record.addValidation(plan.configs[0].driveNameText(), 46000.0, 2180.0);
              record.addValidation(plan.configs[1].driveNameText(), 2100.0, 2180.0);
-             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted", rkValidationLines::failedLine(plan.configs[1].driveNameText(), noSpace));
+             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
+                                     rkValidationLines::failedLine(plan.configs[1].driveNameText(), noSpace));
              record.noteValidationFailure(plan.configs[1].driveNameText(), noSpace);
          },
          {"Not measured", "Not measured", "Ignored"},
-         {"validation failed before the timed test", "validation failed: " + noSpace, "left out of the test by the plan"},
+         {"validation failed before the timed test", "validation failed: " + noSpace,
+          "left out of the test by the plan"},
          [](const Plan& plan) {
              return "Error. Unable to complete the validation: " + plan.second.root() +
                     ": insufficient storage space: 2100.000 MB available, 2180.000 MB required";
          }},
-        {"validation failed: a drive in use by another test", rkTestMode::writeAndRead,
+        {"validation failed: a drive in use by another test",
+         rkTestMode::writeAndRead,
          [inUse](rkRunRecord& record, const Plan& plan) {
-             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted", rkValidationLines::failedLine(plan.configs[0].driveNameText(), inUse));
+             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
+                                     rkValidationLines::failedLine(plan.configs[0].driveNameText(), inUse));
              record.noteValidationFailure(plan.configs[0].driveNameText(), inUse);
          },
          {"Not measured", "Not measured", "Ignored"},
          {"validation failed: " + inUse, "validation failed before the timed test", "left out of the test by the plan"},
          [](const Plan& plan) {
-             return "Error. Unable to complete the validation: " + plan.first.root() + ": the drive is in use by another test";
+             return "Error. Unable to complete the validation: " + plan.first.root() +
+                    ": the drive is in use by another test";
          }},
     };
     for (const Case& c : cases) {
@@ -165,7 +182,8 @@ TEST(rkCliClosingLines, ThePageTheJsonAndTheClosingLinesTellTheSameVerdictsAndRe
         EXPECT_EQ(page.texts("//h:table[@class='summary']//h:td[@class='result']"), c.results) << c.why;
         EXPECT_EQ(page.texts("//h:table[@class='summary']//h:td[@class='reason']"), c.reasons) << c.why;
         // The summary comes first: right under the verdict, before the facts and every drive.
-        EXPECT_EQ(page.nodes("//h:header/following-sibling::*[1][self::h:section[@class='summary']]").size(), 1u) << c.why;
+        EXPECT_EQ(page.nodes("//h:header/following-sibling::*[1][self::h:section[@class='summary']]").size(), 1u)
+            << c.why;
         EXPECT_EQ(page.nodes("//h:section[@class='summary']/preceding::h:section").size(), 0u) << c.why;
         if (c.lastLine) {
             ASSERT_FALSE(lines.empty()) << c.why;

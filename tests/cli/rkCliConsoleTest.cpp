@@ -67,9 +67,14 @@ TEST(rkCliConsole, ATerminalGetsEachBlockRedrawnInPlaceAndAFileGetsItAppended)
 // are the console's own cursor movements.
 TEST(rkCliConsole, TheRedrawnTableSendsNoSequenceOfADrivesName)
 {
-    const std::vector<rkThroughputRun::Row> rows = {
-        rowOf(1, "/mnt/\x1b[2J\x1b[H/"), rowOf(2, "/mnt/\x1b]0;title\x07/"), rowOf(3, "/mnt/\xc2\x9b" "2J/"),
-        rowOf(4, "/mnt/\x9b" "2J/"), rowOf(5, "/mnt/two\nlines/")};
+    const std::vector<rkThroughputRun::Row> rows = {rowOf(1, "/mnt/\x1b[2J\x1b[H/"), rowOf(2, "/mnt/\x1b]0;title\x07/"),
+                                                    rowOf(3,
+                                                          "/mnt/\xc2\x9b"
+                                                          "2J/"),
+                                                    rowOf(4,
+                                                          "/mnt/\x9b"
+                                                          "2J/"),
+                                                    rowOf(5, "/mnt/two\nlines/")};
     FakeTerminal terminal;
     rkCliConsole console(terminal.file(), true);
     const int ticks = 3;
@@ -81,7 +86,8 @@ TEST(rkCliConsole, TheRedrawnTableSendsNoSequenceOfADrivesName)
     for (std::size_t at = sent.find(redraw); at != std::string::npos; at = sent.find(redraw, at + 1)) ++redraws;
     EXPECT_EQ(redraws, static_cast<std::size_t>(ticks - 1));
     EXPECT_EQ(std::count(sent.begin(), sent.end(), '\x1b'), 2 * (ticks - 1)) << "no escape byte of a name";
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\n'), ticks * static_cast<long>(rows.size() + 1)) << "one line per row";
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '\n'), ticks * static_cast<long>(rows.size() + 1))
+        << "one line per row";
     EXPECT_EQ(sent.find('\x07'), std::string::npos);
     EXPECT_EQ(sent.find("\xc2\x9b"), std::string::npos);
     EXPECT_EQ(sent.find('\x9b'), std::string::npos);

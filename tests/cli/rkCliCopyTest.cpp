@@ -12,26 +12,28 @@ namespace fs = std::filesystem;
 TEST(rkCliCopy, CopiesAFewMegabytesAndShowsTimeAndRate)
 {
     rkTestFolder source, destination;
-    const rkCliResult result =
-        runCli({"copy", "--source", source.path().string(), "--destination", destination.path().string(), "--size-mb", "3"});
+    const rkCliResult result = runCli(
+        {"copy", "--source", source.path().string(), "--destination", destination.path().string(), "--size-mb", "3"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_EQ(fs::file_size(source.path() / "KorvelRecordingTest/sourceFile.vft"), 3u << 20);
     EXPECT_EQ(fs::file_size(destination.path() / "KorvelRecordingTest/destFile.vft"), 3u << 20);
-    for (const char* line : {"Processing for File Copy test. Please wait...", "Checking source Drive",
-                             "Checking destination Drive", "Creating source file (this may take several seconds)...",
-                             "Test finished", "Results"})
+    for (const char* line :
+         {"Processing for File Copy test. Please wait...", "Checking source Drive", "Checking destination Drive",
+          "Creating source file (this may take several seconds)...", "Test finished", "Results"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
     EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\nFile copy time = -?\d+ Milli-seconds\n)"))) << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\nData transfer rate = \d+\.\d{3} MB / s\n)"))) << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(Start time - \d\d/\d\d/\d{4} \d\d:\d\d:\d\d, End time - )")));
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\nData transfer rate = \d+\.\d{3} MB / s\n)")))
+        << result.out;
+    EXPECT_TRUE(
+        std::regex_search(result.out, std::regex(R"(Start time - \d\d/\d\d/\d{4} \d\d:\d\d:\d\d, End time - )")));
 }
 
 TEST(rkCliCopy, AFailedCopyEndsWithTheRetryLineAndExitOne)
 {
     rkTestFolder source, destination;
     writeWholeFile(source.path() / "KorvelRecordingTest", "a file where the folder belongs");
-    const rkCliResult result =
-        runCli({"copy", "--source", source.path().string(), "--destination", destination.path().string(), "--size-mb", "1"});
+    const rkCliResult result = runCli(
+        {"copy", "--source", source.path().string(), "--destination", destination.path().string(), "--size-mb", "1"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.out.find("Error - Unable to create source directory"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Unable to copy the file. Please try again"), std::string::npos) << result.out;
@@ -47,7 +49,8 @@ TEST(rkCliCopy, EveryFailureIsShownInOrder)
     rkTestFolder source;
     // A folder where the source file belongs cannot be opened as a file.
     fs::create_directories(source.path() / "KorvelRecordingTest/sourceFile.vft/inside");
-    const rkCliResult result = runCli({"copy", "--source", source.path().string(), "--destination", destination.root(), "--size-mb", "1"});
+    const rkCliResult result =
+        runCli({"copy", "--source", source.path().string(), "--destination", destination.root(), "--size-mb", "1"});
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     const std::size_t sourceFile = result.out.find("Error - Unable to create source file\n");
     const std::size_t destinationFolder = result.out.find("Error - Unable to create destination directory\n");
@@ -80,7 +83,8 @@ TEST(rkCliCopy, ACopyWithinOneFileSystemNeedsRoomForBothFiles)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.destination + ", " + c.sizeMB + " MB");
-        const rkCliResult result = runCli({"copy", "--source", c.source, "--destination", c.destination, "--size-mb", c.sizeMB});
+        const rkCliResult result =
+            runCli({"copy", "--source", c.source, "--destination", c.destination, "--size-mb", c.sizeMB});
         EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
         if (c.exitCode != 0) {
             EXPECT_NE(result.out.find("Insufficient disk space on source Drive"), std::string::npos) << result.out;

@@ -42,9 +42,13 @@ TEST(rkCliEscape, ControlsOfEveryKindGoOutEscapedAndTheRestUnchanged)
         {"/\x1b[2J\x1b]0;owned\x07/", "/\\x1b[2J\\x1b]0;owned\\x07/", "an escape sequence and a bell"},
         {std::string("/a\0b/", 5), "/a\\x00b/", "a NUL"},
         {"/\x7f/", "/\\x7f/", "DEL"},
-        {"/\xc2\x9b" "31m/", "/\\xc2\\x9b31m/", "U+009B, the one-character CSI"},
+        {"/\xc2\x9b"
+         "31m/",
+         "/\\xc2\\x9b31m/", "U+009B, the one-character CSI"},
         {"/\xc2\x85/", "/\\xc2\\x85/", "U+0085, next line"},
-        {"/\x9b" "31m/", "/\\x9b31m/", "a lone C1 byte, CSI to a terminal not in UTF-8"},
+        {"/\x9b"
+         "31m/",
+         "/\\x9b31m/", "a lone C1 byte, CSI to a terminal not in UTF-8"},
         {"/\xe0\x80\x9b/", "/\xe0\\x80\\x9b/", "an overlong form hides nothing"},
         {"/kam\xc3\xa9ra/", "/kam\xc3\xa9ra/", "é"},
         {"/\xe2\x82\xac/", "/\xe2\x82\xac/", "€, whose middle byte lies in the C1 range"},
@@ -77,7 +81,9 @@ TEST(rkCliEscape, AMessageKeepsItsBackslashesAndLosesItsControls)
         {"--drive /a\\\\b: no such folder", "--drive /a\\\\b: no such folder"},
         {"--mode: \x1b[2J is not one of", "--mode: \\x1b[2J is not one of"},
         {"two\nlines", "two\\nlines"},
-        {"--mode: \xc2\x9b" "2J", "--mode: \\xc2\\x9b2J"},
+        {"--mode: \xc2\x9b"
+         "2J",
+         "--mode: \\xc2\\x9b2J"},
     };
     for (const auto& [message, shown] : cases) EXPECT_EQ(rkCliControlsEscaped(message), shown) << shown;
 }

@@ -85,7 +85,8 @@ TEST(rkCliRecordStall, AThreeSecondStallDropsWhatTheBufferCannotHoldWhileAHealth
     const auto dropped = record["frames"]["dropped"].get<std::uint64_t>();
     // Each camera loses the frames of the stall beyond its buffer, within one second of frames.
     const double perCamera = static_cast<double>(dropped) / kCameras;
-    EXPECT_NEAR(perCamera, kFps * (stallSeconds - kBufferSeconds), kFps) << dropped << " dropped, stall " << stallSeconds << " s";
+    EXPECT_NEAR(perCamera, kFps * (stallSeconds - kBufferSeconds), kFps)
+        << dropped << " dropped, stall " << stallSeconds << " s";
     EXPECT_GT(dropped, 0u);
     const std::string reason = record["reason"];
     EXPECT_EQ(reason.rfind(std::to_string(dropped) + " frames dropped; longest stall ", 0), 0u) << reason;
@@ -103,8 +104,9 @@ TEST(rkCliRecordStall, AThreeSecondStallDropsWhatTheBufferCannotHoldWhileAHealth
     }
     EXPECT_EQ(inSeries, dropped);
     EXPECT_GE(worst, kBufferSeconds * 1000.0);
-    EXPECT_EQ(record["frames"]["written"].get<std::uint64_t>() + dropped + record["frames"]["waiting"].get<std::uint64_t>(),
-              record["frames"]["due"].get<std::uint64_t>());
+    EXPECT_EQ(
+        record["frames"]["written"].get<std::uint64_t>() + dropped + record["frames"]["waiting"].get<std::uint64_t>(),
+        record["frames"]["due"].get<std::uint64_t>());
 }
 
 // The same stall leaves the throughput test's average far above the need: judged on averages the
@@ -114,7 +116,8 @@ TEST(rkCliRecordStall, TheThroughputTestPassesADriveWithTheSameStall)
     rkTestFrozenDrive drive(kDriveMB);
     if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
     const Finished throughput = runWithStall(
-        drive, {KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",cameras=4,bitrate=4096", "--seconds", "10"},
+        drive,
+        {KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",cameras=4,bitrate=4096", "--seconds", "10"},
         "(007 seconds remaining)");
     ASSERT_EQ(throughput.exitCode, 0) << throughput.err;
     const nlohmann::json& report = throughput.report;

@@ -60,10 +60,12 @@ TEST(rkCliRecord, BadArgumentsAreOneLineAndExitTwo)
         {{"record", "--drive", d + ",cameras=10000"}, "Enter an integer between 1 and 9999."},
         {{"record", "--drive", d + ",bitrate=31"}, "Enter an integer between 32 and 102400."},
         {{"record", "--drive", d + "/missing"}, "no such folder"},
-        {{"record", "--drive", d, "--drive", d + "/./"}, "The drive configuration already exists. Please select another drive"},
+        {{"record", "--drive", d, "--drive", d + "/./"},
+         "The drive configuration already exists. Please select another drive"},
         {{"record", "--drive", d, "--json", d}, "is a folder"},
         {{"record", "--drive", d, "--json", "-", "--report", "-"}, "stdout already takes the JSON report"},
-        {{"record", "--drive", d, "--json", r + "/run.json", "--report", r + "/./run.json"}, "names the same file as --json"},
+        {{"record", "--drive", d, "--json", r + "/run.json", "--report", r + "/./run.json"},
+         "names the same file as --json"},
         {{"record", "--drive", d, "--fps", "\x1b[2J"}, "--fps: Enter a positive integer."},
     };
     for (const auto& c : cases) {
@@ -90,11 +92,13 @@ TEST(rkCliRecord, AHealthyDriveRecordsEveryFrameAtCameraPace)
     const std::string root = ram->available() ? ram->root() : folder.root();
     rkTestFolder reports;
     const std::string page = (reports.path() / "record.html").string();
-    const rkCliResult result =
-        runCli({"record", "--drive", root + ",cameras=6,bitrate=4096", "--seconds", "10", "--json", "-", "--report", page});
+    const rkCliResult result = runCli(
+        {"record", "--drive", root + ",cameras=6,bitrate=4096", "--seconds", "10", "--json", "-", "--report", page});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.err.find("Recording OK"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("Recording on " + root + ": OK (1500 of 1500 frames written, 0 dropped"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Recording on " + root + ": OK (1500 of 1500 frames written, 0 dropped"),
+              std::string::npos)
+        << result.err;
     const nlohmann::json report = nlohmann::json::parse(result.out);
     EXPECT_EQ(report["mode"], "record");
     EXPECT_EQ(report["fps"], 25);
@@ -120,7 +124,8 @@ TEST(rkCliRecord, AHealthyDriveRecordsEveryFrameAtCameraPace)
     ASSERT_EQ(bytes.size(), 6u);
     EXPECT_EQ(bytes.begin()->first, "VC_Cam000_TestW");
     EXPECT_EQ(bytes.rbegin()->first, "VC_Cam005_TestW");
-    for (const auto& [camera, size] : bytes) EXPECT_NEAR(static_cast<double>(size), expected, expected * 0.01) << camera;
+    for (const auto& [camera, size] : bytes)
+        EXPECT_NEAR(static_cast<double>(size), expected, expected * 0.01) << camera;
     // The page shows the same drive with its figures and chart.
     const std::vector<std::uint8_t> html = readWholeFile(page);
     const std::string text(html.begin(), html.end());

@@ -22,7 +22,8 @@ namespace {
 // A one-second write test of one drive with its report to `target`.
 std::vector<std::string> quickTest(const rkTestFolder& drive, const std::string& target)
 {
-    return {KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string() + ",bitrate=32", "--seconds", "1", "--json", target};
+    return {KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string() + ",bitrate=32",
+            "--seconds",       "1",          "--json",  target};
 }
 
 std::vector<std::string> namesIn(const fs::path& folder)
@@ -42,7 +43,8 @@ std::string readText(const fs::path& path)
 std::string fromHex(const std::string& hex)
 {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
 }
 
@@ -109,20 +111,26 @@ TEST(rkCliReport, EachKindOfTargetGetsTheWholeReportOrExitFour)
             // With the report on stdout the human text is on stderr too: the failure is its last line.
             const auto err = linesOf(process.err());
             ASSERT_FALSE(err.empty()) << c.name;
-            EXPECT_EQ(err.back().rfind("korvel-stt: unable to write the report to ", 0), 0u) << c.name << "\n" << process.err();
-            EXPECT_EQ(std::count_if(err.begin(), err.end(), [](const std::string& l) { return l.rfind("korvel-stt: ", 0) == 0; }), 1)
-                << c.name << "\n" << process.err();
+            EXPECT_EQ(err.back().rfind("korvel-stt: unable to write the report to ", 0), 0u) << c.name << "\n"
+                                                                                             << process.err();
+            EXPECT_EQ(std::count_if(err.begin(), err.end(),
+                                    [](const std::string& l) { return l.rfind("korvel-stt: ", 0) == 0; }),
+                      1)
+                << c.name << "\n"
+                << process.err();
         }
     }
 
     expectCompleteReport(readText(fresh), "new file");
     expectCompleteReport(readText(old), "old report");
     EXPECT_EQ(readText(oldLink), "old report") << "the old report was replaced, not written over";
-    EXPECT_EQ(fs::status(old).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+    EXPECT_EQ(fs::status(old).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
         << "the replacement keeps the old report's mode";
     std::string fromFifo;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(fifoReader, buffer, sizeof buffer)) > 0;) fromFifo.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(fifoReader, buffer, sizeof buffer)) > 0;)
+        fromFifo.append(buffer, static_cast<std::size_t>(got));
     ::close(fifoReader);
     expectCompleteReport(fromFifo, "FIFO");
     EXPECT_TRUE(fs::is_fifo(fifo)) << "a FIFO is written in place, never replaced";
@@ -149,10 +157,12 @@ TEST(rkCliReport, AFullFileSystemKeepsTheOldReportAndExitsFour)
     rkTestProcess process(quickTest(drive, old.string()));
     EXPECT_EQ(process.wait(), 4) << process.out() << process.err();
     EXPECT_EQ(linesOf(process.err()).size(), 1u) << process.err();
-    EXPECT_NE(process.err().find("korvel-stt: unable to write the report to " + old.string()), std::string::npos) << process.err();
+    EXPECT_NE(process.err().find("korvel-stt: unable to write the report to " + old.string()), std::string::npos)
+        << process.err();
     EXPECT_NE(process.out().find("Throughput OK"), std::string::npos) << "the test itself ran to its end";
     EXPECT_EQ(readText(old), "old report");
-    EXPECT_EQ(namesIn(reports.root()), (std::vector<std::string>{"filler", "report.json"})) << "no temporary file is left behind";
+    EXPECT_EQ(namesIn(reports.root()), (std::vector<std::string>{"filler", "report.json"}))
+        << "no temporary file is left behind";
 }
 
 // Linux paths may hold any byte but '/' and NUL. The report stays valid UTF-8 and gives the exact
@@ -168,8 +178,8 @@ TEST(rkCliReport, OddBytesInPathsKeepTheReportValidAndTheLinesWhole)
     const std::string oddRoot = odd.string() + "/";
     const std::string shownOddRoot = parent.path().string() + "/cam\xff\\tx\\ny\\rz\\\\w/";
     const fs::path target = reports.path() / "report.json";
-    const rkCliResult result = runCli({"throughput", "--drive", odd.string() + ",bitrate=32", "--drive", accented.string() + ",bitrate=32",
-                                       "--seconds", "2", "--json", target.string()});
+    const rkCliResult result = runCli({"throughput", "--drive", odd.string() + ",bitrate=32", "--drive",
+                                       accented.string() + ",bitrate=32", "--seconds", "2", "--json", target.string()});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
 
     nlohmann::json report;
@@ -192,9 +202,12 @@ TEST(rkCliReport, OddBytesInPathsKeepTheReportValidAndTheLinesWhole)
         EXPECT_EQ(line.substr(2, shownOddRoot.size() + 1), shownOddRoot + "\t") << line;
     }
     EXPECT_EQ(rows, 1) << result.out;
-    for (const std::string& expected : {"Processing drive: " + shownOddRoot, "Write on " + shownOddRoot + ": OK; need "}) {
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(expected, 0) == 0; }))
-            << expected << "\n" << result.out;
+    for (const std::string& expected :
+         {"Processing drive: " + shownOddRoot, "Write on " + shownOddRoot + ": OK; need "}) {
+        EXPECT_TRUE(
+            std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(expected, 0) == 0; }))
+            << expected << "\n"
+            << result.out;
     }
 }
 
@@ -221,9 +234,9 @@ TEST(rkCliReport, ThePageAndTheJsonOfOneRunTellTheSameFigures)
         for (const auto& folder : {odd, plain, ignored}) fs::create_directory(folder);
         const std::string page = c.pageOnStdout ? "-" : (run->reports.path() / "report.html").string();
         run->process = std::make_unique<rkTestProcess>(std::vector<std::string>{
-            KORVEL_STT_BINARY, "throughput", "--drive", odd.string() + ",cameras=2,bitrate=512", "--drive", ignored.string() + ",ignore",
-            "--drive", plain.string() + ",bitrate=32", "--mode", "both", "--seconds", "3", "--json",
-            (run->reports.path() / "report.json").string(), "--report", page});
+            KORVEL_STT_BINARY, "throughput", "--drive", odd.string() + ",cameras=2,bitrate=512", "--drive",
+            ignored.string() + ",ignore", "--drive", plain.string() + ",bitrate=32", "--mode", "both", "--seconds", "3",
+            "--json", (run->reports.path() / "report.json").string(), "--report", page});
         runs.push_back(std::move(run));
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -231,7 +244,8 @@ TEST(rkCliReport, ThePageAndTheJsonOfOneRunTellTheSameFigures)
         Run& run = *runs[i];
         ASSERT_EQ(run.process->wait(), 0) << c.why << "\n" << run.process->out() << run.process->err();
         const std::string pageText = c.pageOnStdout ? run.process->out() : readText(run.reports.path() / "report.html");
-        EXPECT_EQ(run.process->err().find("<html"), std::string::npos) << c.why << ": the page is never mixed with the text";
+        EXPECT_EQ(run.process->err().find("<html"), std::string::npos)
+            << c.why << ": the page is never mixed with the text";
         if (c.pageOnStdout) {
             EXPECT_NE(run.process->err().find("Throughput OK"), std::string::npos) << "the human text goes to stderr";
         }
@@ -242,7 +256,8 @@ TEST(rkCliReport, ThePageAndTheJsonOfOneRunTellTheSameFigures)
 
         const rkHtmlPage page(pageText);
         EXPECT_EQ(rkPageDisagreements(page, report), std::vector<std::string>{});
-        EXPECT_EQ(page.nodes("//h:script | //h:link | //h:img | //h:iframe | //h:object | //@src | //@href").size(), 0u) << c.why;
+        EXPECT_EQ(page.nodes("//h:script | //h:link | //h:img | //h:iframe | //h:object | //@src | //@href").size(), 0u)
+            << c.why;
         std::string rest = pageText;
         for (const std::string ns : {"http://www.w3.org/1999/xhtml", "http://www.w3.org/2000/svg"})
             for (auto at = rest.find(ns); at != std::string::npos; at = rest.find(ns)) rest.erase(at, ns.size());

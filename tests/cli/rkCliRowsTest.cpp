@@ -46,7 +46,9 @@ TEST(rkCliRows, ColumnsLineUpByCharactersWhateverTheNames)
         const std::size_t expected = columnAt(lines[0], "Expected Write");
         ASSERT_NE(expected, std::string::npos);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(columnAt(lines[i + 1], rows[i].columns[2]), expected) << c.why << "\n" << lines[0] << "\n" << lines[i + 1];
+            EXPECT_EQ(columnAt(lines[i + 1], rows[i].columns[2]), expected) << c.why << "\n"
+                                                                            << lines[0] << "\n"
+                                                                            << lines[i + 1];
             EXPECT_EQ(lines[i + 1].find('\x1b'), std::string::npos) << c.why;
             EXPECT_EQ(lines[i + 1].find('\t'), std::string::npos) << c.why;
         }
@@ -56,7 +58,9 @@ TEST(rkCliRows, ColumnsLineUpByCharactersWhateverTheNames)
 TEST(rkCliRows, EveryLineForAScriptHoldsTenColumnsAndNoControl)
 {
     const std::vector<rkThroughputRun::Row> rows = {rowOf(1, "/mnt/a\tb\nc/"), rowOf(2, "/mnt/\x1b]0;x\x07/"),
-                                                    rowOf(3, "/mnt/\xc2\x9b" "1m/")};
+                                                    rowOf(3,
+                                                          "/mnt/\xc2\x9b"
+                                                          "1m/")};
     const auto lines = rkCliRows::tabSeparated(rows);
     ASSERT_EQ(lines.size(), 3u);
     const char* const starts[] = {"1\t/mnt/a\\tb\\nc/\tmark1\t", "2\t/mnt/\\x1b]0;x\\x07/\tmark2\t",
@@ -76,7 +80,8 @@ TEST(rkCliRows, VerdictLinesEscapeTheDriveAndTheReason)
     row.read = {true, 3.0, 4.0, true, 3.5, ""};
     const auto lines = rkCliRows::verdicts({row});
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Write on /mnt/\\x1b[31m/: Problem (write failed: \\x1b[0m); need 2.500 MB/s, average 2.000 MB/s, "
-                        "sustained 0.500 MB/s");
+    EXPECT_EQ(lines[0],
+              "Write on /mnt/\\x1b[31m/: Problem (write failed: \\x1b[0m); need 2.500 MB/s, average 2.000 MB/s, "
+              "sustained 0.500 MB/s");
     EXPECT_EQ(lines[1], "Read on /mnt/\\x1b[31m/: OK; need 2.500 MB/s, average 4.000 MB/s, sustained 3.500 MB/s");
 }

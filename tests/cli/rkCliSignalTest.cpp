@@ -24,7 +24,8 @@ nlohmann::json readReport(const fs::path& path)
 
 std::size_t count(const std::string& text, const std::regex& pattern)
 {
-    return static_cast<std::size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
 }
 
 }  // namespace
@@ -35,8 +36,8 @@ TEST(rkCliSignals, EachStopSignalEndsTheTimedPhaseLikeStopTestWithItsReport)
         SCOPED_TRACE(::strsignal(number));
         rkTestFolder drive, reports;
         const fs::path target = reports.path() / "report.json";
-        rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string() + ",bitrate=32", "--seconds", "600",
-                               "--json", target.string()});
+        rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string() + ",bitrate=32",
+                               "--seconds", "600", "--json", target.string()});
         ASSERT_TRUE(process.waitForOutput("seconds remaining)")) << process.out() << process.err();
         process.signal(number);
         process.signal(number);  // a second one while stopping changes nothing
@@ -105,8 +106,9 @@ TEST(rkCliSignals, AClosedOutputEndsThePrintingButNotTheTestOrItsReport)
 {
     rkTestFolder drive, reports;
     const fs::path target = reports.path() / "report.json";
-    rkTestProcess process({"/bin/bash", "-c", "\"$0\" \"$@\" | head -n 1; exit \"${PIPESTATUS[0]}\"", KORVEL_STT_BINARY, "throughput",
-                           "--drive", drive.path().string() + ",bitrate=32", "--seconds", "2", "--json", target.string()});
+    rkTestProcess process({"/bin/bash", "-c", "\"$0\" \"$@\" | head -n 1; exit \"${PIPESTATUS[0]}\"", KORVEL_STT_BINARY,
+                           "throughput", "--drive", drive.path().string() + ",bitrate=32", "--seconds", "2", "--json",
+                           target.string()});
     EXPECT_EQ(process.wait(), 0) << process.out() << process.err();
     EXPECT_EQ(process.out(), "Validating selected drives for the test. Please wait...\n");
     EXPECT_EQ(process.err(), "");

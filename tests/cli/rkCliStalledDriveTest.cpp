@@ -41,8 +41,9 @@ TEST(rkCliStalledDrive, ADriveThatStopsAnsweringInValidationEndsItNamingTheDrive
     // last line before that.
     drive.thaw();
     EXPECT_EQ(process.wait(), 3) << process.out() << process.err();
-    EXPECT_NE(process.out().find("Error. The drive does not answer: " + drive.root() + " (deleting data from previous tests"),
-              std::string::npos)
+    EXPECT_NE(
+        process.out().find("Error. The drive does not answer: " + drive.root() + " (deleting data from previous tests"),
+        std::string::npos)
         << process.out();
     EXPECT_EQ(process.out().find("Processing..."), std::string::npos) << "no timed phase after a failed validation";
 }
@@ -67,8 +68,8 @@ TEST(rkCliStalledDrive, ADriveThatHangsInTheTimedPhaseIsProblemAndTheRunEnds)
     if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
     rkTestFolder reports;
     const fs::path json = reports.path() / "run.json";
-    rkTestProcess process(
-        {KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds", "3", "--json", json.string()});
+    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds", "3",
+                           "--json", json.string()});
     ASSERT_TRUE(process.waitForOutput("Processing...\n")) << process.out();
     ASSERT_TRUE(drive.setMode(Mode::hang));
     EXPECT_EQ(process.wait(), 1) << process.out() << process.err();
@@ -84,14 +85,16 @@ TEST(rkCliStalledDrive, CtrlCEndsAReportWriteThatHangs)
     if (!reports.available()) GTEST_SKIP() << reports.unavailableReason();
     rkTestFolder drive;
     const std::string json = (reports.path() / "run.json").string();
-    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds", "1", "--json", json});
+    rkTestProcess process(
+        {KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds", "1", "--json", json});
     // The target was checked before validation began; from now on it hangs.
     ASSERT_TRUE(process.waitForOutput("Validating selected drives")) << process.out();
     ASSERT_TRUE(reports.setMode(Mode::hang));
     ASSERT_TRUE(reports.waitForHeldCalls(1, std::chrono::seconds(60))) << process.out();
     process.signal(SIGINT);
     EXPECT_EQ(process.wait(), 4) << process.out() << process.err();
-    EXPECT_NE(process.err().find("unable to write the report to " + json + ": interrupted"), std::string::npos) << process.err();
+    EXPECT_NE(process.err().find("unable to write the report to " + json + ": interrupted"), std::string::npos)
+        << process.err();
     EXPECT_NE(process.out().find("Throughput OK"), std::string::npos) << "the test itself ran to its end";
 }
 
@@ -100,11 +103,13 @@ TEST(rkCliStalledDrive, ACopyWhoseDataStopsMovingEndsAsFailed)
     rkTestFaultMount source;
     if (!source.available()) GTEST_SKIP() << source.unavailableReason();
     rkTestFolder destination;
-    rkTestProcess process({KORVEL_STT_BINARY, "copy", "--source", source.root(), "--destination", destination.root(), "--size-mb", "1024"});
+    rkTestProcess process({KORVEL_STT_BINARY, "copy", "--source", source.root(), "--destination", destination.root(),
+                           "--size-mb", "1024"});
     ASSERT_TRUE(process.waitForOutput("Creating source file")) << process.out();
     ASSERT_TRUE(source.setMode(Mode::hang));
     EXPECT_EQ(process.wait(), 1) << process.out() << process.err();
-    EXPECT_NE(process.out().find("Unable to copy the file: a drive does not answer (no data moved for 30 s)"), std::string::npos)
+    EXPECT_NE(process.out().find("Unable to copy the file: a drive does not answer (no data moved for 30 s)"),
+              std::string::npos)
         << process.out();
 }
 
@@ -140,7 +145,8 @@ TEST(rkCliStalledDrive, TheDriveListGoesOnPastAShareThatHangs)
         rkTestProcess process({KORVEL_STT_BINARY, "drives"});
         EXPECT_EQ(process.wait(), 0) << process.out() << process.err();
         EXPECT_NE(process.out().find(share.root() + "\tremote\tdoes not answer\n"), std::string::npos) << process.out();
-        EXPECT_TRUE(std::regex_search(process.out(), std::regex(R"(\t\d+\.\d{3} MB\n)"))) << "the other drives are listed: " << process.out();
+        EXPECT_TRUE(std::regex_search(process.out(), std::regex(R"(\t\d+\.\d{3} MB\n)")))
+            << "the other drives are listed: " << process.out();
     }
     rkTestProcess process({KORVEL_STT_BINARY, "drives"});
     ASSERT_TRUE(share.waitForHeldCalls(1));

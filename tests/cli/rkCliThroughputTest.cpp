@@ -23,16 +23,21 @@ TEST(rkCliThroughput, AWriteTestLeavesRecordsOnDiskAndEndsOk)
     const rkCliResult result =
         runCli({"throughput", "--drive", drive.path().string() + ",cameras=2,bitrate=32", "--seconds", "2"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    for (const char* line : {"Deleting data from previous tests...", "Processing drive: ", "Finishing...",
-                             "Processing...", "Test Complete", "Processing Complete", "100% complete.", "Throughput OK"})
+    for (const char* line :
+         {"Deleting data from previous tests...", "Processing drive: ", "Finishing...", "Processing...",
+          "Test Complete", "Processing Complete", "100% complete.", "Throughput OK"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n1\t\S+[/\\]\t0\.009 MB/s\t\d+\.\d{3} MB/s\t\d+\.\d{3} MB/s\tOK\t--\t--\t--\t--\n)")))
+    EXPECT_TRUE(std::regex_search(
+        result.out,
+        std::regex(R"(\n1\t\S+[/\\]\t0\.009 MB/s\t\d+\.\d{3} MB/s\t\d+\.\d{3} MB/s\tOK\t--\t--\t--\t--\n)")))
         << result.out;
-    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n\d+% complete\. \(\d{3} seconds remaining\)\n)"))) << result.out;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n\d+% complete\. \(\d{3} seconds remaining\)\n)")))
+        << result.out;
 
     const std::vector<std::string> files = filesBelow(drive.path());
     ASSERT_FALSE(files.empty());
-    const std::regex name(R"(KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/(\d{4})/(\d\d)/(\d\d)/(\d\d)/\1\2\3\4_\d\d_\d{3,}\.vit)");
+    const std::regex name(
+        R"(KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/(\d{4})/(\d\d)/(\d\d)/(\d\d)/\1\2\3\4_\d\d_\d{3,}\.vit)");
     for (const auto& file : files) {
         EXPECT_TRUE(std::regex_match(file, name)) << file;
         EXPECT_EQ(fs::file_size(drive.path() / file) % 173, 0u) << file << ": whole records of 9 + 164 bytes";
@@ -47,23 +52,27 @@ TEST(rkCliThroughput, AWriteTestLeavesRecordsOnDiskAndEndsOk)
 TEST(rkCliThroughput, AReadTestReadsTheOneMinuteFile)
 {
     rkTestFolder drive;
-    const rkCliResult result = runCli({"throughput", "--drive", drive.path().string() + ",bitrate=2048", "--mode", "read",
-                                       "--seconds", "2"});
+    const rkCliResult result =
+        runCli({"throughput", "--drive", drive.path().string() + ",bitrate=2048", "--mode", "read", "--seconds", "2"});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("Creating dummy data for read test..."), std::string::npos);
-    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n1\t\S+\t--\t--\t--\t--\t0\.275 MB/s\t\d+\.\d{3} MB/s\t\d+\.\d{3} MB/s\tOK\n)")))
+    EXPECT_TRUE(std::regex_search(
+        result.out, std::regex(R"(\n1\t\S+\t--\t--\t--\t--\t0\.275 MB/s\t\d+\.\d{3} MB/s\t\d+\.\d{3} MB/s\tOK\n)")))
         << result.out;
     EXPECT_EQ(filesBelow(drive.path()),
-              std::vector<std::string>{"KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit"});
-    EXPECT_EQ(fs::file_size(drive.path() / "KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit"),
+              std::vector<std::string>{
+                  "KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit"});
+    EXPECT_EQ(fs::file_size(drive.path() /
+                            "KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit"),
               15742500u);
 }
 
 TEST(rkCliThroughput, TheJsonReportGoesToStdoutWithNumbersAsNumbers)
 {
     rkTestFolder first, ignored;
-    const rkCliResult result = runCli({"throughput", "--drive", first.path().string() + ",cameras=3,bitrate=512", "--drive",
-                                       ignored.path().string() + ",ignore", "--mode", "both", "--seconds", "3", "--json", "-"});
+    const rkCliResult result =
+        runCli({"throughput", "--drive", first.path().string() + ",cameras=3,bitrate=512", "--drive",
+                ignored.path().string() + ",ignore", "--mode", "both", "--seconds", "3", "--json", "-"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.err.find("Throughput OK"), std::string::npos) << "the human text moves to stderr";
     const nlohmann::json report = nlohmann::json::parse(result.out);
@@ -115,10 +124,11 @@ TEST(rkCliThroughput, AFailedValidationExitsThreeAndReportsIt)
     rkTestFolder drive, reports;
     const fs::path target = reports.path() / "report.json";
     // 9999 cameras at 102400 kbps need terabytes for one minute.
-    const rkCliResult result =
-        runCli({"throughput", "--drive", drive.path().string() + ",cameras=9999,bitrate=102400", "--json", target.string()});
+    const rkCliResult result = runCli(
+        {"throughput", "--drive", drive.path().string() + ",cameras=9999,bitrate=102400", "--json", target.string()});
     EXPECT_EQ(result.exitCode, 3) << result.out;
-    EXPECT_NE(result.out.find("Error. Insufficient storage space on drive: " + drive.root()), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Error. Insufficient storage space on drive: " + drive.root()), std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find("Error. Unable to complete the validation. Please try again."), std::string::npos);
     EXPECT_FALSE(fs::exists(drive.path() / "KorvelRecordingTest/VideoStreams2Write"));
     const auto bytes = readWholeFile(target);
@@ -126,13 +136,15 @@ TEST(rkCliThroughput, AFailedValidationExitsThreeAndReportsIt)
     EXPECT_EQ(report["status"], "Processing Aborted");
     ASSERT_EQ(report["validation"].size(), 1u);
     EXPECT_EQ(report["validation"][0]["drive"], drive.root());
-    EXPECT_GT(report["validation"][0]["requiredMB"].get<double>(), report["validation"][0]["availableMB"].get<double>());
+    EXPECT_GT(report["validation"][0]["requiredMB"].get<double>(),
+              report["validation"][0]["availableMB"].get<double>());
     EXPECT_TRUE(report["drives"].empty());
     // The drive, the step and its figures, from the worker's own report: in the JSON, and as the
     // command line's last line.
     char reason[160];
     std::snprintf(reason, sizeof reason, "insufficient storage space: %.3f MB available, %.3f MB required",
-                  report["validation"][0]["availableMB"].get<double>(), report["validation"][0]["requiredMB"].get<double>());
+                  report["validation"][0]["availableMB"].get<double>(),
+                  report["validation"][0]["requiredMB"].get<double>());
     const std::string failed = "Error. Unable to complete the validation: " + drive.root() + ": " + reason;
     EXPECT_EQ(report["result"], failed);
     EXPECT_EQ(report["validationFailure"]["drive"], drive.root());
@@ -152,7 +164,8 @@ TEST(rkCliThroughput, ProgressLinesAndSamplesFollowTheSecondsOfTheTimedPhase)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::regex progress(R"((\d+)% complete\. \((\d{3}) seconds remaining\))");
     int n = 0;
-    for (auto it = std::sregex_iterator(result.err.begin(), result.err.end(), progress); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(result.err.begin(), result.err.end(), progress); it != std::sregex_iterator();
+         ++it) {
         ++n;
         const int elapsed = kSeconds - std::stoi((*it)[2]);
         EXPECT_GE(elapsed, n) << "progress line " << n << ": " << it->str();

@@ -41,7 +41,8 @@ std::string chromiumPath()
 
 std::uint32_t bigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
-    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
+           bytes[at + 3];
 }
 
 // Headless Chromium with a profile of its own, as a person opens a page (a picture of it) and
@@ -52,8 +53,8 @@ public:
 
     int screenshot(const fs::path& page, const fs::path& picture, int width, int height)
     {
-        return run({"--window-size=" + std::to_string(width) + "," + std::to_string(height), "--screenshot=" + picture.string(),
-                    "file://" + page.string()});
+        return run({"--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                    "--screenshot=" + picture.string(), "file://" + page.string()});
     }
     int print(const fs::path& page, const fs::path& pdf)
     {
@@ -63,8 +64,9 @@ public:
 private:
     int run(const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> command = {path_, "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-                                            "--user-data-dir=" + profile_.path().string()};
+        std::vector<std::string> command = {
+            path_,           "--headless",        "--no-sandbox",
+            "--disable-gpu", "--hide-scrollbars", "--user-data-dir=" + profile_.path().string()};
         command.insert(command.end(), arguments.begin(), arguments.end());
         rkTestProcess process(command);
         const int code = process.wait();
@@ -125,9 +127,9 @@ TEST(rkReportScreenshot, ARealReportRendersOnScreenAndPrintsOnA4)
     const fs::path archive = drives.path() / "archive <2> & more";
     const fs::path spare = drives.path() / "spare";
     for (const auto& drive : {recorder, archive, spare}) fs::create_directory(drive);
-    rkTestProcess test({KORVEL_STT_BINARY, "throughput", "--drive", recorder.string() + ",cameras=16,bitrate=4096", "--drive",
-                        archive.string() + ",cameras=4,bitrate=2048", "--drive", spare.string() + ",ignore", "--mode", "both",
-                        "--seconds", "8", "--report", page.string()});
+    rkTestProcess test({KORVEL_STT_BINARY, "throughput", "--drive", recorder.string() + ",cameras=16,bitrate=4096",
+                        "--drive", archive.string() + ",cameras=4,bitrate=2048", "--drive", spare.string() + ",ignore",
+                        "--mode", "both", "--seconds", "8", "--report", page.string()});
     ASSERT_EQ(test.wait(), 0) << test.out() << test.err();
 
     Chromium browser(chromium);
@@ -161,7 +163,8 @@ TEST(rkReportScreenshot, TenDrivesPrintOnAtMostSixPages)
         plan[i].applySettings(drive.string() + "/", 8 + 4 * i, 4096, false);
     }
     rkRunRecord record(rkTestMode::writeAndRead, 10, kSeconds);
-    for (const auto& config : plan) record.addValidation(config.driveNameText(), 900000.0, 2048.0 + 600.0 * config.cameraCount() * 0.55);
+    for (const auto& config : plan)
+        record.addValidation(config.driveNameText(), 900000.0, 2048.0 + 600.0 * config.cameraCount() * 0.55);
     record.notePlan(plan);
     std::vector<rkThroughputRun::Row> judged;
     for (int i = 0; i < kDrives; ++i) {
@@ -176,18 +179,20 @@ TEST(rkReportScreenshot, TenDrivesPrintOnAtMostSixPages)
             // Every third drive falls short of its need.
             d->averageMBps = i % 3 == 2 ? row.expectedMBps * 0.8 : 40.0 + 7.5 * i;
             d->sustainedMBps = d->averageMBps * 0.9;
-            rkThroughputRun::judge(*d, row.expectedMBps, i == 4 && d == &row.write ? "Writing to the drive failed: Input/output error" : "");
+            rkThroughputRun::judge(*d, row.expectedMBps,
+                                   i == 4 && d == &row.write ? "Writing to the drive failed: Input/output error" : "");
         }
         judged.push_back(row);
     }
     for (std::uint32_t second = 1; second < kSeconds; ++second) {
         std::vector<rkThroughputRun::Row> rows = judged;
         for (auto& row : rows)
-            for (rkThroughputRun::Direction* d : {&row.write, &row.read}) d->currentMBps = d->averageMBps * (0.8 + 0.4 * ((second * 7) % 11) / 10.0);
+            for (rkThroughputRun::Direction* d : {&row.write, &row.read})
+                d->currentMBps = d->averageMBps * (0.8 + 0.4 * ((second * 7) % 11) / 10.0);
         record.addSamples(rows);
     }
-    record.finishRun(judged, "Processing Complete", "100% complete.", "Insufficient throughput detected for one or more drives",
-                     rkRunOutcome::insufficient);
+    record.finishRun(judged, "Processing Complete", "100% complete.",
+                     "Insufficient throughput detected for one or more drives", rkRunOutcome::insufficient);
     writeWholeFile(page, rkReportHtml::page(record));
 
     Chromium browser(chromium);
@@ -216,9 +221,9 @@ TEST(rkReportScreenshot, AMixedRunShowsBothVerdictsAndTheReasonOnItsFirstPage)
     rkTestFolder drives;
     const fs::path recorder = drives.path() / "video1";
     fs::create_directory(recorder);
-    rkTestProcess test({KORVEL_STT_BINARY, "throughput", "--drive", recorder.string() + ",cameras=4,bitrate=4096", "--drive",
-                        slow.root() + ",cameras=2,bitrate=8192", "--mode", "write", "--seconds", "8", "--json", json.string(),
-                        "--report", page.string()});
+    rkTestProcess test({KORVEL_STT_BINARY, "throughput", "--drive", recorder.string() + ",cameras=4,bitrate=4096",
+                        "--drive", slow.root() + ",cameras=2,bitrate=8192", "--mode", "write", "--seconds", "8",
+                        "--json", json.string(), "--report", page.string()});
     ASSERT_EQ(test.wait(), 1) << test.out() << test.err();
 
     const std::vector<std::uint8_t> jsonBytes = readWholeFile(json);
@@ -228,11 +233,13 @@ TEST(rkReportScreenshot, AMixedRunShowsBothVerdictsAndTheReasonOnItsFirstPage)
     ASSERT_EQ(report["drives"].size(), 2u);
     const nlohmann::json& short_ = report["drives"][1]["write"];
     char reason[128];
-    std::snprintf(reason, sizeof reason, "average %.3f MB/s below the %.3f MB/s needed", short_["averageMBps"].get<double>(),
-                  report["drives"][1]["expectedMBps"].get<double>());
+    std::snprintf(reason, sizeof reason, "average %.3f MB/s below the %.3f MB/s needed",
+                  short_["averageMBps"].get<double>(), report["drives"][1]["expectedMBps"].get<double>());
     EXPECT_EQ(short_["reason"], reason);
-    EXPECT_EQ(shown.texts("//h:table[@class='summary']//h:td[@class='result']"), (std::vector<std::string>{"OK", "Problem"}));
-    EXPECT_EQ(shown.texts("//h:table[@class='summary']//h:td[@class='reason']"), (std::vector<std::string>{"", reason}));
+    EXPECT_EQ(shown.texts("//h:table[@class='summary']//h:td[@class='result']"),
+              (std::vector<std::string>{"OK", "Problem"}));
+    EXPECT_EQ(shown.texts("//h:table[@class='summary']//h:td[@class='reason']"),
+              (std::vector<std::string>{"", reason}));
     EXPECT_EQ(rkPageDisagreements(shown, report), std::vector<std::string>{});
     std::vector<std::string> lines;
     std::istringstream out(test.out());

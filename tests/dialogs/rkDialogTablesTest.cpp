@@ -78,7 +78,8 @@ TEST(rkDialogTables, EveryControlTheLogicNamesIsInItsTableWithItsKind)
          K::pushButton},
         {rkDialogTables::mainWindow(), {rkIds::kCancel}, K::defaultPushButton},
         {rkDialogTables::mainWindow(), {main::kConfigList}, K::listView},
-        {rkDialogTables::mainWindow(), {main::kDurationList, main::kModeList, main::kSourceList, main::kDestinationList},
+        {rkDialogTables::mainWindow(),
+         {main::kDurationList, main::kModeList, main::kSourceList, main::kDestinationList},
          K::dropDownList},
         {rkDialogTables::mainWindow(), {main::kFileSize}, K::edit},
         {rkDialogTables::driveConfig(), {drive::kDrive}, K::dropDownList},
@@ -144,7 +145,8 @@ TEST(rkDialogTables, EachDialogOpensWithTheFocusOnItsFirstFocusableControl)
         {"file copy", rkIds::kCancel},
     };
     for (const auto& [name, id] : expected) {
-        const auto found = std::find_if(tables().begin(), tables().end(), [&](const Table& t) { return std::string(t.name) == name; });
+        const auto found =
+            std::find_if(tables().begin(), tables().end(), [&](const Table& t) { return std::string(t.name) == name; });
         ASSERT_NE(found, tables().end()) << name;
         EXPECT_EQ(rkDialogTables::firstFocus(found->table), id) << name;
     }

@@ -43,7 +43,8 @@ private:
     std::vector<std::string> roots_;
 };
 
-inline rkDriveConfig rkPlanSlot(const std::string& root, std::uint32_t cameras, std::uint32_t kbps, bool ignored = false)
+inline rkDriveConfig rkPlanSlot(const std::string& root, std::uint32_t cameras, std::uint32_t kbps,
+                                bool ignored = false)
 {
     rkDriveConfig config;
     config.applySettings(root, cameras, kbps, ignored);

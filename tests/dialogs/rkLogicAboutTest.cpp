@@ -20,8 +20,7 @@ TEST(rkLogicAbout, ShowsTheVersionAndTheMakerAndClosesOnOkOrEsc)
         const std::string version = view.text(rkIds::about::kVersion);
         EXPECT_TRUE(std::regex_match(version, std::regex(R"(V\d+\.\d+\.\d+\.\d+)"))) << version;
         EXPECT_EQ(version, "V" + std::to_string(KORVEL_VERSION_MAJOR) + "." + std::to_string(KORVEL_VERSION_MINOR) +
-                               "." + std::to_string(KORVEL_VERSION_PATCH) + "." +
-                               std::to_string(KORVEL_VERSION_TWEAK));
+                               "." + std::to_string(KORVEL_VERSION_PATCH) + "." + std::to_string(KORVEL_VERSION_TWEAK));
         EXPECT_EQ(view.text(rkIds::about::kAttribution), "Powered By: https://korvel.example");
         EXPECT_TRUE(view.isOpen());
         logic.onCommand(c.command);

@@ -15,8 +15,9 @@ namespace {
 
 namespace ids = rkIds::fileCopy;
 
-const std::vector<int> kLines = {ids::kHeader, ids::kDiskSpace, ids::kDiskSpaceDetail, ids::kSourceFile, ids::kCopy,
-                                 ids::kFinish, ids::kResult,    ids::kTime,            ids::kRate};
+const std::vector<int> kLines = {ids::kHeader,     ids::kDiskSpace, ids::kDiskSpaceDetail,
+                                 ids::kSourceFile, ids::kCopy,      ids::kFinish,
+                                 ids::kResult,     ids::kTime,      ids::kRate};
 const std::string kQuestion = "Confirmation: This will stop the test.\nDo you want to continue?";
 
 fs::path testFile(const rkTestFolder& drive, const char* name)
@@ -57,8 +58,8 @@ TEST(rkLogicFileCopy, ACopyEndsWithItsTimeAndRateAndClosesWithoutAQuestion)
               (std::vector<std::string>{"Processing for File Copy test.", "Checking disk space",
                                         "Disk space check successful", "Creating source file. Created."}));
     const std::string stamp = R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)";
-    EXPECT_TRUE(std::regex_match(lines[4], std::regex("Copying file\\. Copied\\n\\(Start time - " + stamp +
-                                                      ", End time - " + stamp + "\\)")))
+    EXPECT_TRUE(std::regex_match(
+        lines[4], std::regex("Copying file\\. Copied\\n\\(Start time - " + stamp + ", End time - " + stamp + "\\)")))
         << lines[4];
     EXPECT_EQ(lines[5], "Test finished");
     EXPECT_EQ(lines[6], "Results");
@@ -84,9 +85,9 @@ TEST(rkLogicFileCopy, ADriveWithoutSpaceEndsTheTestAndCloseStillAsks)
         const std::string missing = "/no/such/drive/";
         Copy copy(c.sourceMissing ? missing : drive.root(), c.sourceMissing ? drive.root() : missing);
         ASSERT_TRUE(copy.view.deliverUntil([&] { return copy.ended(); }));
-        EXPECT_EQ(copy.lines(), (std::vector<std::string>{"Processing for File Copy test", "Checking disk space",
-                                                          c.detail, "", "", "Unable to copy the file. Please try again",
-                                                          "", "", ""}));
+        EXPECT_EQ(copy.lines(),
+                  (std::vector<std::string>{"Processing for File Copy test", "Checking disk space", c.detail, "", "",
+                                            "Unable to copy the file. Please try again", "", "", ""}));
         copy.logic->onCommand(rkIds::kCancel);
         EXPECT_TRUE(copy.view.isOpen());
         copy.view.answer(rkAnswer::yes);

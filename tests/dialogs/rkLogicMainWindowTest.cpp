@@ -87,7 +87,8 @@ struct Window {
         const std::size_t rowsBefore = view.rowTexts(ids::kConfigList).size();
         opener.onDriveConfig = [&](rkRecordingView& dialog, rkLogicDriveConfig& config) {
             const auto& items = dialog.items.at(rkIds::driveConfig::kDrive);
-            dialog.select(rkIds::driveConfig::kDrive, static_cast<int>(std::find(items.begin(), items.end(), root) - items.begin()));
+            dialog.select(rkIds::driveConfig::kDrive,
+                          static_cast<int>(std::find(items.begin(), items.end(), root) - items.begin()));
             dialog.setText(rkIds::driveConfig::kCameraCount, cameras);
             dialog.setText(rkIds::driveConfig::kBitrate, bitrate);
             dialog.setChecked(rkIds::driveConfig::kIgnore, ignore);
@@ -97,10 +98,7 @@ struct Window {
         opener.onDriveConfig = {};
         return view.rowTexts(ids::kConfigList).size() == rowsBefore + 1;
     }
-    void select(int row)
-    {
-        view.selectedRows[ids::kConfigList] = {row};
-    }
+    void select(int row) { view.selectedRows[ids::kConfigList] = {row}; }
     void remove(int row)
     {
         select(row);
@@ -130,8 +128,8 @@ TEST(rkLogicMainWindow, OpensWithTheDefaultChoices)
     for (const Case& c : {Case{2, 1}, Case{1, 0}}) {
         Window w(c.drives);
         rkRecordingView& view = w.view;
-        EXPECT_EQ(view.items[ids::kDurationList],
-                  (std::vector<std::string>{"1 Minute", "2 Minutes", "5 Minutes", "10 Minutes", "30 Minutes", "1 Hour"}));
+        EXPECT_EQ(view.items[ids::kDurationList], (std::vector<std::string>{"1 Minute", "2 Minutes", "5 Minutes",
+                                                                            "10 Minutes", "30 Minutes", "1 Hour"}));
         EXPECT_EQ(view.selection(ids::kDurationList), 0);
         EXPECT_EQ(view.items[ids::kModeList], (std::vector<std::string>{"Data Write Test", "Data Read Test"}));
         EXPECT_EQ(view.selection(ids::kModeList), 0);
@@ -191,7 +189,8 @@ TEST(rkLogicMainWindow, ARemovedSlotIsReusedAndEditOpensTheDriveOfTheSelectedRow
 
     std::string edited;
     w.opener.onDriveConfig = [&](rkRecordingView& dialog, rkLogicDriveConfig&) {
-        edited = dialog.items.at(rkIds::driveConfig::kDrive).at(static_cast<std::size_t>(dialog.selection(rkIds::driveConfig::kDrive)));
+        edited = dialog.items.at(rkIds::driveConfig::kDrive)
+                     .at(static_cast<std::size_t>(dialog.selection(rkIds::driveConfig::kDrive)));
     };
     w.select(0);
     w.logic.onCommand(ids::kEditDrive);
@@ -347,7 +346,8 @@ TEST(rkLogicMainWindow, FileCopyTestOpensOnlyWithADrive)
         Window w(2);
         w.view.setText(ids::kFileSize, "1");
         w.logic.onCommand(ids::kStartFileCopyTest);
-        EXPECT_EQ(w.opener.opened, std::vector<std::string>{"copy " + w.drives.root(0) + " " + w.drives.root(1) + " 1"});
+        EXPECT_EQ(w.opener.opened,
+                  std::vector<std::string>{"copy " + w.drives.root(0) + " " + w.drives.root(1) + " 1"});
         EXPECT_TRUE(w.view.asked.empty());
     }
     {

@@ -90,8 +90,8 @@ TEST(rkLogicTestResult, EachTickRefreshesTheRowsAndLinesAndRearmsItself)
     EXPECT_EQ(test.view.timerLog, (std::vector<std::string>{"kill " + std::to_string(ids::kTickTimer), kStart}));
     EXPECT_EQ(test.view.rowTexts(ids::kRateList).size(), 1u);
     EXPECT_EQ(test.view.text(ids::kStatus), "Processing...");
-    EXPECT_TRUE(std::regex_match(test.view.text(ids::kProgress),
-                                 std::regex(R"(\d+% complete\. \(0\d\d seconds remaining\))")))
+    EXPECT_TRUE(
+        std::regex_match(test.view.text(ids::kProgress), std::regex(R"(\d+% complete\. \(0\d\d seconds remaining\))")))
         << test.view.text(ids::kProgress);
     EXPECT_EQ(test.view.text(ids::kResult), "");
     EXPECT_EQ(test.view.text(rkIds::kCancel), "");
@@ -194,8 +194,8 @@ TEST(rkLogicTestResult, TheEndTimerFinishesTheTestAndTheButtonThenCloses)
     EXPECT_EQ(test.view.shown(), std::vector<std::string>{kComplete});
     EXPECT_EQ(test.view.asked[0].buttons, rkQuestionButtons::ok);
     // The verdict of a few milliseconds' writing is the run's to give; the line shows it.
-    EXPECT_EQ(test.lines(), (std::vector<std::string>{"Processing Complete", "100% complete.",
-                                                      test.logic->run().resultText()}));
+    EXPECT_EQ(test.lines(),
+              (std::vector<std::string>{"Processing Complete", "100% complete.", test.logic->run().resultText()}));
     EXPECT_FALSE(test.logic->run().resultText().empty());
     EXPECT_EQ(test.view.text(rkIds::kCancel), "Close");
     EXPECT_TRUE(test.view.isOpen());
@@ -221,8 +221,7 @@ TEST(rkLogicTestResult, StopTestAsksAndOnlyYesEndsTheTestWithoutClosing)
     EXPECT_FALSE(test.logic->isRunning());
     EXPECT_FALSE(writerRuns(test.plan));
     EXPECT_TRUE(test.view.timers.empty());
-    EXPECT_EQ(test.lines(),
-              (std::vector<std::string>{"Processing Aborted", progress, test.logic->run().resultText()}));
+    EXPECT_EQ(test.lines(), (std::vector<std::string>{"Processing Aborted", progress, test.logic->run().resultText()}));
     EXPECT_FALSE(test.logic->run().resultText().empty());
     EXPECT_EQ(test.view.text(rkIds::kCancel), "Close");
     EXPECT_EQ(test.view.shown(), (std::vector<std::string>{kStopQuestion, kStopQuestion}));
@@ -267,7 +266,8 @@ TEST(rkLogicTestResult, EveryWayOutOfARunningTestStopsTheStreams)
 TEST(rkLogicTestResult, CellsCarryTheirTextOrTheSustainedRateAndTheReasonAsTooltips)
 {
     rkThroughputRun::Row failed;
-    failed.columns = {"1", "/mnt/a/", "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem", "--", "--", "--", "--"};
+    failed.columns = {"1",  "/mnt/a/", "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem", "--", "--",
+                      "--", "--"};
     failed.write.measured = true;
     failed.write.sustainedMBps = 12.5;
     failed.write.reason = "writing failed: No space left on device";
@@ -357,17 +357,20 @@ TEST(rkLogicTestResult, AnAverageShortOfTheNeedIsTheResultsTooltipWithItsFigures
 {
     rkTestFolder drive;
     // Needs well over a terabyte a second.
-    expectTheReasonAsTheResultsTooltip(drive.root(), 9999, 102400, [] {}, [](const rkThroughputRun::Row& judged) {
-        return rkThroughputRun::shortfallReason(judged.expectedMBps, judged.write.averageMBps);
-    });
+    expectTheReasonAsTheResultsTooltip(
+        drive.root(), 9999, 102400, [] {},
+        [](const rkThroughputRun::Row& judged) {
+            return rkThroughputRun::shortfallReason(judged.expectedMBps, judged.write.averageMBps);
+        });
 }
 
 TEST(rkLogicTestResult, ADriveChangedDuringTheTestIsTheResultsTooltip)
 {
     rkTestMount drive("size=3g");
     if (!drive.available()) GTEST_SKIP() << "needs root to mount a file system";
-    expectTheReasonAsTheResultsTooltip(drive.root(), 1, 32, [&] { drive.detach(); },
-                                       [](const rkThroughputRun::Row&) { return std::string(rkThroughputRun::kChangedReason); });
+    expectTheReasonAsTheResultsTooltip(
+        drive.root(), 1, 32, [&] { drive.detach(); },
+        [](const rkThroughputRun::Row&) { return std::string(rkThroughputRun::kChangedReason); });
 }
 
 TEST(rkLogicTestResult, OnlyTheDriveColumnIsCapped)
@@ -375,7 +378,8 @@ TEST(rkLogicTestResult, OnlyTheDriveColumnIsCapped)
     RunningTest test;
     const auto& columns = test.view.columns[ids::kRateList];
     ASSERT_EQ(columns.size(), std::size_t(rkThroughputRun::kColumns));
-    for (std::size_t i = 0; i < columns.size(); ++i) EXPECT_EQ(columns[i].maxWidth, i == 1 ? rkDriveColumnMaxWidth : 0) << i;
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        EXPECT_EQ(columns[i].maxWidth, i == 1 ? rkDriveColumnMaxWidth : 0) << i;
 }
 
 TEST(rkListColumn, AColumnFitsItsContentsBetweenItsTableWidthAndItsCap)
@@ -386,11 +390,11 @@ TEST(rkListColumn, AColumnFitsItsContentsBetweenItsTableWidthAndItsCap)
         int fitted;
     };
     const Case cases[] = {
-        {{"Drive", 50, 160}, 20, 50},    // never narrower than the table
-        {{"Drive", 50, 160}, 120, 120},  // as wide as its contents
-        {{"Drive", 50, 160}, 900, 160},  // a long root stops at the cap
-        {{"Drive", 200, 160}, 900, 200}, // a cap below the table width leaves the table width
-        {{"Rate", 90, 0}, 900, 900},     // no cap
+        {{"Drive", 50, 160}, 20, 50},     // never narrower than the table
+        {{"Drive", 50, 160}, 120, 120},   // as wide as its contents
+        {{"Drive", 50, 160}, 900, 160},   // a long root stops at the cap
+        {{"Drive", 200, 160}, 900, 200},  // a cap below the table width leaves the table width
+        {{"Rate", 90, 0}, 900, 900},      // no cap
     };
     for (const Case& c : cases) EXPECT_EQ(c.column.fittedWidth(c.contents), c.fitted) << c.contents;
 }

@@ -21,8 +21,9 @@ namespace {
 namespace ids = rkIds::validation;
 
 const rkValidationPauses kShortPauses{10ms, 10ms, 10ms, 10ms};
-const std::vector<int> kLines = {ids::kHeader, ids::kRemovalTitle,  ids::kRemovalDetail,  ids::kSpaceTitle, ids::kSpaceDetail,
-                                 ids::kInfo,   ids::kReadDataTitle, ids::kReadDataDetail, ids::kFinish};
+const std::vector<int> kLines = {ids::kHeader,        ids::kRemovalTitle,   ids::kRemovalDetail,
+                                 ids::kSpaceTitle,    ids::kSpaceDetail,    ids::kInfo,
+                                 ids::kReadDataTitle, ids::kReadDataDetail, ids::kFinish};
 
 const std::string kH1 = "Validating selected drives for the test. Please wait...";
 const std::string kH2 = "Validating selected drives for the test.";
@@ -33,7 +34,8 @@ const std::string kD2 = "Creating dummy data for read test";
 const std::string kC = "Processing completed";
 const std::string kF = "Finishing...";
 const std::string kE = "Error. Unable to complete the validation. Please try again.";
-const std::string kAbort = "Confirmation: This will stop the validation and will stop the test.\nDo you want to continue?";
+const std::string kAbort =
+    "Confirmation: This will stop the validation and will stop the test.\nDo you want to continue?";
 
 fs::path oldFile(const rkTestFolder& drive)
 {
@@ -125,8 +127,9 @@ TEST(rkLogicValidation, AFailedDriveKeepsTheDialogOpenUntilAbortIsAnsweredYes)
     ASSERT_TRUE(validation.view.deliverUntil([&] { return validation.view.text(ids::kFinish) == kE; }));
     ASSERT_TRUE(waitUntil([&] { return !validation.logic->isWorkerRunning(); }));
     const std::vector<std::string> lines = validation.lines();
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
-              (std::vector<std::string>{kH1, kR2, kC, kS1, "Error. Insufficient storage space on drive: /no/such/drive/"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin(), lines.begin() + 5),
+        (std::vector<std::string>{kH1, kR2, kC, kS1, "Error. Insufficient storage space on drive: /no/such/drive/"}));
     EXPECT_EQ(lines[5].rfind("Available Space=0.000MB, Required Space=", 0), 0u) << lines[5];
     EXPECT_TRUE(validation.view.isOpen());
 
@@ -201,7 +204,8 @@ TEST(rkLogicValidation, AFinishDuringTheAbortQuestionWaitsForTheAnswer)
         bool openWhileAsking = false;
         // Like a real box, the question lets reports in until it is answered.
         validation.view.whileAsking = [&](const rkQuestion&) {
-            finishShownWhileAsking = validation.view.deliverUntil([&] { return validation.view.text(ids::kFinish) == kF; });
+            finishShownWhileAsking =
+                validation.view.deliverUntil([&] { return validation.view.text(ids::kFinish) == kF; });
             openWhileAsking = validation.view.isOpen();
         };
         validation.logic->onShown();
@@ -286,7 +290,8 @@ TEST(rkLogicValidation, AWorkerSilentOnADriveThatHangsEndsTheValidationNamingThe
     Validation validation(plan, rkTestMode::write);
     validation.logic->onShown();
     EXPECT_TRUE(validation.view.timerRuns(ids::kWatchTimer));
-    const std::string stalled = "Error. The drive does not answer: " + drive.root() + " (deleting data from previous tests";
+    const std::string stalled =
+        "Error. The drive does not answer: " + drive.root() + " (deleting data from previous tests";
     ASSERT_TRUE(validation.view.deliverUntil([&] {
         validation.logic->onTimer(ids::kWatchTimer);
         return validation.view.text(ids::kFinish).rfind(stalled, 0) == 0;

@@ -17,7 +17,8 @@ TEST(rkDriveLocks, OneFolderUnderTwoSpellingsIsHeldOnce)
     rkTestFolder drive;
     std::vector<std::string> spellings = {drive.root(), drive.path().string() + "/./"};
     if (linksCanBeMade()) {
-        fs::create_directory_symlink(drive.path(), drive.path().parent_path() / (drive.path().filename().string() + "-link"));
+        fs::create_directory_symlink(drive.path(),
+                                     drive.path().parent_path() / (drive.path().filename().string() + "-link"));
         spellings.push_back(drive.path().string() + "-link");
     }
     {
@@ -28,7 +29,8 @@ TEST(rkDriveLocks, OneFolderUnderTwoSpellingsIsHeldOnce)
             EXPECT_TRUE(locks.unchanged(spelling)) << spelling;
         }
         rkDriveLocks otherTest;
-        for (const auto& spelling : spellings) EXPECT_FALSE(otherTest.lock(spelling)) << spelling << ": held by the first test";
+        for (const auto& spelling : spellings)
+            EXPECT_FALSE(otherTest.lock(spelling)) << spelling << ": held by the first test";
     }
     rkDriveLocks afterwards;
     EXPECT_TRUE(afterwards.lock(drive.root())) << "the first set let go of the drive when it went";

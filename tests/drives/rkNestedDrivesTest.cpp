@@ -41,7 +41,9 @@ TEST(rkNestedDrives, TheFirstPairInListOrderIsFound)
         {{o, i}, std::pair<std::size_t, std::size_t>{1, 0}, "inner after outer"},
         {{i, x, o}, std::pair<std::size_t, std::size_t>{0, 2}, "inner before outer"},
         {{x, d, i, o}, std::pair<std::size_t, std::size_t>{1, 2}, "the first inner drive, then its first outer one"},
-        {{o, rootOf(outer.path() / "KorvelRecordingTest")}, std::pair<std::size_t, std::size_t>{1, 0}, "the test folder itself"},
+        {{o, rootOf(outer.path() / "KorvelRecordingTest")},
+         std::pair<std::size_t, std::size_t>{1, 0},
+         "the test folder itself"},
     };
     for (const Case& c : cases) {
         const auto pair = rkNestedDrives(c.roots).firstPair();

@@ -38,8 +38,8 @@ TEST(rkStorageSpace, RequiredSpaceOfTheWorkedExample)
         rkTestMode mode;
         double required;
     };
-    const Case cases[] = {{rkTestMode::write, 3698.0000358}, {rkTestMode::read, 2378.0000072},
-                          {rkTestMode::writeAndRead, 4028.0000429}};
+    const Case cases[] = {
+        {rkTestMode::write, 3698.0000358}, {rkTestMode::read, 2378.0000072}, {rkTestMode::writeAndRead, 4028.0000429}};
     for (const auto& c : cases) {
         double required = -1, available = -1;
         const int result = rkStorageSpace::checkStorageSpace(config, 5, c.mode, required, available);

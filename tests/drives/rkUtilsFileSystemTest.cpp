@@ -45,8 +45,7 @@ std::optional<bool> runBoundByPermissions(const std::function<bool()>& body)
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kBoundUser) != 0 || ::setuid(kBoundUser) != 0)
-            ::_exit(kNoUser);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kBoundUser) != 0 || ::setuid(kBoundUser) != 0) ::_exit(kNoUser);
         ::_exit(body() ? 0 : 1);
     }
     int status = 0;
@@ -63,10 +62,7 @@ std::optional<bool> runBoundByPermissions(const std::function<bool()>& body)
 // Relative paths short enough to be refused need a working folder of the test's own.
 class rkWorkingFolder {
 public:
-    explicit rkWorkingFolder(const fs::path& path) : previous_(fs::current_path())
-    {
-        fs::current_path(path);
-    }
+    explicit rkWorkingFolder(const fs::path& path) : previous_(fs::current_path()) { fs::current_path(path); }
     ~rkWorkingFolder() { fs::current_path(previous_); }
     rkWorkingFolder(const rkWorkingFolder&) = delete;
     rkWorkingFolder& operator=(const rkWorkingFolder&) = delete;
@@ -92,8 +88,8 @@ void makeReadOnlyTree(const fs::path& root)
     fs::permissions(root / ".hidden", fs::perms::owner_read);
     fs::permissions(root / "sub" / "middle.txt", fs::perms::none);
     fs::permissions(root / "sub" / "deeper" / "deepest" / "bottom.txt", fs::perms::owner_read);
-    for (const fs::path& folder : {root / "sub" / "deeper" / "deepest", root / "sub" / "deeper",
-                                   root / "sub", root / "empty", root})
+    for (const fs::path& folder :
+         {root / "sub" / "deeper" / "deepest", root / "sub" / "deeper", root / "sub", root / "empty", root})
         fs::permissions(folder, kReadOnlyFolder);
 }
 
@@ -164,8 +160,8 @@ TEST(rkUtilsFileSystem, ReadOnlyEntriesAtAnyDepthGoWithTheRoot)
         handOver(folder.path());
 
         const std::string path = root.string() + ending;
-        const std::optional<bool> removed = runBoundByPermissions(
-            [&] { return rkUtilsFileSystem::deleteADirectory(path, root.string()); });
+        const std::optional<bool> removed =
+            runBoundByPermissions([&] { return rkUtilsFileSystem::deleteADirectory(path, root.string()); });
         if (!removed) GTEST_SKIP() << "no user without root to remove the tree as";
 
         EXPECT_TRUE(*removed) << "ending '" << ending << "'";
@@ -192,8 +188,8 @@ TEST(rkUtilsFileSystem, AnEntryThatCannotBeRemovedStaysAndTheResultIsStillTrue)
     ASSERT_EQ(::lchown((root / "locked").c_str(), 0, 0), 0);
     ASSERT_EQ(::lchown((root / "locked" / "kept.txt").c_str(), 0, 0), 0);
 
-    const std::optional<bool> removed = runBoundByPermissions(
-        [&] { return rkUtilsFileSystem::deleteADirectory(root.string(), root.string()); });
+    const std::optional<bool> removed =
+        runBoundByPermissions([&] { return rkUtilsFileSystem::deleteADirectory(root.string(), root.string()); });
     if (!removed) GTEST_SKIP() << "no user without root to remove the tree as";
 
     EXPECT_TRUE(*removed);
@@ -295,8 +291,7 @@ TEST(rkUtilsFileSystem, DeleteAFileReportsAFileThatStays)
     handOver(folder.path());
 
     const std::string path = (locked / "kept.txt").string();
-    const std::optional<bool> deleted =
-        runBoundByPermissions([&] { return rkUtilsFileSystem::deleteAFile(path); });
+    const std::optional<bool> deleted = runBoundByPermissions([&] { return rkUtilsFileSystem::deleteAFile(path); });
     if (!deleted) GTEST_SKIP() << "no user without root to delete the file as";
 
     EXPECT_FALSE(*deleted);

@@ -38,13 +38,16 @@ TEST(rkValidationLines, EachFailureShowsInTheLineOfItsStage)
         const char* header;
     };
     const Case cases[] = {
-        {101, 1, L::removalDetail, "Error. Unable to delete old data on drive: /d/", "Validating selected drives for the test."},
+        {101, 1, L::removalDetail, "Error. Unable to delete old data on drive: /d/",
+         "Validating selected drives for the test."},
         {101, 2, L::spaceDetail, "Error. Insufficient storage space on drive: /d/",
          "Validating selected drives for the test. Please wait..."},
         {101, 3, L::readDataDetail, "Error. Unable to create write dummy data on drive: /d/",
          "Validating selected drives for the test. Please wait..."},
-        {101, 4, L::finish, "Error. Unable to complete the validation. Please try again.", "Validating selected drives for the test."},
-        {102, 2, L::finish, "Error. Unable to complete the validation. Please try again.", "Validating selected drives for the test."},
+        {101, 4, L::finish, "Error. Unable to complete the validation. Please try again.",
+         "Validating selected drives for the test."},
+        {102, 2, L::finish, "Error. Unable to complete the validation. Please try again.",
+         "Validating selected drives for the test."},
     };
     for (const auto& c : cases) {
         rkValidationLines lines;
@@ -94,10 +97,12 @@ TEST(rkValidationLines, AFailureReportGivesTheStepAndItsFigures)
     };
     for (const Case& c : cases)
         EXPECT_EQ(L::failureReason(c.code, c.stage, 2100.0, 2180.0, c.error), c.reason) << c.code << "/" << c.stage;
-    EXPECT_EQ(L::failedLine("/mnt/video2/", L::failureReason(101, 2, 2100.0, 2180.0)),
-              "Error. Unable to complete the validation: /mnt/video2/: insufficient storage space: 2100.000 MB available, "
-              "2180.000 MB required");
+    EXPECT_EQ(
+        L::failedLine("/mnt/video2/", L::failureReason(101, 2, 2100.0, 2180.0)),
+        "Error. Unable to complete the validation: /mnt/video2/: insufficient storage space: 2100.000 MB available, "
+        "2180.000 MB required");
     EXPECT_EQ(L::failedLine("", "an unexpected error while finishing"),
               "Error. Unable to complete the validation: an unexpected error while finishing");
-    EXPECT_EQ(L::notAnsweringReason(L::step(1), 5), "the drive does not answer (deleting data from previous tests; no progress for 5 s)");
+    EXPECT_EQ(L::notAnsweringReason(L::step(1), 5),
+              "the drive does not answer (deleting data from previous tests; no progress for 5 s)");
 }

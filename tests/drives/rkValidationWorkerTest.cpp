@@ -27,11 +27,12 @@ struct Report {
 
 std::ostream& operator<<(std::ostream& out, const Report& r)
 {
-    return out << "{" << r.code << ", stage " << r.stage << ", '" << r.drive << "', '" << r.space << "', '" << r.error << "'}";
+    return out << "{" << r.code << ", stage " << r.stage << ", '" << r.drive << "', '" << r.space << "', '" << r.error
+               << "'}";
 }
 
-const Worker::Pauses kNoPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-                               std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
+const Worker::Pauses kNoPauses{std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                               std::chrono::milliseconds(0)};
 
 class ValidationTest : public ::testing::Test {
 protected:
@@ -71,7 +72,7 @@ TEST_F(ValidationTest, AWriteTestOfTwoDrivesReportsEachStepInOrder)
     const std::vector<Report> reports = validate(rkTestMode::write);
     ASSERT_EQ(reports.size(), 8u);
     const std::pair<int, std::string> expected[] = {
-        {0, ""}, {1, first.root()}, {1, second.root()}, {2, first.root()},
+        {0, ""},           {1, first.root()},  {1, second.root()}, {2, first.root()},
         {2, first.root()}, {2, second.root()}, {2, second.root()}, {4, ""}};
     for (std::size_t i = 0; i < reports.size(); ++i) {
         EXPECT_EQ(reports[i].code, Worker::kProgress) << i;
@@ -97,9 +98,10 @@ TEST_F(ValidationTest, AReadTestWritesReadDataForEveryDriveIgnoredOrNot)
     EXPECT_EQ(reports[8], (Report{Worker::kProgress, 3, second.root(), ""}));
     EXPECT_EQ(reports[9], (Report{Worker::kProgress, 4, "", ""}));
     for (const auto* drive : {&first, &second})
-        EXPECT_EQ(fs::file_size(drive->path() /
-                                "KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit"),
-                  1500u * 173);
+        EXPECT_EQ(
+            fs::file_size(drive->path() /
+                          "KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit"),
+            1500u * 173);
 }
 
 TEST_F(ValidationTest, TooLittleSpaceOnTheSecondDriveEndsTheValidationThere)
@@ -158,7 +160,9 @@ TEST_F(ValidationTest, StopWhileTheWorkerPausesEndsItWithoutAbandoning)
     rkTestFolder drive;
     addSlot(drive.root());
     Worker worker(rkTestSettings{plan, 1, rkTestMode::write});  // the real pauses
-    rkReportRecorder<Report> recorder([&](int code) { return Report{code, worker.stage(), worker.driveName(), worker.spaceText()}; });
+    rkReportRecorder<Report> recorder([&](int code) {
+        return Report{code, worker.stage(), worker.driveName(), worker.spaceText()};
+    });
     worker.start(recorder.channel());
     ASSERT_TRUE(recorder.runUntil([&] { return recorder.records.size() == 4; }));  // space known; 2 s pause
     recorder.channel()->close();  // the receiver is gone, as when a dialog has closed
@@ -180,7 +184,9 @@ TEST_F(ValidationTest, TheWorkerIsIndependentOfThePlanItWasGiven)
     addSlot(drive.root());
     Worker worker(rkTestSettings{plan, 1, rkTestMode::read}, kNoPauses);
     plan.clear();  // the plan changes after the worker took its copy
-    rkReportRecorder<Report> recorder([&](int code) { return Report{code, worker.stage(), worker.driveName(), worker.spaceText()}; });
+    rkReportRecorder<Report> recorder([&](int code) {
+        return Report{code, worker.stage(), worker.driveName(), worker.spaceText()};
+    });
     worker.start(recorder.channel());
     ASSERT_TRUE(recorder.runUntil([&] { return !worker.isRunning(); }));
     EXPECT_EQ(recorder.records.back(), (Report{Worker::kProgress, 4, "", ""}));

@@ -79,7 +79,8 @@ Outcome runPlan(const Plan& plan)
     sink.blockAt(plan.blockAtWrite, plan.blockNs);
     sink.retiring = plan.retiring;
     std::vector<std::int64_t> offsets;
-    for (std::uint32_t c = 0; c < plan.cameras; ++c) offsets.push_back(rkPacedSchedule::offsetNs(c, plan.cameras, plan.fps));
+    for (std::uint32_t c = 0; c < plan.cameras; ++c)
+        offsets.push_back(rkPacedSchedule::offsetNs(c, plan.cameras, plan.fps));
     rkPacedFigures figures(plan.cameras, plan.seconds, kStart, rkPacedSchedule::kNsPerSecond / plan.fps);
     rkPacedSchedule schedule(kStart, plan.fps, offsets, rkPacedSchedule::capacityFor(plan.bufferMs, plan.fps), figures);
     std::atomic<bool> stop{false};
@@ -88,7 +89,8 @@ Outcome runPlan(const Plan& plan)
     rkPacedLoop(schedule, clock, sink, figures, stop, end);
     Outcome outcome;
     figures.addTo(outcome.totals, endNs);
-    for (const std::int64_t offset : offsets) outcome.due += rkPacedSchedule::framesDueBy(endNs - kStart - 1, offset, plan.fps);
+    for (const std::int64_t offset : offsets)
+        outcome.due += rkPacedSchedule::framesDueBy(endNs - kStart - 1, offset, plan.fps);
     outcome.waiting = schedule.waiting();
     return outcome;
 }
@@ -106,13 +108,21 @@ TEST(rkPacedSchedule, FramesAreDueOnAFixedGridSpreadOverTheFramePeriod)
         std::uint64_t due;
     };
     const Case cases[] = {
-        {-1, 0, 25, 0},          {0, 0, 25, 1},          {40 * kMs - 1, 0, 25, 1}, {40 * kMs, 0, 25, 2},
-        {1000 * kMs, 0, 25, 26}, {9 * kMs, 10 * kMs, 25, 0}, {10 * kMs, 10 * kMs, 25, 1},
+        {-1, 0, 25, 0},
+        {0, 0, 25, 1},
+        {40 * kMs - 1, 0, 25, 1},
+        {40 * kMs, 0, 25, 2},
+        {1000 * kMs, 0, 25, 26},
+        {9 * kMs, 10 * kMs, 25, 0},
+        {10 * kMs, 10 * kMs, 25, 1},
         // A period that is no whole number of nanoseconds: frame k at floor(k * 1e9 / 7).
-        {142'857'142, 0, 7, 2},  {142'857'141, 0, 7, 1}, {3600'000 * kMs, 0, 60, 216'001},
+        {142'857'142, 0, 7, 2},
+        {142'857'141, 0, 7, 1},
+        {3600'000 * kMs, 0, 60, 216'001},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rkPacedSchedule::framesDueBy(c.sinceStartNs, c.offsetNs, c.fps), c.due) << c.sinceStartNs << " " << c.fps;
+        EXPECT_EQ(rkPacedSchedule::framesDueBy(c.sinceStartNs, c.offsetNs, c.fps), c.due)
+            << c.sinceStartNs << " " << c.fps;
     EXPECT_EQ(rkPacedSchedule::capacityFor(2000, 25), 50u);
     EXPECT_EQ(rkPacedSchedule::capacityFor(100, 1), 1u) << "a buffer holds at least the frame being written";
     EXPECT_EQ(rkPacedSchedule::capacityFor(60000, 60), 3600u);
@@ -213,10 +223,12 @@ TEST(rkPacedSchedule, ACameraThatStopsWritingDropsItsFramesAndTheOthersGoOn)
 
 TEST(rkPacedFigures, BucketsHoldTheirValuesWithinThreePercent)
 {
-    for (const std::int64_t ns : {0LL, 999LL, 1000LL, 63'999LL, 64'000LL, 1'234'567LL, 3'000'000'000LL, 86'400'000'000'000LL}) {
+    for (const std::int64_t ns :
+         {0LL, 999LL, 1000LL, 63'999LL, 64'000LL, 1'234'567LL, 3'000'000'000LL, 86'400'000'000'000LL}) {
         const std::size_t bucket = rkPacedFigures::bucketOf(ns);
         EXPECT_GE(rkPacedFigures::bucketTopNs(bucket), ns);
-        EXPECT_LE(static_cast<double>(rkPacedFigures::bucketTopNs(bucket)), static_cast<double>(ns) * 1.032 + 1000.0) << ns;
+        EXPECT_LE(static_cast<double>(rkPacedFigures::bucketTopNs(bucket)), static_cast<double>(ns) * 1.032 + 1000.0)
+            << ns;
         if (bucket > 0) {
             EXPECT_LT(rkPacedFigures::bucketTopNs(bucket - 1), ns) << ns;
         }

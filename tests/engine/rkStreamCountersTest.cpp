@@ -4,7 +4,10 @@
 
 namespace {
 // Monotonic milliseconds some way into the clock's life.
-std::int64_t at(std::int64_t ms) { return 5'000'000 + ms; }
+std::int64_t at(std::int64_t ms)
+{
+    return 5'000'000 + ms;
+}
 }  // namespace
 
 TEST(rkStreamCounters, AWindowOf1250MsWith25MBReads20MBps)
@@ -56,8 +59,7 @@ TEST(rkStreamCounters, ANewRunStartsFromThePreviousValuesUntilItMeasures)
     next.resetAmounts();
     EXPECT_EQ(next.transferredGB(), 0.0);
     EXPECT_EQ(next.windowRateMBps(), 0.0);
-    EXPECT_EQ(next.windowStartMs(), at(1000))
-        << "a run that never measures leaves the time stamps as they were";
+    EXPECT_EQ(next.windowStartMs(), at(1000)) << "a run that never measures leaves the time stamps as they were";
 }
 
 // A sampler working out its own rates gets the bytes and the span together, and nothing from a
@@ -102,7 +104,7 @@ TEST(rkStreamCounters, TheAverageAtStopEndsWhereTheThreadStopped)
     const Case cases[] = {
         {true, 10000, 20000, 102.4},  // read 10 s after the stop: still the run's own average
         {true, 10000, 10000, 102.4},
-        {false, 0, 20000, 51.2},      // still running: up to the reading
+        {false, 0, 20000, 51.2},  // still running: up to the reading
     };
     for (const Case& c : cases) {
         rkStreamCounters counters;

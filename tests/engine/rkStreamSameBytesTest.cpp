@@ -196,8 +196,8 @@ TEST(rkStreamSameBytes, AFileRollsOverAfter1024MBWithTheSameBytes)
     ASSERT_EQ(recordBytes, 524297u);
     stream.setReserveMB(0.0, 64.0);
     stream.startWriter();
-    ASSERT_TRUE(waitUntil([&] { return readings.load() >= 2200 || !stream.isWriterRunning(); },
-                          std::chrono::minutes(5)));
+    ASSERT_TRUE(
+        waitUntil([&] { return readings.load() >= 2200 || !stream.isWriterRunning(); }, std::chrono::minutes(5)));
     stream.stopWriter();
     ASSERT_EQ(stream.writerFailure(), "");
     const std::vector<std::uint8_t>& payload = *stream.writeFrame();

@@ -64,8 +64,7 @@ TEST(rkStreamWriter, WritesRecordsOfTheLocalTimeIntoTheMinutesFile)
 
     const std::vector<std::string> files = filesBelow(drive.path());
     ASSERT_FALSE(files.empty());
-    const std::regex name(std::string(kStream) +
-                          R"(/(\d{4})/(\d\d)/(\d\d)/(\d\d)/\1\2\3\4_\d\d_000\.vit)");
+    const std::regex name(std::string(kStream) + R"(/(\d{4})/(\d\d)/(\d\d)/(\d\d)/\1\2\3\4_\d\d_000\.vit)");
     std::uint64_t bytes = 0;
     for (const auto& file : files) {
         EXPECT_TRUE(std::regex_match(file, name)) << file;
@@ -93,12 +92,18 @@ TEST(rkStreamWriter, ANewMinuteHourOrDayBeginsANewFile)
         const char* secondFile;
     };
     const Case cases[] = {
-        {{2016, 4, 2, 5, 14, 7, 59, 990}, {2016, 4, 2, 5, 14, 8, 0, 10},
-         "/2016/04/05/14/2016040514_07_000.vit", "/2016/04/05/14/2016040514_08_000.vit"},
-        {{2016, 4, 2, 5, 14, 59, 59, 990}, {2016, 4, 2, 5, 15, 0, 0, 10},
-         "/2016/04/05/14/2016040514_59_000.vit", "/2016/04/05/15/2016040515_00_000.vit"},
-        {{2016, 12, 6, 31, 23, 59, 59, 990}, {2017, 1, 0, 1, 0, 0, 0, 10},
-         "/2016/12/31/23/2016123123_59_000.vit", "/2017/01/01/00/2017010100_00_000.vit"},
+        {{2016, 4, 2, 5, 14, 7, 59, 990},
+         {2016, 4, 2, 5, 14, 8, 0, 10},
+         "/2016/04/05/14/2016040514_07_000.vit",
+         "/2016/04/05/14/2016040514_08_000.vit"},
+        {{2016, 4, 2, 5, 14, 59, 59, 990},
+         {2016, 4, 2, 5, 15, 0, 0, 10},
+         "/2016/04/05/14/2016040514_59_000.vit",
+         "/2016/04/05/15/2016040515_00_000.vit"},
+        {{2016, 12, 6, 31, 23, 59, 59, 990},
+         {2017, 1, 0, 1, 0, 0, 0, 10},
+         "/2016/12/31/23/2016123123_59_000.vit",
+         "/2017/01/01/00/2017010100_00_000.vit"},
     };
     for (const auto& c : cases) {
         rkTestFolder drive;

@@ -13,8 +13,8 @@ namespace layout = rkTestDataLayout;
 
 TEST(rkTestDataLayout, PayloadSizeRoundsUpBitrateTimes128Over25)
 {
-    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
-        {0, 0}, {32, 164}, {1000, 5120}, {1024, 5243}, {2048, 10486}, {102400, 524288}};
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 0},       {32, 164},     {1000, 5120},
+                                                             {1024, 5243}, {2048, 10486}, {102400, 524288}};
     for (const auto& [kbps, bytes] : cases) EXPECT_EQ(rkCameraStream::payloadSize(kbps), bytes) << kbps;
 }
 

@@ -68,7 +68,8 @@ TEST(FullDrive, ADriveFilledByOthersEndsTheWriterKeepingItsCountsAndTheTestSaysS
         // Someone else's recording takes every byte it can get.
         std::ofstream filler(fs::path(drive.root()) / "other.mp4", std::ios::binary);
         const std::string block(1 << 16, 'o');
-        while (filler.write(block.data(), block.size())) {}
+        while (filler.write(block.data(), block.size())) {
+        }
     }
     ASSERT_TRUE(waitUntil([&] { return !test.writer().isWriterRunning(); })) << "the writer gives up";
     const double written = test.writer().writtenGB();
@@ -99,18 +100,21 @@ TEST(FullDrive, TheWriterKeepsTheReserveByDeletingOnlyItsOwnOldestFiles)
     test.writer().setFileLimitMB(4.0);
     test.run.start();
     // Well past what the drive holds: retention must have run several times.
-    ASSERT_TRUE(waitUntil([&] { return test.writer().writtenGB() * 1024 > 120.0 || !test.writer().isWriterRunning(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return test.writer().writtenGB() * 1024 > 120.0 || !test.writer().isWriterRunning(); }));
     std::uint64_t freeBytes = 0;
     ASSERT_TRUE(rkPlatformFileSystem::freeBytesAvailable(drive.root(), freeBytes));
     test.run.finishTest(false);
     EXPECT_EQ(test.run.judgedRows()[0].write.reason, "") << "the writer kept going";
     EXPECT_GT(test.writer().writtenGB() * 1024, 120.0);
     EXPECT_GE(static_cast<double>(freeBytes) / 1048576.0, 16.0 - 4.5) << "at most one record and a file's tail below";
-    EXPECT_EQ(readWholeFile(driveFolder / "recording.mp4").size(), std::size_t{4} << 20) << "not the tool's, never touched";
+    EXPECT_EQ(readWholeFile(driveFolder / "recording.mp4").size(), std::size_t{4} << 20)
+        << "not the tool's, never touched";
     const std::vector<std::string> files = filesBelow(driveFolder / "KorvelRecordingTest");
     ASSERT_FALSE(files.empty());
     EXPECT_LT(files.size(), 12u) << "the oldest files went";
-    for (const std::string& file : files) EXPECT_EQ(file.find("_000.vit"), std::string::npos) << "the first file went first";
+    for (const std::string& file : files)
+        EXPECT_EQ(file.find("_000.vit"), std::string::npos) << "the first file went first";
 }
 
 // A drive may pass the space check with less than a whole stretch of writing above the reserve;

@@ -28,8 +28,10 @@ TEST(HostileTree, RemovalTakesTheTestDataAndNothingOutsideIt)
     // Read-only files and folders.
     fs::create_directories(root / "VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14");
     writeWholeFile(root / "VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14/2016040514_07_000.vit", "x");
-    fs::permissions(root / "VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14/2016040514_07_000.vit", fs::perms::owner_read);
-    fs::permissions(root / "VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(root / "VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14/2016040514_07_000.vit",
+                    fs::perms::owner_read);
+    fs::permissions(root / "VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14",
+                    fs::perms::owner_read | fs::perms::owner_exec);
 
     // Deep nesting, down to a path just inside the 2047-character limit.
     fs::path deep = root / "deep";
@@ -71,7 +73,6 @@ TEST(HostileTree, EntriesBeyondThePathLimitStayAndSoDoTheirFolders)
     EXPECT_FALSE(fs::exists(root / "short.vit")) << "what can be removed is removed";
     EXPECT_TRUE(fs::exists(deep)) << "a path longer than 2047 characters is left alone";
 }
-
 
 namespace {
 

@@ -63,10 +63,13 @@ TEST(QuickSuccession, WorkersStoppedRightAfterTheyStart)
         // Each is stopped after a few reports, or once it has ended by itself: a copy that finds the
         // drive held by the validation reports twice and ends.
         validationReports.runUntil(
-            [&] { return validationReports.records.size() > static_cast<std::size_t>(i % 4) || !validation.isRunning(); },
+            [&] {
+                return validationReports.records.size() > static_cast<std::size_t>(i % 4) || !validation.isRunning();
+            },
             std::chrono::seconds(5));
-        copyReports.runUntil([&] { return copyReports.records.size() > static_cast<std::size_t>(i % 3) || !copy.isRunning(); },
-                             std::chrono::seconds(5));
+        copyReports.runUntil(
+            [&] { return copyReports.records.size() > static_cast<std::size_t>(i % 3) || !copy.isRunning(); },
+            std::chrono::seconds(5));
         validationReports.channel()->close();
         copyReports.channel()->close();
         ASSERT_EQ(validation.stopWorker() == rkPlatformThread::StopResult::abandoned, false);

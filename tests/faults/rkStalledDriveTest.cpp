@@ -121,7 +121,8 @@ TEST_F(StalledDrive, AWriterStuckInOpenIsGivenUpAndTheStreamStartsAgain)
     EXPECT_TRUE(waitUntil([&] { return stream->writtenGB() > 0; }));
     stream->stopWriter();
     EXPECT_EQ(stream->writerFailure(), "") << "a new run starts without the old one's failure";
-    EXPECT_TRUE(fs::exists(drive.path() / "KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14/2016040514_08_000.vit"));
+    EXPECT_TRUE(fs::exists(
+        drive.path() / "KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14/2016040514_08_000.vit"));
 
     stream.reset();  // the abandoned thread outlives its stream
     releaseStall();
@@ -131,7 +132,8 @@ TEST_F(StalledDrive, AWriterStuckInOpenIsGivenUpAndTheStreamStartsAgain)
 TEST_F(StalledDrive, AReaderStuckInOpenIsGivenUp)
 {
     rkTestFolder drive;
-    const fs::path fifo = drive.path() / "KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit";
+    const fs::path fifo =
+        drive.path() / "KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit";
     makeFifo(fifo);
     auto stream = std::make_unique<rkCameraStream>("VC_Cam000_TestR", drive.root(), 64);
     stream->startReader();
@@ -249,7 +251,8 @@ TEST_F(StalledDrive, AHealthyDriveAfterAStalledOneIsJudgedAtItsOwnStop)
         ASSERT_GT(judged.averageMBps, 0.0);
         // The writer moves nothing after its stop, so its average is the moved data over the time
         // since its start, and the judged average tells when it was taken.
-        const double judgedAtMs = static_cast<double>(nowMs) - (movedMB / nowAverage - movedMB / judged.averageMBps) * 1000.0;
+        const double judgedAtMs =
+            static_cast<double>(nowMs) - (movedMB / nowAverage - movedMB / judged.averageMBps) * 1000.0;
         const auto deadlineMs = static_cast<double>(stopAskedMs + rkPlatformThread::kStopTimeout.count());
         EXPECT_LT(judgedAtMs, deadlineMs) << "judged after waiting for the stalled drive before it";
         EXPECT_GE(judgedAtMs, static_cast<double>(stopAskedMs) - 5.0);

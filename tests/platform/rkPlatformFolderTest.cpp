@@ -42,7 +42,8 @@ TEST(rkPlatformFolder, AChildIsEnteredOnlyAsARealFolderOfTheSameMount)
     rkPlatformFolder parent, child;
     ASSERT_TRUE(parent.openPath(folder.path().string()));
     EXPECT_TRUE(child.openChild(parent, "real", false));
-    for (const char* name : {"link", "file", "missing", "..", "real/.."}) EXPECT_FALSE(child.openChild(parent, name, false)) << name;
+    for (const char* name : {"link", "file", "missing", "..", "real/.."})
+        EXPECT_FALSE(child.openChild(parent, name, false)) << name;
     EXPECT_FALSE(child.openChild(parent, "link", true)) << "create never turns a link into a way in";
     EXPECT_TRUE(fs::is_empty(outside.path()));
 

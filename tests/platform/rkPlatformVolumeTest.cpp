@@ -18,8 +18,8 @@ namespace {
 std::string mountLine(int id, const std::string& mountPoint, const std::string& type, const std::string& source,
                       const std::string& mountOptions, const std::string& superOptions)
 {
-    return std::to_string(id) + " 1 8:1 / " + mountPoint + " " + mountOptions + " shared:1 - " + type + " " + source + " " +
-           superOptions + "\n";
+    return std::to_string(id) + " 1 8:1 / " + mountPoint + " " + mountOptions + " shared:1 - " + type + " " + source +
+           " " + superOptions + "\n";
 }
 
 }  // namespace
@@ -42,14 +42,18 @@ TEST(rkPlatformVolume, TheFolderIsOnTheLastMountOfTheLongestMountPointAboveIt)
     const std::string root = mountLine(20, "/", "ext4", "/dev/sda1", "rw,relatime", "rw,errors=remount-ro");
     const Case cases[] = {
         {"only the system root", root, below, {"ext4", "/dev/sda1", "rw,relatime,errors=remount-ro", "/"}},
-        {"a mount nearer the folder wins", root + mountLine(30, oddPoint, "xfs", "/dev/sdb1", "rw,noatime", "rw,attr2"), below,
+        {"a mount nearer the folder wins",
+         root + mountLine(30, oddPoint, "xfs", "/dev/sdb1", "rw,noatime", "rw,attr2"),
+         below,
          {"xfs", "/dev/sdb1", "rw,noatime,attr2", odd.string()}},
         {"a later mount on the same point hides the earlier",
          root + mountLine(30, oddPoint, "xfs", "/dev/sdb1", "rw,noatime", "rw") +
              mountLine(31, oddPoint, "nfs4", "nas:/video", "ro,nosuid", "ro,vers=4.2"),
-         below, {"nfs4", "nas:/video", "ro,nosuid,vers=4.2", odd.string()}},
+         below,
+         {"nfs4", "nas:/video", "ro,nosuid,vers=4.2", odd.string()}},
         {"a mount beside the folder is not its own",
-         root + mountLine(30, topPoint + "/cam", "xfs", "/dev/sdb1", "rw", "rw"), below,
+         root + mountLine(30, topPoint + "/cam", "xfs", "/dev/sdb1", "rw", "rw"),
+         below,
          {"ext4", "/dev/sda1", "rw,relatime,errors=remount-ro", "/"}},
         {"an empty table tells nothing", "", below, {}},
     };

@@ -27,8 +27,8 @@ TEST(rkPlatformWholeFile, RefusesDevicesAndFoldersAndTakesFiles)
         {folder.path().string(), "is a folder, not a file"},
     };
 #if defined(_WIN32)
-    for (const char* device : {R"(\\.\PhysicalDrive0)", R"(\\.\C:)", R"(\\?\GLOBALROOT\Device\Harddisk0\Partition0)",
-                               R"(\\.\COM1)", "NUL"})
+    for (const char* device :
+         {R"(\\.\PhysicalDrive0)", R"(\\.\C:)", R"(\\?\GLOBALROOT\Device\Harddisk0\Partition0)", R"(\\.\COM1)", "NUL"})
         cases.push_back({device, "is a device, not a file"});
     // The device namespace also spells plain paths; those stay files.
     cases.push_back({R"(\\?\)" + (folder.path() / "long.json").string(), ""});

@@ -15,7 +15,10 @@ namespace {
 // A worker whose body the test writes, as the validation and copy workers write theirs.
 class TestWorker : public rkPlatformWorker {
 public:
-    void start(std::shared_ptr<rkWorkerChannel> channel, Body body) { startWorker(std::move(channel), std::move(body)); }
+    void start(std::shared_ptr<rkWorkerChannel> channel, Body body)
+    {
+        startWorker(std::move(channel), std::move(body));
+    }
 };
 
 }  // namespace
@@ -61,11 +64,12 @@ TEST(rkPlatformWorker, AWorkerThatDoesNotStopIsAbandonedAndReportsToNobody)
     {
         rkReportRecorder<int> recorder([](int code) { return code; });
         TestWorker worker;
-        worker.start(recorder.channel(), [release, reportedAfterAbandon](const rkPlatformWorker::Link& link, const std::atomic<bool>&) {
-            while (!release->load()) std::this_thread::sleep_for(1ms);
-            link.report(7);
-            reportedAfterAbandon->store(true);
-        });
+        worker.start(recorder.channel(),
+                     [release, reportedAfterAbandon](const rkPlatformWorker::Link& link, const std::atomic<bool>&) {
+                         while (!release->load()) std::this_thread::sleep_for(1ms);
+                         link.report(7);
+                         reportedAfterAbandon->store(true);
+                     });
         recorder.channel()->close();
         EXPECT_EQ(worker.stopWorker(50ms), rkPlatformThread::StopResult::abandoned);
         EXPECT_FALSE(worker.isRunning());
@@ -87,9 +91,10 @@ TEST(rkPlatformWorker, ASecondStartEndsTheFirstRunBeforeItBegins)
         while (!stop.load()) std::this_thread::sleep_for(1ms);
         firstEnded->store(true);
     });
-    worker.start(recorder.channel(), [firstEnded, secondSawFirstEnded](const rkPlatformWorker::Link&, const std::atomic<bool>&) {
-        secondSawFirstEnded->store(firstEnded->load() ? 1 : 0);
-    });
+    worker.start(recorder.channel(),
+                 [firstEnded, secondSawFirstEnded](const rkPlatformWorker::Link&, const std::atomic<bool>&) {
+                     secondSawFirstEnded->store(firstEnded->load() ? 1 : 0);
+                 });
     ASSERT_TRUE(waitUntil([&] { return !worker.isRunning(); }));
     EXPECT_EQ(secondSawFirstEnded->load(), 1);
 }

@@ -31,8 +31,7 @@ const Worker::Pauses kNoPauses{0ms};
 
 struct CopyRun {
     CopyRun(const std::string& source, const std::string& destination, std::uint32_t sizeMB)
-        : worker(source, destination, sizeMB, kNoPauses),
-          recorder([this](int code) {
+        : worker(source, destination, sizeMB, kNoPauses), recorder([this](int code) {
               lines.apply(code, worker.results(), worker.fileSizeMB());
               return Report{code, worker.results().stage.load()};
           })
@@ -72,7 +71,8 @@ TEST(rkFileCopyWorker, CopiesTheSourceFileAndReportsEveryStage)
 
     EXPECT_TRUE(run.lines.ended);
     EXPECT_EQ(run.lines.text[rkFileCopyLines::finish], "Test finished");
-    EXPECT_EQ(run.lines.text[rkFileCopyLines::time], "File copy time = " + std::to_string(run.worker.copyTimeMs()) + " Milli-seconds");
+    EXPECT_EQ(run.lines.text[rkFileCopyLines::time],
+              "File copy time = " + std::to_string(run.worker.copyTimeMs()) + " Milli-seconds");
     EXPECT_EQ(run.lines.text[rkFileCopyLines::rate].rfind("Data transfer rate = ", 0), 0u);
 }
 

@@ -14,7 +14,7 @@ TEST(rkReportChart, TheRateAxisEndsOnARoundStepAboveTheHighestValue)
         double step;
     };
     const Case cases[] = {
-        {0.0042, 0.005, 0.001}, {4.4, 5.0, 1.0},       {9.9, 10.0, 2.0},      {12.0, 12.5, 2.5},
+        {0.0042, 0.005, 0.001},  {4.4, 5.0, 1.0},         {9.9, 10.0, 2.0},  {12.0, 12.5, 2.5},
         {1000.0, 1000.0, 200.0}, {1016.9, 1250.0, 250.0}, {3.2e6, 4e6, 1e6}, {0.0, 1.0, 0.2},
     };
     for (const Case& c : cases) {

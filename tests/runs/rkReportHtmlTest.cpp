@@ -113,9 +113,11 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
         {"the end of a CDATA section", "a]]>b", "a]]>b"},
         {"UTF-8", "caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x93\xb9", "caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x93\xb9"},
         {"bytes that are not UTF-8", "raw\xff\xfe-\xe6\x97", "raw" + fffd + fffd + "-" + fffd + fffd},
-        {"overlong, surrogate, non-character, C1 control",
-         "o\xc0\xaf s\xed\xa0\x80 n\xef\xbf\xbe c\xc2\x85", "o" + fffd + fffd + " s" + fffd + fffd + fffd + " n" + fffd + " c" + fffd},
-        {"controls", "tab\tnew\nline\rcr\x01\x1b\x7f", "tab\xe2\x90\x89new\xe2\x90\x8aline\xe2\x90\x8d" "cr\xe2\x90\x81\xe2\x90\x9b\xe2\x90\xa1"},
+        {"overlong, surrogate, non-character, C1 control", "o\xc0\xaf s\xed\xa0\x80 n\xef\xbf\xbe c\xc2\x85",
+         "o" + fffd + fffd + " s" + fffd + fffd + fffd + " n" + fffd + " c" + fffd},
+        {"controls", "tab\tnew\nline\rcr\x01\x1b\x7f",
+         "tab\xe2\x90\x89new\xe2\x90\x8aline\xe2\x90\x8d"
+         "cr\xe2\x90\x81\xe2\x90\x9b\xe2\x90\xa1"},
     };
     rkTestFolder parent;
     for (const Case& c : cases) {
@@ -135,17 +137,19 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
         row.expectedMBps = 0.004;
         row.write = {true, 0.5, 0.25, false, 0.1, c.text};
         record.addSamples({row});
-        record.finishRun({row}, "Processing Complete", "100% complete.", "Insufficient throughput detected for one or more drives",
-                         rkRunOutcome::insufficient);
+        record.finishRun({row}, "Processing Complete", "100% complete.",
+                         "Insufficient throughput detected for one or more drives", rkRunOutcome::insufficient);
 
         const rkHtmlPage page(rkReportHtml::page(record));
         ASSERT_TRUE(page.wellFormed()) << c.why << ": " << page.error();
         EXPECT_EQ(page.text("//h:section[@id='drive-1']/h:h2/h:span[@class='name']"), shownRoot) << c.why;
-        EXPECT_EQ(page.text("//h:table[@class='plan']//h:td[@class='drive']/h:span[@class='name']"), shownRoot) << c.why;
+        EXPECT_EQ(page.text("//h:table[@class='plan']//h:td[@class='drive']/h:span[@class='name']"), shownRoot)
+            << c.why;
         EXPECT_EQ(page.text("//h:td[@class='host']"), c.shown) << c.why;
         EXPECT_EQ(page.text("//h:section[@id='drive-1']//h:td[@class='reason']"), c.shown) << c.why;
         EXPECT_EQ(page.text("//h:table[@class='summary']//h:td[@class='reason']"), c.shown) << c.why;
-        EXPECT_EQ(page.text("//h:table[@class='summary']//h:td[@class='drive']/h:span[@class='name']"), shownRoot) << c.why;
+        EXPECT_EQ(page.text("//h:table[@class='summary']//h:td[@class='drive']/h:span[@class='name']"), shownRoot)
+            << c.why;
         EXPECT_EQ(page.text("//s:svg/@aria-label"), "Write rate of " + shownRoot) << c.why;
         EXPECT_EQ(page.nodes("//h:b | //h:script | //h:img | //s:script").size(), 0u) << c.why;
         const bool utf8 = c.text.find('\xff') == std::string::npos && c.text.find('\xc0') == std::string::npos;
@@ -200,7 +204,8 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
                                      "Error. Unable to complete the validation. Please try again.");
          },
          "verdict problem", "Error. Unable to complete the validation. Please try again.", 0, 0},
-        {"validation aborted", [](rkRunRecord& record, rkPlan&) { record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", ""); },
+        {"validation aborted",
+         [](rkRunRecord& record, rkPlan&) { record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", ""); },
          "verdict neutral", "Processing Aborted", 0, 0},
         {"not ended yet", [](rkRunRecord&, rkPlan&) {}, "verdict neutral", "The test has not ended yet", 0, 0},
     };
@@ -219,7 +224,9 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
         const nlohmann::json report = nlohmann::json::parse(rkReportJson::text(record));
         // A test stopped at once is judged like any other: its words and colour follow its averages.
         const std::string verdictClass =
-            c.verdictClass.empty() ? (record.outcome() == rkRunRecord::Outcome::sufficient ? "verdict ok" : "verdict problem") : c.verdictClass;
+            c.verdictClass.empty()
+                ? (record.outcome() == rkRunRecord::Outcome::sufficient ? "verdict ok" : "verdict problem")
+                : c.verdictClass;
         const std::string verdict = c.verdict.empty() ? record.result() : c.verdict;
         EXPECT_EQ(page.text("//h:p[@id='verdict']/@class"), verdictClass) << c.why;
         EXPECT_EQ(page.text("//h:p[@id='verdict']"), verdict) << c.why;

@@ -43,8 +43,8 @@ TEST(rkRunRecord, TheJudgedRowsAreEachDrivesLastSecond)
         record.addSamples({row});
     }
     row.write = {true, 30.0, 20.0, false, 15.0, "Write error"};
-    record.finishRun({row}, "Processing Complete", "100% complete.", "Insufficient throughput detected for one or more drives",
-                     rkRunOutcome::insufficient);
+    record.finishRun({row}, "Processing Complete", "100% complete.",
+                     "Insufficient throughput detected for one or more drives", rkRunOutcome::insufficient);
 
     const auto& samples = record.samplesOf("/mnt/video1/");
     ASSERT_EQ(samples.size(), 3u);

@@ -17,12 +17,9 @@
 TEST(rkThroughputRun, ProgressTextIsNeitherClampedNorRounded)
 {
     const std::tuple<std::int32_t, std::uint32_t, const char*> cases[] = {
-        {0, 60, "0% complete. (060 seconds remaining)"},
-        {5000, 60, "8% complete. (055 seconds remaining)"},
-        {30999, 60, "50% complete. (030 seconds remaining)"},
-        {60000, 60, "100% complete. (000 seconds remaining)"},
-        {61000, 60, "101% complete. (-001 seconds remaining)"},
-        {1000, 3600, "0% complete. (3599 seconds remaining)"},
+        {0, 60, "0% complete. (060 seconds remaining)"},        {5000, 60, "8% complete. (055 seconds remaining)"},
+        {30999, 60, "50% complete. (030 seconds remaining)"},   {60000, 60, "100% complete. (000 seconds remaining)"},
+        {61000, 60, "101% complete. (-001 seconds remaining)"}, {1000, 3600, "0% complete. (3599 seconds remaining)"},
     };
     for (const auto& [elapsed, totalSeconds, text] : cases)
         EXPECT_EQ(rkThroughputRun::progressText(elapsed, totalSeconds), text) << elapsed;
@@ -80,11 +77,14 @@ TEST(rkThroughputRun, TheSustainedRateIsTheLowestOfAnyTenSecondSpan)
         {{{0, 0}}, 0.0, "nothing measured yet"},
         {{{0, 0}, {4000, 40}}, 10.0, "shorter than a span: the whole series"},
         {{{0, 0}, {5000, 500}, {10000, 1000}, {15000, 1100}, {20000, 1200}}, 20.0, "the slow second half"},
-        {{{0, 0}, {10000, 1000}, {12000, 1000}, {22000, 2000}}, 1000.0 / 12.0, "a stall of 2 s inside the span that ends after it"},
+        {{{0, 0}, {10000, 1000}, {12000, 1000}, {22000, 2000}},
+         1000.0 / 12.0,
+         "a stall of 2 s inside the span that ends after it"},
         {{{0, 0}, {1000, 100}, {11000, 1100}, {21000, 2100}}, 100.0, "steady"},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(rkThroughputRun::lowestSpanRate(c.series, rkThroughputRun::kSustainedSpanMs), c.expected) << c.why;
+        EXPECT_DOUBLE_EQ(rkThroughputRun::lowestSpanRate(c.series, rkThroughputRun::kSustainedSpanMs), c.expected)
+            << c.why;
 }
 
 namespace {
@@ -113,7 +113,8 @@ protected:
     {
         ASSERT_TRUE(waitUntil([&] {
             for (auto& config : plan)
-                if (rkThroughputRun::participates(config) && config.writer(0)->isWriterRunning() && config.writer(0)->writtenGB() == 0)
+                if (rkThroughputRun::participates(config) && config.writer(0)->isWriterRunning() &&
+                    config.writer(0)->writtenGB() == 0)
                     return false;
             return true;
         }));
@@ -190,7 +191,9 @@ TEST_F(RunTest, ADriveThatCannotKeepUpFailsTheTestEvenWhenStopped)
     const rkThroughputRun::Row& judged = run.judgedRows()[1];
     EXPECT_FALSE(judged.write.failed);
     // The processor may share the blame, never take the figures away.
-    EXPECT_EQ(judged.write.reason.rfind(rkThroughputRun::shortfallReason(judged.expectedMBps, judged.write.averageMBps), 0), 0u)
+    EXPECT_EQ(
+        judged.write.reason.rfind(rkThroughputRun::shortfallReason(judged.expectedMBps, judged.write.averageMBps), 0),
+        0u)
         << judged.write.reason;
     EXPECT_TRUE(judged.read.failed) << "no read-test data was written";
     EXPECT_EQ(judged.read.reason, "The test file could not be opened");
@@ -310,9 +313,9 @@ TEST(rkThroughputRun, TheProcessorIsTheLimitOnlyWhenBusyWhileTheDriveHadTimeToSp
     for (const Case& c : cases)
         EXPECT_EQ(rkRunProcessorLimit::processorBound(c.phaseMs, c.cpuMs, c.processors, c.threads), c.bound) << c.why;
 
-    const std::tuple<std::int64_t, std::int64_t, bool> drives[] = {
-        {10000, 9999, false}, {10000, 9000, false}, {10000, 8999, true},
-        {10000, 0, true},     {1000, 0, false},     {10000, -1, false}};
+    const std::tuple<std::int64_t, std::int64_t, bool> drives[] = {{10000, 9999, false}, {10000, 9000, false},
+                                                                   {10000, 8999, true},  {10000, 0, true},
+                                                                   {1000, 0, false},     {10000, -1, false}};
     for (const auto& [phaseMs, busyMs, spare] : drives)
         EXPECT_EQ(rkRunProcessorLimit::driveHadTimeToSpare(phaseMs, busyMs), spare) << phaseMs << " " << busyMs;
 }
@@ -331,9 +334,9 @@ TEST(rkThroughputRun, OnlyAProblemWithoutAReasonOfItsOwnIsPutDownToTheProcessor)
         {{true, 1, 1, false, 1, shortfall}, true, shortfall + "; " + rkRunProcessorLimit::kReason},
         {{true, 1, 1, false, 1, ""}, false, ""},
         {{true, 1, 1, false, 1, shortfall}, false, shortfall},
-        {{true, 1, 1, true, 1, ""}, true, ""},                                  // OK stays OK
+        {{true, 1, 1, true, 1, ""}, true, ""},  // OK stays OK
         {{true, 1, 1, false, 1, "Writing to the drive failed", true}, true, "Writing to the drive failed"},
-        {{false, 0, 0, false, 0, ""}, true, ""},                               // not measured
+        {{false, 0, 0, false, 0, ""}, true, ""},  // not measured
     };
     for (const Case& c : cases) {
         D direction = c.direction;
@@ -440,10 +443,7 @@ protected:
         plan.emplace_back();
         plan.back().applySettings(name, 1, 1024, false);
     }
-    rkThroughputRun makeRun(rkTestMode mode)
-    {
-        return rkThroughputRun(rkTestSettings{plan, 1, mode}, streams);
-    }
+    rkThroughputRun makeRun(rkTestMode mode) { return rkThroughputRun(rkTestSettings{plan, 1, mode}, streams); }
     bool before(const std::string& first, const std::string& second) const
     {
         return streams.indexOf(first) < streams.indexOf(second) && streams.indexOf(second) < streams.events.size();
@@ -482,7 +482,8 @@ TEST_F(ScriptedRun, StalledDrivesShareOneStopDeadlineAndEachIsAProblemWithItsRea
     ASSERT_EQ(streams.deadlines.size(), 3u);
     EXPECT_EQ(streams.deadlines[1], streams.deadlines[0]);
     EXPECT_EQ(streams.deadlines[2], streams.deadlines[0]);
-    EXPECT_GE(streams.deadlines[0], asked + kShortStop) << "the deadline is the stop timeout from when the stop was asked";
+    EXPECT_GE(streams.deadlines[0], asked + kShortStop)
+        << "the deadline is the stop timeout from when the stop was asked";
     EXPECT_LE(streams.deadlines[0], returned + kShortStop);
     ASSERT_EQ(run.judgedRows().size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -546,8 +547,9 @@ TEST_F(ScriptedRun, EachDriveIsJudgedOnceBothItsDirectionsHaveEnded)
     for (const std::string drive : {"/a/", "/b/", "/c/"})
         for (const std::string direction : {" write", " read"})
             for (const std::string judged : {" write", " read"})
-                EXPECT_TRUE(before("ended " + drive + direction, "judged " + drive + judged)) << drive << direction << judged
-                                                                                               << "\n" << shown(streams.events);
+                EXPECT_TRUE(before("ended " + drive + direction, "judged " + drive + judged))
+                    << drive << direction << judged << "\n"
+                    << shown(streams.events);
     EXPECT_TRUE(before("judged /c/ write", "judged /b/ write")) << shown(streams.events);
     EXPECT_TRUE(before("judged /b/ write", "judged /a/ write")) << shown(streams.events);
     EXPECT_EQ(streams.indexOf("given up /a/ write"), streams.events.size());

@@ -340,8 +340,7 @@ fuse_operations makeOperations()
 }  // namespace
 
 rkFaultFs::rkFaultFs(int backingFolder) : backing_(backingFolder)
-{
-}
+{}
 
 rkFaultFs::~rkFaultFs()
 {

@@ -19,12 +19,12 @@ enum class rkFaultFsMode {
 inline const char* faultFsModeName(rkFaultFsMode mode)
 {
     switch (mode) {
-    case rkFaultFsMode::error:
-        return "error";
-    case rkFaultFsMode::hang:
-        return "hang";
-    case rkFaultFsMode::normal:
-        break;
+        case rkFaultFsMode::error:
+            return "error";
+        case rkFaultFsMode::hang:
+            return "hang";
+        case rkFaultFsMode::normal:
+            break;
     }
     return "normal";
 }

@@ -54,8 +54,7 @@ class rkFaultFsControlLoop {
 public:
     rkFaultFsControlLoop(rkFaultFs& fs, std::string control, std::string mountPoint, const sigset_t& stopSignals)
         : fs_(fs), control_(std::move(control)), mountPoint_(std::move(mountPoint)), stopSignals_(stopSignals)
-    {
-    }
+    {}
 
     void run()
     {
@@ -84,7 +83,8 @@ public:
             if (!stopping) {
                 if (const auto mode = parseFaultFsMode(readSmallFile(control_))) fs_.setMode(*mode);
             }
-            const std::string state = std::string(faultFsModeName(fs_.mode())) + " " + std::to_string(fs_.heldCalls()) + "\n";
+            const std::string state =
+                std::string(faultFsModeName(fs_.mode())) + " " + std::to_string(fs_.heldCalls()) + "\n";
             if (state != toldState) {
                 writeSmallFile(faultFsStatePath(control_), state);
                 toldState = state;

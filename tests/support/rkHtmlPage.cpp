@@ -21,7 +21,8 @@ rkHtmlPage::rkHtmlPage(const std::string& text)
         document_->doc = doc;
     } else {
         xmlFreeDoc(doc);
-        error_ = last && last->message ? "line " + std::to_string(last->line) + ": " + last->message : "not well-formed";
+        error_ =
+            last && last->message ? "line " + std::to_string(last->line) + ": " + last->message : "not well-formed";
     }
     xmlFreeParserCtxt(context);
 }

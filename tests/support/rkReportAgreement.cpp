@@ -48,13 +48,15 @@ public:
     }
     void same(const std::string& what, const std::string& shown, const std::string& expected)
     {
-        if (shown != expected) lines.push_back(what + ": the page shows \"" + shown + "\", the JSON \"" + expected + "\"");
+        if (shown != expected)
+            lines.push_back(what + ": the page shows \"" + shown + "\", the JSON \"" + expected + "\"");
     }
 
     void direction(const void* section, const nlohmann::json& drive, const std::string& name)
     {
         const std::string where = name + " of " + drive["drive"].get<std::string>();
-        const auto found = page_.nodes("h:section[contains(@class,'direction') and contains(@class,'" + name + "')]", section);
+        const auto found =
+            page_.nodes("h:section[contains(@class,'direction') and contains(@class,'" + name + "')]", section);
         if (!drive.contains(name)) {
             if (!found.empty()) lines.push_back(where + ": not measured, yet the page shows it");
             return;
@@ -72,7 +74,8 @@ public:
         same(where + ", sustained", cell + "sustained']", at, mbps(figures["sustainedMBps"]));
         same(where + ", verdict", cell + "result']", at, figures["verdict"]);
         same(where + ", heading's verdict", "h:h3/h:span", at, figures["verdict"]);
-        same(where + ", reason", cell + "reason']", at, figures.contains("reason") ? rkVisibleName(figures["reason"]) : "<none>");
+        same(where + ", reason", cell + "reason']", at,
+             figures.contains("reason") ? rkVisibleName(figures["reason"]) : "<none>");
         same(where + ", expected line", ".//s:line[@class='expected']/@y1", at, threeDecimals(drive["expectedMBps"]));
         for (const std::string line : {"current", "average"}) {
             const auto points = pointsOf(page_.text(".//s:polyline[@class='" + line + "']/@points", at));
@@ -125,7 +128,8 @@ public:
                 same(where + ", result", "h:td[@class='result']", row, figures["verdict"]);
                 same(where + ", result's colour", "h:td[@class='result']/h:span/@class", row,
                      figures["verdict"] == "OK" ? "badge ok" : "badge problem");
-                same(where + ", reason", "h:td[@class='reason']", row, figures.contains("reason") ? rkVisibleName(figures["reason"]) : "");
+                same(where + ", reason", "h:td[@class='reason']", row,
+                     figures.contains("reason") ? rkVisibleName(figures["reason"]) : "");
                 first = false;
             }
         }
@@ -133,7 +137,8 @@ public:
         // validation failed at with what failed there.
         if (drives.empty()) {
             const bool failed = report.contains("validationFailure");
-            const std::string failedDrive = failed ? rkVisibleName(report["validationFailure"]["drive"]) : std::string();
+            const std::string failedDrive =
+                failed ? rkVisibleName(report["validationFailure"]["drive"]) : std::string();
             bool named = !failed;
             for (; at < rows.size(); ++at) {
                 const void* row = rows[at];
@@ -149,7 +154,8 @@ public:
             if (!named) lines.push_back("summary: no row of " + failedDrive + ", where the validation failed");
         }
         while (at < rows.size() && page_.text("@class", rows[at]) == "ignored") ++at;
-        if (at != rows.size()) lines.push_back("summary: " + std::to_string(rows.size() - at) + " rows more than the JSON tells");
+        if (at != rows.size())
+            lines.push_back("summary: " + std::to_string(rows.size() - at) + " rows more than the JSON tells");
     }
 
     std::vector<std::string> lines;
@@ -183,11 +189,15 @@ std::vector<std::string> rkPageDisagreements(const rkHtmlPage& page, const nlohm
     const std::string result = report["result"];
     c.same("verdict", "//h:p[@id='verdict']", nullptr, result.empty() ? report["status"].get<std::string>() : result);
     const std::string mode = report["mode"];
-    c.same("mode", "//h:td[@class='mode']", nullptr, mode == "write" ? "Write test" : mode == "read" ? "Read test" : "Write and read test");
+    c.same("mode", "//h:td[@class='mode']", nullptr,
+           mode == "write"  ? "Write test"
+           : mode == "read" ? "Read test"
+                            : "Write and read test");
     const std::string duration = page.text("//h:td[@class='duration']");
     for (const std::string& piece : {std::to_string(report["seconds"].get<unsigned>()) + " s",
-                                   std::to_string(report["minutes"].get<unsigned>()) + " minute"})
-        if (duration.find(piece) == std::string::npos) c.lines.push_back("duration \"" + duration + "\" lacks \"" + piece + "\"");
+                                     std::to_string(report["minutes"].get<unsigned>()) + " minute"})
+        if (duration.find(piece) == std::string::npos)
+            c.lines.push_back("duration \"" + duration + "\" lacks \"" + piece + "\"");
     const std::string status = page.text("//h:td[@class='status']");
     if (status.rfind(report["status"].get<std::string>(), 0) != 0)
         c.lines.push_back("status \"" + status + "\" is not \"" + report["status"].get<std::string>() + "\"");
@@ -198,36 +208,42 @@ std::vector<std::string> rkPageDisagreements(const rkHtmlPage& page, const nlohm
     const auto sections = page.nodes("//h:section[contains(concat(' ', @class, ' '), ' drive ')]");
     const nlohmann::json& validation = report["validation"];
     const bool validationFailed = report.contains("validationFailure");
-    if (!validation.empty() && (validationFailed ? sections.size() < validation.size() : sections.size() != validation.size()))
-        return {std::to_string(sections.size()) + " drive sections for " + std::to_string(validation.size()) + " validated drives"};
+    if (!validation.empty() &&
+        (validationFailed ? sections.size() < validation.size() : sections.size() != validation.size()))
+        return {std::to_string(sections.size()) + " drive sections for " + std::to_string(validation.size()) +
+                " validated drives"};
     for (std::size_t i = 0; i < validation.size(); ++i) {
         const std::string name = rkVisibleName(validation[i]["drive"]);
         c.same("validated drive #" + std::to_string(i), "h:h2/h:span[@class='name']", sections[i], name);
         c.same(name + ", available", ".//h:td[@class='available']", sections[i], mb(validation[i]["availableMB"]));
         c.same(name + ", required", ".//h:td[@class='required']", sections[i], mb(validation[i]["requiredMB"]));
         if (validation[i].contains("driveHex"))
-            c.same(name + ", bytes", "h:h2/h:span[@class='bytes']", sections[i], "bytes: " + validation[i]["driveHex"].get<std::string>());
+            c.same(name + ", bytes", "h:h2/h:span[@class='bytes']", sections[i],
+                   "bytes: " + validation[i]["driveHex"].get<std::string>());
     }
 
     // The drives that took part, in order, are the sections of drives not ignored.
-    const auto measured = page.nodes("//h:section[contains(concat(' ', @class, ' '), ' drive ') and not(contains(@class, 'ignored'))]");
+    const auto measured =
+        page.nodes("//h:section[contains(concat(' ', @class, ' '), ' drive ') and not(contains(@class, 'ignored'))]");
     const auto planRows = page.nodes("//h:table[@class='plan']/h:tbody/h:tr[h:td[@class='ignored']='No']");
     const nlohmann::json& drives = report["drives"];
     // Without a timed test (validation failed or stopped) no drive took part and none shows figures.
     if (drives.empty()) {
-        if (!page.nodes("//h:section[contains(@class,'direction')]").empty()) c.lines.push_back("figures shown, yet no drive took part");
+        if (!page.nodes("//h:section[contains(@class,'direction')]").empty())
+            c.lines.push_back("figures shown, yet no drive took part");
         c.summary(report);
         return c.lines;
     }
     if (measured.size() != drives.size() || planRows.size() != drives.size())
-        return {std::to_string(measured.size()) + " sections and " + std::to_string(planRows.size()) + " plan rows for " +
-                std::to_string(drives.size()) + " drives that took part"};
+        return {std::to_string(measured.size()) + " sections and " + std::to_string(planRows.size()) +
+                " plan rows for " + std::to_string(drives.size()) + " drives that took part"};
     for (std::size_t i = 0; i < drives.size(); ++i) {
         const nlohmann::json& drive = drives[i];
         const std::string name = rkVisibleName(drive["drive"]);
         c.same("measured drive #" + std::to_string(i), "h:h2/h:span[@class='name']", measured[i], name);
         c.same("plan row #" + std::to_string(i), "h:td[@class='drive']/h:span[@class='name']", planRows[i], name);
-        c.same(name + ", cameras", "h:td[contains(@class,'cameras')]", planRows[i], std::to_string(drive["cameras"].get<unsigned>()));
+        c.same(name + ", cameras", "h:td[contains(@class,'cameras')]", planRows[i],
+               std::to_string(drive["cameras"].get<unsigned>()));
         c.same(name + ", bitrate", "h:td[contains(@class,'bitrate')]", planRows[i],
                std::to_string(drive["bitrateKbps"].get<unsigned>()) + " kbps");
         c.same(name + ", expected", "h:td[contains(@class,'expected')]", planRows[i], mbps(drive["expectedMBps"]));
@@ -241,7 +257,9 @@ std::vector<std::string> rkPageDisagreements(const rkHtmlPage& page, const nlohm
 std::vector<std::string> rkClosingLineDisagreements(const std::vector<std::string>& lines, const nlohmann::json& report)
 {
     std::vector<std::string> found;
-    const auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
     const std::string result = report["result"];
     if (lines.empty()) return {"no closing lines"};
     if (report["drives"].empty()) {
@@ -254,10 +272,12 @@ std::vector<std::string> rkClosingLineDisagreements(const std::vector<std::strin
         for (const std::string direction : {"write", "read"}) {
             if (!drive.contains(direction)) continue;
             const nlohmann::json& figures = drive[direction];
-            const std::string verdict = figures.contains("reason") ? "Problem (" + figures["reason"].get<std::string>() + ")"
-                                                                    : figures["verdict"].get<std::string>();
-            const std::string line = (direction == "write" ? "Write on " : "Read on ") + drive["drive"].get<std::string>() + ": " +
-                                     verdict + "; need " + mbps(drive["expectedMBps"]) + ", average " + mbps(figures["averageMBps"]) +
+            const std::string verdict = figures.contains("reason")
+                                            ? "Problem (" + figures["reason"].get<std::string>() + ")"
+                                            : figures["verdict"].get<std::string>();
+            const std::string line = (direction == "write" ? "Write on " : "Read on ") +
+                                     drive["drive"].get<std::string>() + ": " + verdict + "; need " +
+                                     mbps(drive["expectedMBps"]) + ", average " + mbps(figures["averageMBps"]) +
                                      ", sustained " + mbps(figures["sustainedMBps"]);
             if (!has(line)) found.push_back("no line \"" + line + "\"");
         }

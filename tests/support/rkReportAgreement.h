@@ -19,7 +19,8 @@ std::vector<std::string> rkPageDisagreements(const rkHtmlPage& page, const nlohm
 // and for each drive and measured direction its verdict line with the same reason, need, average
 // and sustained rate to three decimals; after a failed validation, a last line that is the result.
 // For names and reasons of printable characters (the command line escapes the others).
-std::vector<std::string> rkClosingLineDisagreements(const std::vector<std::string>& lines, const nlohmann::json& report);
+std::vector<std::string> rkClosingLineDisagreements(const std::vector<std::string>& lines,
+                                                    const nlohmann::json& report);
 
 // A name as the page shows it: controls as their visible symbols (U+2400 to U+2421). The JSON
 // already carries U+FFFD for each byte that is not UTF-8.

@@ -19,13 +19,11 @@ public:
         : capture_(std::move(capture)),
           channel_(rkWorkerChannel::create([this](int code) { records.push_back(capture_(code)); },
                                            [this](std::function<void()> task) { queue_.post(std::move(task)); }))
-    {
-    }
+    {}
     ~rkReportRecorder() { channel_->close(); }
 
     std::shared_ptr<rkWorkerChannel> channel() const { return channel_; }
-    bool runUntil(const std::function<bool()>& condition,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(60))
+    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         return queue_.runUntil(condition, std::chrono::steady_clock::now() + timeout);
     }

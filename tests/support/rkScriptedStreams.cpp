@@ -17,7 +17,8 @@ rkScriptedStreams::Stream& rkScriptedStreams::stream(const rkDriveConfig& drive,
 
 void rkScriptedStreams::note(const char* what, const rkDriveConfig& drive, Direction direction) const
 {
-    events.push_back(std::string(what) + " " + drive.driveNameText() + (direction == Direction::write ? " write" : " read"));
+    events.push_back(std::string(what) + " " + drive.driveNameText() +
+                     (direction == Direction::write ? " write" : " read"));
 }
 
 std::size_t rkScriptedStreams::indexOf(const std::string& event) const
@@ -56,7 +57,8 @@ void rkScriptedStreams::requestStop(const rkDriveConfig& drive, Direction direct
     note("stop asked", drive, direction);
 }
 
-void rkScriptedStreams::stopBy(const rkDriveConfig& drive, Direction direction, std::chrono::steady_clock::time_point deadline)
+void rkScriptedStreams::stopBy(const rkDriveConfig& drive, Direction direction,
+                               std::chrono::steady_clock::time_point deadline)
 {
     Stream& s = stream(drive, direction);
     if (!s.started) return;

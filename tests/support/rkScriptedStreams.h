@@ -33,7 +33,8 @@ public:
     void start(rkDriveConfig& drive, rkTestMode mode) override;
     bool isRunning(const rkDriveConfig& drive, Direction direction) const override;
     void requestStop(const rkDriveConfig& drive, Direction direction) override;
-    void stopBy(const rkDriveConfig& drive, Direction direction, std::chrono::steady_clock::time_point deadline) override;
+    void stopBy(const rkDriveConfig& drive, Direction direction,
+                std::chrono::steady_clock::time_point deadline) override;
     Sample sample(const rkDriveConfig& drive, Direction direction, bool atStop) const override;
 
     // "start", "stop asked", "ended" (found stopped for the first time), "waited" (stopBy), "given

@@ -58,7 +58,8 @@ rkTestFaultMount::rkTestFaultMount(const std::string& subtype)
 
     // Everything the child needs is made before the fork: between fork and exec a child of a
     // threaded process may only make plain system calls.
-    const std::vector<std::string> arguments{KORVEL_FAULT_FS_BINARY, backing_.path().string(), mount_.path().string(), controlPath(), subtype};
+    const std::vector<std::string> arguments{KORVEL_FAULT_FS_BINARY, backing_.path().string(), mount_.path().string(),
+                                             controlPath(), subtype};
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -80,10 +81,13 @@ rkTestFaultMount::rkTestFaultMount(const std::string& subtype)
     }
 
     bool ended = false;
-    mounted_ = waitUntil([&] {
-        if (::waitpid(process_, nullptr, WNOHANG) == process_) ended = true;
-        return ended || mountedTypeAt(mountPoint_).starts_with("fuse");
-    }, std::chrono::seconds(10)) && !ended;
+    mounted_ = waitUntil(
+                   [&] {
+                       if (::waitpid(process_, nullptr, WNOHANG) == process_) ended = true;
+                       return ended || mountedTypeAt(mountPoint_).starts_with("fuse");
+                   },
+                   std::chrono::seconds(10)) &&
+               !ended;
     if (ended) process_ = -1;
     // Mounted, and its control loop answering: the state file is its first word.
     std::string mode;
@@ -91,7 +95,8 @@ rkTestFaultMount::rkTestFaultMount(const std::string& subtype)
     if (mounted_ && !waitUntil([&] { return readState(controlPath(), &mode, &held); }, std::chrono::seconds(10)))
         mounted_ = false;
     if (!mounted_) {
-        reason_ = ended ? "korvel_fault_fs ended before it mounted (see its message above)" : "korvel_fault_fs did not mount within 10 s";
+        reason_ = ended ? "korvel_fault_fs ended before it mounted (see its message above)"
+                        : "korvel_fault_fs did not mount within 10 s";
         stop();
     }
 #endif
@@ -144,11 +149,13 @@ bool rkTestFaultMount::setMode(Mode mode)
     std::error_code error;
     fs::rename(fresh, controlPath(), error);
     if (error) return false;
-    return waitUntil([&] {
-        std::string applied;
-        int held = 0;
-        return readState(controlPath(), &applied, &held) && parseFaultFsMode(applied) == mode;
-    }, std::chrono::seconds(10));
+    return waitUntil(
+        [&] {
+            std::string applied;
+            int held = 0;
+            return readState(controlPath(), &applied, &held) && parseFaultFsMode(applied) == mode;
+        },
+        std::chrono::seconds(10));
 }
 
 int rkTestFaultMount::heldCalls() const

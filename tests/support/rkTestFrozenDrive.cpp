@@ -30,12 +30,14 @@ rkTestFrozenDrive::rkTestFrozenDrive(std::uint32_t sizeMB)
     writeWholeFile(image, "");
     fs::resize_file(image, std::uintmax_t{sizeMB} * 1024 * 1024, error);
     std::string output;
-    if (error || runSystemTool({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image}, &output) != 0) {
+    if (error ||
+        runSystemTool({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image}, &output) != 0) {
         reason_ = "mkfs.ext4 failed: " + output;
         return;
     }
     // mount sets the loop device to clear itself once the drive is unmounted.
-    if (runSystemTool({"mount", "-t", "ext4", "-o", "loop,nosuid,nodev", image, mount_.path().string()}, &output) != 0) {
+    if (runSystemTool({"mount", "-t", "ext4", "-o", "loop,nosuid,nodev", image, mount_.path().string()}, &output) !=
+        0) {
         reason_ = "mount -o loop failed: " + output;
         return;
     }

@@ -54,7 +54,8 @@ rkTestThrottledDrive::rkTestThrottledDrive(std::uint32_t sizeMB, std::uint64_t b
     writeWholeFile(image, "");
     fs::resize_file(image, std::uintmax_t{sizeMB} * 1024 * 1024, error);
     std::string output;
-    if (error || runSystemTool({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image}, &output) != 0) {
+    if (error ||
+        runSystemTool({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image}, &output) != 0) {
         reason_ = "mkfs.ext4 failed: " + output;
         return;
     }

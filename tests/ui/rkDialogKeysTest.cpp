@@ -138,9 +138,8 @@ private slots:
         QTest::newRow("main: Enter on Edit Drive")
             << "main" << int(Main::kIdEditDrive) << int(Qt::Key_Return) << none
             << QStringList{"Validation Error: Please select drive configuration to edit"};
-        QTest::newRow("main: keypad Enter on Add Drive")
-            << "main" << int(Main::kIdAddDrive) << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
-            << QStringList{"opens dialog129"};
+        QTest::newRow("main: keypad Enter on Add Drive") << "main" << int(Main::kIdAddDrive) << int(Qt::Key_Enter)
+                                                         << int(Qt::KeypadModifier) << QStringList{"opens dialog129"};
         QTest::newRow("main: Space on Remove Drive")
             << "main" << int(Main::kIdRemoveDrive) << int(Qt::Key_Space) << none
             << QStringList{"Validation Error: Please select drive configuration to delete"};
@@ -160,40 +159,40 @@ private slots:
             << "main" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Return) << none << QStringList{closeQuestion};
         QTest::newRow("main: Esc") << "main" << int(Main::kIdAddDrive) << int(Qt::Key_Escape) << none
                                    << QStringList{closeQuestion};
-        QTest::newRow("main: Shift+F10 on a button")
-            << "main" << int(Main::kIdEditDrive) << int(Qt::Key_F10) << int(Qt::ShiftModifier) << QStringList{aboutMenu};
-        QTest::newRow("main: Shift+F10 on the drive list")
-            << "main" << int(Main::kIdConfigList) << int(Qt::Key_F10) << int(Qt::ShiftModifier) << QStringList{aboutMenu};
-        QTest::newRow("main: Shift+F10 on a drop-down list")
-            << "main" << int(Main::kIdSourceList) << int(Qt::Key_F10) << int(Qt::ShiftModifier) << QStringList{aboutMenu};
+        QTest::newRow("main: Shift+F10 on a button") << "main" << int(Main::kIdEditDrive) << int(Qt::Key_F10)
+                                                     << int(Qt::ShiftModifier) << QStringList{aboutMenu};
+        QTest::newRow("main: Shift+F10 on the drive list") << "main" << int(Main::kIdConfigList) << int(Qt::Key_F10)
+                                                           << int(Qt::ShiftModifier) << QStringList{aboutMenu};
+        QTest::newRow("main: Shift+F10 on a drop-down list") << "main" << int(Main::kIdSourceList) << int(Qt::Key_F10)
+                                                             << int(Qt::ShiftModifier) << QStringList{aboutMenu};
         QTest::newRow("main: the menu key on the drive list")
             << "main" << int(Main::kIdConfigList) << int(Qt::Key_Menu) << none << QStringList{aboutMenu};
         QTest::newRow("main: the menu key on Close")
             << "main" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Menu) << none << QStringList{aboutMenu};
 
-        const QString cancelQuestion = QStringLiteral("Confirmation: Do you want to cancel adding new drive configuration?");
+        const QString cancelQuestion =
+            QStringLiteral("Confirmation: Do you want to cancel adding new drive configuration?");
         QTest::newRow("drive configuration: Enter on Cancel")
             << "drive configuration" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Return) << none
             << QStringList{cancelQuestion};
         QTest::newRow("drive configuration: Space on Cancel")
             << "drive configuration" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Space) << none
             << QStringList{cancelQuestion};
-        QTest::newRow("drive configuration: Enter on Add")
-            << "drive configuration" << int(rkQtDialogView::kIdOk) << int(Qt::Key_Return) << none
-            << QStringList{"ends 1"};
+        QTest::newRow("drive configuration: Enter on Add") << "drive configuration" << int(rkQtDialogView::kIdOk)
+                                                           << int(Qt::Key_Return) << none << QStringList{"ends 1"};
         QTest::newRow("drive configuration: Enter on the drive list goes to Add")
             << "drive configuration" << int(DriveDlg::kIdDrive) << int(Qt::Key_Return) << none << QStringList{"ends 1"};
         QTest::newRow("drive configuration: Enter on the camera count goes to Add")
             << "drive configuration" << int(DriveDlg::kIdCameraCount) << int(Qt::Key_Return) << none
             << QStringList{"ends 1"};
         QTest::newRow("drive configuration: Enter on the check box goes to Add")
-            << "drive configuration" << int(DriveDlg::kIdIgnore) << int(Qt::Key_Return) << none << QStringList{"ends 1"};
-        QTest::newRow("drive configuration: Esc")
-            << "drive configuration" << int(DriveDlg::kIdCameraCount) << int(Qt::Key_Escape) << none
-            << QStringList{cancelQuestion};
+            << "drive configuration" << int(DriveDlg::kIdIgnore) << int(Qt::Key_Return) << none
+            << QStringList{"ends 1"};
+        QTest::newRow("drive configuration: Esc") << "drive configuration" << int(DriveDlg::kIdCameraCount)
+                                                  << int(Qt::Key_Escape) << none << QStringList{cancelQuestion};
 
-        const QString abortValidation =
-            QStringLiteral("Confirmation: This will stop the validation and will stop the test.\nDo you want to continue?");
+        const QString abortValidation = QStringLiteral(
+            "Confirmation: This will stop the validation and will stop the test.\nDo you want to continue?");
         QTest::newRow("validation: Enter on Abort") << "validation" << int(rkQtDialogView::kIdCancel)
                                                     << int(Qt::Key_Return) << none << QStringList{abortValidation};
         QTest::newRow("validation: Space on Abort") << "validation" << int(rkQtDialogView::kIdCancel)
@@ -204,8 +203,8 @@ private slots:
         const QString abortCopy = QStringLiteral("Confirmation: This will stop the test.\nDo you want to continue?");
         QTest::newRow("file copy: Enter on Abort")
             << "file copy" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Return) << none << QStringList{abortCopy};
-        QTest::newRow("file copy: Esc")
-            << "file copy" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Escape) << none << QStringList{abortCopy};
+        QTest::newRow("file copy: Esc") << "file copy" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_Escape) << none
+                                        << QStringList{abortCopy};
 
         const QString stopQuestion = QStringLiteral(
             "Confirmation: The test is not completed yet. This will end the test.\nDo you want to continue?");
@@ -216,21 +215,21 @@ private slots:
         // The dialog's only button is the one Enter can mean.
         QTest::newRow("test result: Enter on the rate list goes to Stop Test")
             << "test result" << 1013 << int(Qt::Key_Return) << none << QStringList{stopQuestion};
-        QTest::newRow("test result: Esc") << "test result" << 1013 << int(Qt::Key_Escape) << none
-                                          << QStringList{stopQuestion};
+        QTest::newRow("test result: Esc")
+            << "test result" << 1013 << int(Qt::Key_Escape) << none << QStringList{stopQuestion};
         const QString reportMenu = QStringLiteral("menu: Save Report...");
         QTest::newRow("test result: Shift+F10 on the rate list")
             << "test result" << 1013 << int(Qt::Key_F10) << int(Qt::ShiftModifier) << QStringList{reportMenu};
-        QTest::newRow("test result: Shift+F10 on Stop Test") << "test result" << int(rkQtDialogView::kIdCancel)
-                                                             << int(Qt::Key_F10) << int(Qt::ShiftModifier)
-                                                             << QStringList{reportMenu};
+        QTest::newRow("test result: Shift+F10 on Stop Test")
+            << "test result" << int(rkQtDialogView::kIdCancel) << int(Qt::Key_F10) << int(Qt::ShiftModifier)
+            << QStringList{reportMenu};
         QTest::newRow("test result: the menu key on the rate list")
             << "test result" << 1013 << int(Qt::Key_Menu) << none << QStringList{reportMenu};
 
         QTest::newRow("about: Enter on OK")
             << "about" << int(rkQtDialogView::kIdOk) << int(Qt::Key_Return) << none << QStringList{"ends 1"};
-        QTest::newRow("about: Esc")
-            << "about" << int(rkQtDialogView::kIdOk) << int(Qt::Key_Escape) << none << QStringList{"ends 0"};
+        QTest::newRow("about: Esc") << "about" << int(rkQtDialogView::kIdOk) << int(Qt::Key_Escape) << none
+                                    << QStringList{"ends 0"};
     }
 
     // Every dialog opens with the focus on its first control, as the native dialog manager

@@ -132,14 +132,13 @@ std::vector<rkThroughputRun::Row> fastRows()
     const std::string root1 = kLongRoot1;
     const std::string root2 = kLongRoot2;
     rkThroughputRun::Row first;
-    first.columns = {"1", root1, "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem",
-                     "--", "--", "--", "--"};
+    first.columns = {"1", root1, "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem", "--", "--", "--", "--"};
     first.write.measured = true;
     first.write.sustainedMBps = 12.5;
     first.write.reason = "writing failed: No space left on device";
     rkThroughputRun::Row second;
-    second.columns = {"2", root2, "137486.253 MB/s", "140001.125 MB/s", "139876.500 MB/s", "OK",
-                      "--", "--", "--", "--"};
+    second.columns = {"2",  root2, "137486.253 MB/s", "140001.125 MB/s", "139876.500 MB/s", "OK", "--", "--",
+                      "--", "--"};
     second.write.measured = true;
     second.write.sustainedMBps = 138000.0;
     return {first, second};
@@ -230,8 +229,8 @@ private slots:
         std::vector<rkDriveConfig> missing{rkPlanSlot(kLongRoot2, 9999, 102400)};
         rkDlgTestValidation validation(rkTestSettings{missing, 1, rkTestMode::write}, nullptr, rkValidationPauses{});
         validation.show();
-        const QString failed = QStringLiteral("Error. Insufficient storage space on drive: ") +
-                               QString::fromStdString(kLongRoot2);
+        const QString failed =
+            QStringLiteral("Error. Insufficient storage space on drive: ") + QString::fromStdString(kLongRoot2);
         auto* spaceDetail = validation.findChild<rkStaticText*>(QStringLiteral("id1015"));
         QVERIFY(rkWaitFor([&] { return spaceDetail->text() == failed; }));
         shoot(validation, QStringLiteral("long-roots-validation-failed"));
@@ -240,8 +239,8 @@ private slots:
         QVERIFY2(spaceDetail->shownText().startsWith(QStringLiteral("Error.")), qPrintable(spaceDetail->shownText()));
         QCOMPARE(restingToolTip(spaceDetail), failed);
 
-        rkDlgTestResultFileCopy copy(QString::fromStdString(kLongRoot1), QString::fromStdString(kLongRoot2), 1,
-                                     nullptr, rkFileCopyPauses{});
+        rkDlgTestResultFileCopy copy(QString::fromStdString(kLongRoot1), QString::fromStdString(kLongRoot2), 1, nullptr,
+                                     rkFileCopyPauses{});
         copy.show();
         QVERIFY(rkWaitFor([&] { return rkButtonText(copy) == QStringLiteral("Close"); }));
         shoot(copy, QStringLiteral("long-roots-file-copy-failed"));

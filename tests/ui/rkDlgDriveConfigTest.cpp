@@ -82,14 +82,22 @@ private slots:
         QTest::addColumn<QString>("cameras");
         QTest::addColumn<QString>("bitrate");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty count") << "" << "1024" << kNotANumber;
-        QTest::newRow("bitrate not a number before count range") << "0" << "" << kNotANumber;
-        QTest::newRow("count range before bitrate range") << "0" << "31" << kCameraRange;
-        QTest::newRow("count 10000") << "10000" << "1024" << kCameraRange;
-        QTest::newRow("bitrate 31") << "1" << "31" << kBitrateRange;
-        QTest::newRow("bitrate 102401") << "9999" << "102401" << kBitrateRange;
-        QTest::newRow("lowest bounds") << "1" << "32" << QString();
-        QTest::newRow("highest bounds") << "9999" << "102400" << QString();
+        QTest::newRow("empty count") << ""
+                                     << "1024" << kNotANumber;
+        QTest::newRow("bitrate not a number before count range") << "0"
+                                                                 << "" << kNotANumber;
+        QTest::newRow("count range before bitrate range") << "0"
+                                                          << "31" << kCameraRange;
+        QTest::newRow("count 10000") << "10000"
+                                     << "1024" << kCameraRange;
+        QTest::newRow("bitrate 31") << "1"
+                                    << "31" << kBitrateRange;
+        QTest::newRow("bitrate 102401") << "9999"
+                                        << "102401" << kBitrateRange;
+        QTest::newRow("lowest bounds") << "1"
+                                       << "32" << QString();
+        QTest::newRow("highest bounds") << "9999"
+                                        << "102400" << QString();
     }
 
     void numbersAreCheckedInOrderAndOnlyTheFirstFailureShows()

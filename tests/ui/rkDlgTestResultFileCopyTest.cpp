@@ -79,18 +79,20 @@ private slots:
             QCOMPARE(lines.mid(5, 2), (QStringList{"Test finished", "Results"}));
 
             const QString stamp = QStringLiteral("(\\d\\d/\\d\\d/\\d{4}) \\d\\d:\\d\\d:\\d\\d");
-            const QRegularExpressionMatch copy =
-                QRegularExpression("^Copying file\\. Copied\\n\\(Start time - " + stamp + ", End time - " + stamp + "\\)$")
-                    .match(lines[4]);
+            const QRegularExpressionMatch copy = QRegularExpression("^Copying file\\. Copied\\n\\(Start time - " +
+                                                                    stamp + ", End time - " + stamp + "\\)$")
+                                                     .match(lines[4]);
             QVERIFY2(copy.hasMatch(), qPrintable(lines[4]));
             // Day first, then month and year.
             const QStringList days = {before.toString(QStringLiteral("dd/MM/yyyy")),
                                       QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))};
             QVERIFY2(days.contains(copy.captured(1)), qPrintable(copy.captured(1)));
 
-            const QRegularExpressionMatch time = QRegularExpression("^File copy time = (-?\\d+) Milli-seconds$").match(lines[7]);
+            const QRegularExpressionMatch time =
+                QRegularExpression("^File copy time = (-?\\d+) Milli-seconds$").match(lines[7]);
             QVERIFY2(time.hasMatch(), qPrintable(lines[7]));
-            const QRegularExpressionMatch rate = QRegularExpression("^Data transfer rate = (\\d+\\.\\d{3}) MB / s$").match(lines[8]);
+            const QRegularExpressionMatch rate =
+                QRegularExpression("^Data transfer rate = (\\d+\\.\\d{3}) MB / s$").match(lines[8]);
             QVERIFY2(rate.hasMatch(), qPrintable(lines[8]));
             QVERIFY(rate.captured(1).toDouble() > 0.0);
 
@@ -119,13 +121,13 @@ private slots:
         // A root that does not exist has no free space at all.
         const QString missing = QStringLiteral("/no/such/drive/");
         rkMessageBoxAnswers answers(rkAnswerNo);
-        rkDlgTestResultFileCopy dialog(sourceMissing ? missing : rootOf(drive), sourceMissing ? rootOf(drive) : missing, 1,
-                                       nullptr, kShortPauses);
+        rkDlgTestResultFileCopy dialog(sourceMissing ? missing : rootOf(drive), sourceMissing ? rootOf(drive) : missing,
+                                       1, nullptr, kShortPauses);
 
         const int result = rkRunModal(dialog, [&] {
             QVERIFY(rkWaitFor([&] { return ended(dialog); }));
-            QCOMPARE(linesOf(dialog), (QStringList{"Processing for File Copy test", "Checking disk space", detail, "", "",
-                                                   "Unable to copy the file. Please try again", "", "", ""}));
+            QCOMPARE(linesOf(dialog), (QStringList{"Processing for File Copy test", "Checking disk space", detail, "",
+                                                   "", "Unable to copy the file. Please try again", "", "", ""}));
             QCOMPARE(rkClippedTexts(dialog), QStringList());
             QVERIFY(rkSaveScreenshot(dialog, "file-copy-no-space-" + QString::fromUtf8(QTest::currentDataTag())));
 

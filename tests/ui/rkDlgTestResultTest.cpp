@@ -28,7 +28,8 @@ constexpr int kProgress = 1015;
 constexpr int kResult = 1016;
 // One minute of test in three seconds, one tick every 50 ms.
 constexpr double kFast = 0.05;
-const QString kStopQuestion = QStringLiteral("The test is not completed yet. This will end the test.\nDo you want to continue?");
+const QString kStopQuestion =
+    QStringLiteral("The test is not completed yet. This will end the test.\nDo you want to continue?");
 
 QTreeWidget* rateList(const rkDlgTestResult& dialog)
 {
@@ -72,8 +73,16 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         rkThroughputRun::Row row;
-        row.columns = {"1", root, "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem",
-                       "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem"};
+        row.columns = {"1",
+                       root,
+                       "1100.000 MB/s",
+                       "1379.463 MB/s",
+                       "1016.904 MB/s",
+                       "Problem",
+                       "1100.000 MB/s",
+                       "1379.463 MB/s",
+                       "1016.904 MB/s",
+                       "Problem"};
         dialog.showRows({row});
 
         QTreeWidget* list = rateList(dialog);
@@ -86,7 +95,8 @@ private slots:
         QVERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= list->viewport()->width(),
                  "the read result stays in view");
         for (int column = 2; column < rkThroughputRun::kColumns; ++column)
-            QVERIFY(header->sectionSize(column) >= list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(column)));
+            QVERIFY(header->sectionSize(column) >=
+                    list->fontMetrics().horizontalAdvance(list->topLevelItem(0)->text(column)));
     }
 
     void aShortTestRunsToItsEndAndTheButtonCloses()
@@ -114,7 +124,8 @@ private slots:
             QTreeWidget* list = rateList(dialog);
             QCOMPARE(list->columnCount(), rkThroughputRun::kColumns);
             for (int column = 0; column < rkThroughputRun::kColumns; ++column) {
-                QCOMPARE(list->headerItem()->text(column), QString::fromUtf8(rkThroughputRun::columnHeadings()[column]));
+                QCOMPARE(list->headerItem()->text(column),
+                         QString::fromUtf8(rkThroughputRun::columnHeadings()[column]));
                 QVERIFY(list->header()->sectionSize(column) >= rkLogicTestResult::columnWidths()[column]);
             }
             // The ignored drive has no row, and the numbers stay consecutive.
@@ -168,7 +179,9 @@ private slots:
         });
 
         QCOMPARE(lastRow.size(), rkThroughputRun::kColumns);
-        const auto directionShown = [&](int first) { return lastRow.mid(first, 4) != QStringList(4, QStringLiteral("--")); };
+        const auto directionShown = [&](int first) {
+            return lastRow.mid(first, 4) != QStringList(4, QStringLiteral("--"));
+        };
         QCOMPARE(directionShown(2), write);
         QCOMPARE(directionShown(6), read);
         if (read) QCOMPARE(lastRow[9], QStringLiteral("OK"));
@@ -191,7 +204,8 @@ private slots:
 
             QVERIFY(rkWaitFor([&] { return rkLabelText(dialog, kStatus) == QStringLiteral("Processing..."); }));
             const QRegularExpression progress(QStringLiteral("^\\d+% complete\\. \\(0\\d\\d seconds remaining\\)$"));
-            QVERIFY2(progress.match(rkLabelText(dialog, kProgress)).hasMatch(), qPrintable(rkLabelText(dialog, kProgress)));
+            QVERIFY2(progress.match(rkLabelText(dialog, kProgress)).hasMatch(),
+                     qPrintable(rkLabelText(dialog, kProgress)));
             QCOMPARE(rkLabelText(dialog, kResult), QString());
 
             rkClickButton(dialog);
@@ -304,10 +318,11 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         const rkHtmlPage page(written.readAll().toStdString());
         QVERIFY2(page.wellFormed(), page.error().c_str());
-        const auto disagreements = rkPageDisagreements(page, nlohmann::json::parse(rkReportJson::text(dialog.record())));
+        const auto disagreements =
+            rkPageDisagreements(page, nlohmann::json::parse(rkReportJson::text(dialog.record())));
         QVERIFY2(disagreements.empty(), disagreements.empty() ? "" : disagreements.front().c_str());
-        QCOMPARE(QString::fromStdString(page.text("//h:td[@class='status']")), rkLabelText(dialog, kStatus) + QStringLiteral(", ") +
-                                                                                 rkLabelText(dialog, kProgress));
+        QCOMPARE(QString::fromStdString(page.text("//h:td[@class='status']")),
+                 rkLabelText(dialog, kStatus) + QStringLiteral(", ") + rkLabelText(dialog, kProgress));
         QCOMPARE(QString::fromStdString(page.text("//h:p[@id='verdict']")), rkLabelText(dialog, kResult));
         QCOMPARE(page.nodes("//s:polyline[@class='average']").size(), std::size_t(1));
         QVERIFY(dialog.record().samplesOf(a.root()).size() >= 3);

@@ -29,7 +29,8 @@ const QString kD2 = QStringLiteral("Creating dummy data for read test");
 const QString kC = QStringLiteral("Processing completed");
 const QString kF = QStringLiteral("Finishing...");
 const QString kE = QStringLiteral("Error. Unable to complete the validation. Please try again.");
-const QString kAbortQuestion = QStringLiteral("This will stop the validation and will stop the test.\nDo you want to continue?");
+const QString kAbortQuestion =
+    QStringLiteral("This will stop the validation and will stop the test.\nDo you want to continue?");
 
 QStringList linesOf(const rkDlgTestValidation& dialog)
 {
@@ -90,7 +91,8 @@ private slots:
         QFETCH(bool, readDataWritten);
         TwoDrives drives;
         rkMessageBoxAnswers answers(rkAnswerNo);
-        rkDlgTestValidation dialog(rkTestSettings{drives.plan, 1, static_cast<rkTestMode>(mode)}, nullptr, kShortPauses);
+        rkDlgTestValidation dialog(rkTestSettings{drives.plan, 1, static_cast<rkTestMode>(mode)}, nullptr,
+                                   kShortPauses);
 
         const int result = rkRunModal(dialog, [&] { QVERIFY(rkWaitFor([&] { return !dialog.isVisible(); })); });
 
@@ -102,7 +104,9 @@ private slots:
         QCOMPARE(hasReadData(drives.a), readDataWritten);
         QCOMPARE(hasReadData(drives.b), readDataWritten);
         QCOMPARE(rkClippedTexts(dialog), QStringList());
-        QVERIFY(rkSaveScreenshot(dialog, static_cast<rkTestMode>(mode) == rkTestMode::read ? "validation-succeeded-read" : "validation-succeeded-write"));
+        QVERIFY(rkSaveScreenshot(dialog, static_cast<rkTestMode>(mode) == rkTestMode::read
+                                             ? "validation-succeeded-read"
+                                             : "validation-succeeded-write"));
     }
 
     void aDriveWithoutSpaceFailsAndTheDialogStaysOpen()
@@ -122,7 +126,8 @@ private slots:
             QCOMPARE(lines[2], kC);
             QCOMPARE(lines[3], kS1);
             QCOMPARE(lines[4], QStringLiteral("Error. Insufficient storage space on drive: /no/such/drive/"));
-            QVERIFY2(lines[5].startsWith(QStringLiteral("Available Space=0.000MB, Required Space=")), qPrintable(lines[5]));
+            QVERIFY2(lines[5].startsWith(QStringLiteral("Available Space=0.000MB, Required Space=")),
+                     qPrintable(lines[5]));
             QCOMPARE(lines[6], QString());
             QCOMPARE(lines[7], QString());
             QVERIFY(dialog.isVisible());

@@ -297,7 +297,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("remove") << int(Main::kIdRemoveDrive)
                                 << "Validation Error: Please select drive configuration to delete";
-        QTest::newRow("edit") << int(Main::kIdEditDrive) << "Validation Error: Please select drive configuration to edit";
+        QTest::newRow("edit") << int(Main::kIdEditDrive)
+                              << "Validation Error: Please select drive configuration to edit";
         QTest::newRow("throughput test")
             << int(Main::kIdStartThroughputTest)
             << "Validation Error: Please add at least 1 drive configuration to start the tests";
@@ -332,7 +333,8 @@ private slots:
         const QString range = QStringLiteral("Korvel Storage Throughput Test: Enter an integer between 1 and 65000.");
         QTest::newRow("0") << "0" << range;
         QTest::newRow("65001") << "65001" << range;
-        QTest::newRow("empty") << "" << "Korvel Storage Throughput Test: Enter a positive integer.";
+        QTest::newRow("empty") << ""
+                               << "Korvel Storage Throughput Test: Enter a positive integer.";
     }
 
     void aRefusedFileSizeStopsOnlyTheFileCopyTest()
@@ -352,7 +354,8 @@ private slots:
         }
 
         w.messages.clear();
-        rkModalAnswer<rkDlgTestValidation> validation([](rkDlgTestValidation* dialog) { dialog->done(QDialog::Rejected); });
+        rkModalAnswer<rkDlgTestValidation> validation(
+            [](rkDlgTestValidation* dialog) { dialog->done(QDialog::Rejected); });
         rkClickButton(window, Main::kIdStartThroughputTest);
         QCOMPARE(w.messages.shown(), QStringList{warning});
         QVERIFY(validation.ran());
@@ -404,7 +407,8 @@ private slots:
     {
         const QString upper = QStringLiteral("/mnt/Cams/");
         const QString lower = QStringLiteral("/mnt/cams/");
-        auto listed = std::make_unique<rkListedRoots>(std::vector<std::string>{upper.toStdString(), lower.toStdString()});
+        auto listed =
+            std::make_unique<rkListedRoots>(std::vector<std::string>{upper.toStdString(), lower.toStdString()});
         rkMessageBoxAnswers messages;
         Main window;
         window.show();
@@ -423,8 +427,8 @@ private slots:
         QVERIFY(edit.ran() && !edit.leftOpen());
         QCOMPARE(preselected, lower);
         QCOMPARE(messages.shown(), QStringList{});
-        QCOMPARE(rows(window), (QStringList{row(1, upper, "No|0.275 MB/s|0.275 MB/s"),
-                                            row(2, lower, "No|0.550 MB/s|0.550 MB/s")}));
+        QCOMPARE(rows(window),
+                 (QStringList{row(1, upper, "No|0.275 MB/s|0.275 MB/s"), row(2, lower, "No|0.550 MB/s|0.550 MB/s")}));
 
         // Removing the second row removes that drive, not the one that differs in case.
         messages.answer(rkAnswerYes);

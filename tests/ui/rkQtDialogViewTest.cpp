@@ -24,7 +24,10 @@ private slots:
 
     void controlsArePlacedAndFoundById()
     {
-        const rkDialogTemplate t{130, "Caption", 100, 80,
+        const rkDialogTemplate t{130,
+                                 "Caption",
+                                 100,
+                                 80,
                                  {{2, rkControlKind::pushButton, "Abort", 10, 20, 40, 14},
                                   {1012, rkControlKind::staticText, "Line", 4, 4, 80, 8}}};
         rkQtDialogView dialog(t);
@@ -42,9 +45,9 @@ private slots:
     void staticTextsAreTopAlignedUnlessCentredByTheirTable()
     {
         int centred = 0;
-        for (const rkDialogTemplate* table : {&rkDialogTables::about(), &rkDialogTables::mainWindow(),
-                                              &rkDialogTables::driveConfig(), &rkDialogTables::validation(),
-                                              &rkDialogTables::testResult(), &rkDialogTables::fileCopy()}) {
+        for (const rkDialogTemplate* table :
+             {&rkDialogTables::about(), &rkDialogTables::mainWindow(), &rkDialogTables::driveConfig(),
+              &rkDialogTables::validation(), &rkDialogTables::testResult(), &rkDialogTables::fileCopy()}) {
             rkQtDialogView dialog(*table);
             const QSize base = rkQtDialogView::dialogBaseUnits(dialog.font());
             const auto labels = dialog.findChildren<QLabel*>();
@@ -53,7 +56,8 @@ private slots:
                 const bool expectCentred = table == &rkDialogTables::validation() && c.id != rkIds::validation::kHeader;
                 centred += expectCentred;
                 const QRect place = rkQtDialogView::toPixels(QRect(c.x, c.y, c.width, c.height), base);
-                const auto found = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->geometry() == place; });
+                const auto found =
+                    std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->geometry() == place; });
                 QVERIFY(found != labels.end());
                 const Qt::Alignment vertical = (*found)->alignment() & Qt::AlignVertical_Mask;
                 QCOMPARE(vertical, expectCentred ? Qt::AlignVCenter : Qt::AlignTop);

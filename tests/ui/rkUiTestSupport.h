@@ -149,7 +149,8 @@ public:
     rkListedRoots& operator=(const rkListedRoots&) = delete;
 };
 
-inline rkDriveConfig rkPlanSlot(const std::string& root, std::uint32_t cameras, std::uint32_t kbps, bool ignored = false)
+inline rkDriveConfig rkPlanSlot(const std::string& root, std::uint32_t cameras, std::uint32_t kbps,
+                                bool ignored = false)
 {
     rkDriveConfig config;
     config.applySettings(root, cameras, kbps, ignored);

@@ -29,7 +29,8 @@ TEST(rkWin32About, TheWindowMenuHoldsTheAboutEntryThatOpensTheAboutBox)
     const int last = GetMenuItemCount(menu) - 1;
     ASSERT_GT(last, 0);
     EXPECT_EQ(GetMenuItemID(menu, last), static_cast<UINT>(rkIds::resource::kAboutMenuCommand));
-    EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(last - 1), MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+    EXPECT_EQ(GetMenuState(menu, static_cast<UINT>(last - 1), MF_BYPOSITION) & MF_SEPARATOR,
+              static_cast<UINT>(MF_SEPARATOR));
     wchar_t entry[64] = {};
     GetMenuStringW(menu, static_cast<UINT>(last), entry, static_cast<int>(std::size(entry)), MF_BYPOSITION);
     EXPECT_EQ(std::wstring(entry), L"&About...");

@@ -76,8 +76,8 @@ int main(int argc, char** argv)
         rkValidationPauses pauses{std::chrono::milliseconds(0), std::chrono::hours(1), std::chrono::milliseconds(0),
                                   std::chrono::milliseconds(0)};
         view = std::make_unique<rkWin32DialogView>(rkDialogTables::validation());
-        view->setLogic(std::make_unique<rkLogicValidation>(*view, rkWin32Poster(), rkTestSettings{plan, 1, rkTestMode::write},
-                                                            pauses));
+        view->setLogic(std::make_unique<rkLogicValidation>(*view, rkWin32Poster(),
+                                                           rkTestSettings{plan, 1, rkTestMode::write}, pauses));
     } else if (which == "testResult") {
         view = std::make_unique<rkWin32DialogView>(rkDialogTables::testResult());
         view->setLogic(std::make_unique<rkLogicTestResult>(*view, rkTestSettings{plan, 1, rkTestMode::write}));

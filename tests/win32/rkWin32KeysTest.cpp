@@ -105,7 +105,8 @@ namespace {
 
 const std::string kStopQuestion =
     "Confirmation: The test is not completed yet. This will end the test.\nDo you want to continue?";
-const std::string kAbortValidation = "Confirmation: This will stop the validation and will stop the test.\nDo you want to continue?";
+const std::string kAbortValidation =
+    "Confirmation: This will stop the validation and will stop the test.\nDo you want to continue?";
 const std::string kAbortCopy = "Confirmation: This will stop the test.\nDo you want to continue?";
 // A root that exists nowhere: validation and the copy fail on it and stay open.
 const std::string kMissingRoot = "Z:\\nonexistent\\korvel-keys-test\\";
@@ -153,8 +154,12 @@ TEST(rkWin32Keys, EnterInTheTestDialogAsksBeforeItStops)
         rkTestFolder drive;
         std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32, true)};
         // Yes stops the test and the button, now "Close", closes the dialog.
-        expectEnterAsks("Test Result", focus, kStopQuestion,
-                        [&] { rkWin32RunTestResult(nullptr, rkTestSettings{plan, 1, rkTestMode::write}, {}); }, 2);
+        expectEnterAsks(
+            "Test Result", focus, kStopQuestion,
+            [&] {
+                rkWin32RunTestResult(nullptr, rkTestSettings{plan, 1, rkTestMode::write}, {});
+            },
+            2);
     }
 }
 

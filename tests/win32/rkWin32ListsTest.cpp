@@ -45,7 +45,8 @@ TEST(rkWin32Lists, EachCellShowsItsOwnTooltip)
     view.setLogic(std::make_unique<rkLogicTestResult>(view, rkTestSettings{plan, 1, rkTestMode::write}));
     ASSERT_NE(view.create(nullptr, true), nullptr);
     rkThroughputRun::Row failed;
-    failed.columns = {"1", "/mnt/a/", "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem", "--", "--", "--", "--"};
+    failed.columns = {"1",  "/mnt/a/", "1100.000 MB/s", "1379.463 MB/s", "1016.904 MB/s", "Problem", "--", "--",
+                      "--", "--"};
     failed.write.measured = true;
     failed.write.sustainedMBps = 12.5;
     failed.write.reason = "Writing to the drive failed";
@@ -72,7 +73,8 @@ TEST(rkWin32Lists, EachCellShowsItsOwnTooltip)
         {1, 9, "--"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(view.cellToolTip(ids::kRateList, middleOfCell(list, c.row, c.column)), c.tip) << c.row << "," << c.column;
+        EXPECT_EQ(view.cellToolTip(ids::kRateList, middleOfCell(list, c.row, c.column)), c.tip)
+            << c.row << "," << c.column;
     EXPECT_EQ(view.cellToolTip(ids::kRateList, POINT{2, 2000}), "") << "below the last row";
 
     // The capped Drive column shows a long root with both its ends; the cell keeps it whole.
@@ -84,7 +86,8 @@ TEST(rkWin32Lists, EachCellShowsItsOwnTooltip)
     EXPECT_EQ(shown.substr(shown.size() - 3), longRoot.substr(longRoot.size() - 3));
     EXPECT_EQ(rkWin32CellText(list, 1, 1), second.columns[1]);
     EXPECT_EQ(view.shownCellText(ids::kRateList, 0, 1), L"/mnt/a/") << "a short root shows whole";
-    EXPECT_EQ(view.shownCellText(ids::kRateList, 0, 4), L"1016.904 MB/s") << "columns without a cap draw as the list does";
+    EXPECT_EQ(view.shownCellText(ids::kRateList, 0, 4), L"1016.904 MB/s")
+        << "columns without a cap draw as the list does";
     EXPECT_LE(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), rkDriveColumnMaxWidth);
 }
 

@@ -103,7 +103,7 @@ TEST(rkWin32MainWindow, AddsAndEditsDrivesThroughTheDriveConfiguration)
     w.add(1, "4", "2048");
     w.add(0, "2", "512");
     EXPECT_EQ(rowsOf(w.list()), (std::vector<std::vector<std::string>>{expectedRow(1, w.drives.root(1), 4, 2048),
-                                                                      expectedRow(2, w.drives.root(0), 2, 512)}));
+                                                                       expectedRow(2, w.drives.root(0), 2, 512)}));
     EXPECT_EQ(w.window.plan().configCount(), 2u);
 
     // Editing the selected row: the dialog comes up with that drive's values and says "Save".
@@ -127,7 +127,8 @@ TEST(rkWin32MainWindow, ANumberOutOfRangeKeepsTheDriveConfigurationOpen)
 {
     MainWindow w(1);
     std::uint32_t cameras = 0;
-    const std::string prompt = rkDataExchange::check("0", cameras, rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras);
+    const std::string prompt =
+        rkDataExchange::check("0", cameras, rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras);
     ASSERT_FALSE(prompt.empty());
 
     bool stillOpen = false;
@@ -142,9 +143,9 @@ TEST(rkWin32MainWindow, ANumberOutOfRangeKeepsTheDriveConfigurationOpen)
     rkWin32Click(w.handle, ids::kAddDrive);
     EXPECT_TRUE(script.finished());
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(w.answers.shown(), (std::vector<std::string>{
-                                     std::string(rkDataExchange::kPromptCaption) + ": " + prompt,
-                                     "Confirmation: Do you want to cancel adding new drive configuration?"}));
+    EXPECT_EQ(w.answers.shown(),
+              (std::vector<std::string>{std::string(rkDataExchange::kPromptCaption) + ": " + prompt,
+                                        "Confirmation: Do you want to cancel adding new drive configuration?"}));
     EXPECT_EQ(w.answers.asked.front().type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
     EXPECT_EQ(rkWin32RowCount(w.list()), 0);
     EXPECT_EQ(w.window.plan().configCount(), 0u);

@@ -14,11 +14,11 @@ TEST(rkWin32Poster, ReportsRunInOrderOnTheThreadThatMadeThePoster)
     std::vector<int> codes;
     std::vector<std::thread::id> threads;
     auto channel = rkWorkerChannel::create(
-                                         [&](int code) {
-                                             codes.push_back(code);
-                                             threads.push_back(std::this_thread::get_id());
-                                         },
-                                         rkWin32Poster());
+        [&](int code) {
+            codes.push_back(code);
+            threads.push_back(std::this_thread::get_id());
+        },
+        rkWin32Poster());
     std::atomic<bool> sent{false};
     std::thread worker([&] {
         for (int code = 1; code <= 3; ++code) channel->send(code);

@@ -25,7 +25,8 @@ const std::vector<const rkDialogTemplate*>& everyTable()
 std::vector<HWND> childrenInOrder(HWND dialog)
 {
     std::vector<HWND> children;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
     return children;
 }
 
@@ -112,34 +113,41 @@ TEST(rkWin32Template, ControlsHaveTheStylesOfTheirKindAndTheDialogItsFont)
             const auto style = static_cast<DWORD>(GetWindowLongPtrW(children[i], GWL_STYLE));
             SCOPED_TRACE(control.id);
             switch (control.kind) {
-            case rkControlKind::checkBox: EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_AUTOCHECKBOX)); break;
-            case rkControlKind::groupBox: EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_GROUPBOX)); break;
-            case rkControlKind::defaultPushButton:
-                EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), control.id);
-                break;
-            case rkControlKind::pushButton:
-                EXPECT_NE(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), control.id);
-                break;
-            case rkControlKind::edit:
-                EXPECT_EQ((style & ES_NUMBER) != 0, (control.style & rkStyleNumber) != 0);
-                break;
-            case rkControlKind::dropDownList: EXPECT_EQ(style & 3u, static_cast<DWORD>(CBS_DROPDOWNLIST)); break;
-            case rkControlKind::listView:
-                EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
-                EXPECT_EQ((style & LVS_SINGLESEL) != 0, (control.style & rkStyleSingleSelection) != 0);
-                EXPECT_EQ((style & LVS_SHOWSELALWAYS) != 0, (control.style & rkStyleShowSelectionAlways) != 0);
-                break;
-            case rkControlKind::icon:
-                EXPECT_EQ(style & SS_TYPEMASK, static_cast<DWORD>(SS_ICON));
-                EXPECT_NE(SendMessageW(children[i], STM_GETICON, 0, 0), 0);
-                break;
-            case rkControlKind::staticText: {
-                EXPECT_NE(style & SS_NOPREFIX, 0u);
-                // Only the validation dialog's lines below its header stand in the middle of their height.
-                const bool centred = table == &rkDialogTables::validation() && control.id != rkIds::validation::kHeader;
-                EXPECT_EQ((style & SS_CENTERIMAGE) != 0, centred);
-                break;
-            }
+                case rkControlKind::checkBox:
+                    EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_AUTOCHECKBOX));
+                    break;
+                case rkControlKind::groupBox:
+                    EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_GROUPBOX));
+                    break;
+                case rkControlKind::defaultPushButton:
+                    EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), control.id);
+                    break;
+                case rkControlKind::pushButton:
+                    EXPECT_NE(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), control.id);
+                    break;
+                case rkControlKind::edit:
+                    EXPECT_EQ((style & ES_NUMBER) != 0, (control.style & rkStyleNumber) != 0);
+                    break;
+                case rkControlKind::dropDownList:
+                    EXPECT_EQ(style & 3u, static_cast<DWORD>(CBS_DROPDOWNLIST));
+                    break;
+                case rkControlKind::listView:
+                    EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+                    EXPECT_EQ((style & LVS_SINGLESEL) != 0, (control.style & rkStyleSingleSelection) != 0);
+                    EXPECT_EQ((style & LVS_SHOWSELALWAYS) != 0, (control.style & rkStyleShowSelectionAlways) != 0);
+                    break;
+                case rkControlKind::icon:
+                    EXPECT_EQ(style & SS_TYPEMASK, static_cast<DWORD>(SS_ICON));
+                    EXPECT_NE(SendMessageW(children[i], STM_GETICON, 0, 0), 0);
+                    break;
+                case rkControlKind::staticText: {
+                    EXPECT_NE(style & SS_NOPREFIX, 0u);
+                    // Only the validation dialog's lines below its header stand in the middle of their height.
+                    const bool centred =
+                        table == &rkDialogTables::validation() && control.id != rkIds::validation::kHeader;
+                    EXPECT_EQ((style & SS_CENTERIMAGE) != 0, centred);
+                    break;
+                }
             }
         }
     }

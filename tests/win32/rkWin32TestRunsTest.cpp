@@ -27,7 +27,8 @@ namespace ids = rkIds::mainWindow;
 std::vector<std::string> rowOf(HWND list, int row)
 {
     std::vector<std::string> cells;
-    for (int column = 0; column < rkThroughputRun::kColumns; ++column) cells.push_back(rkWin32CellText(list, row, column));
+    for (int column = 0; column < rkThroughputRun::kColumns; ++column)
+        cells.push_back(rkWin32CellText(list, row, column));
     return cells;
 }
 
@@ -103,7 +104,8 @@ TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
     EXPECT_EQ(row[1], drives.root(0));
     EXPECT_EQ(row[5], "OK");
     // A write test measures no reading.
-    for (int column = 7; column < rkThroughputRun::kColumns; ++column) EXPECT_EQ(row[static_cast<std::size_t>(column)], "--");
+    for (int column = 7; column < rkThroughputRun::kColumns; ++column)
+        EXPECT_EQ(row[static_cast<std::size_t>(column)], "--");
     for (int column = 0; column < rkThroughputRun::kColumns; ++column)
         EXPECT_GE(columnWidths[static_cast<std::size_t>(column)],
                   rkLogicTestResult::columnWidths()[static_cast<std::size_t>(column)]);
