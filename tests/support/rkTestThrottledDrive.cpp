@@ -8,9 +8,8 @@
 
 #include <fstream>
 
+#include "support/rkTestExt4Image.h"
 #include "support/rkTestTool.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,36 +28,18 @@ std::string trimmed(std::string text)
 rkTestThrottledDrive::rkTestThrottledDrive(std::uint32_t sizeMB, std::uint64_t bytesPerSecond)
     : bytesPerSecond_(bytesPerSecond)
 {
-    if (::geteuid() != 0) {
-        reason_ = "needs root to loop-mount and throttle a drive image";
-        return;
-    }
-    if (::access("/dev/loop-control", R_OK | W_OK) != 0) {
-        reason_ = "needs loop devices (/dev/loop-control)";
-        return;
-    }
+    reason_ = rkTestExt4Image::unavailable({"losetup", "mount", "umount"});
+    if (!reason_.empty()) return;
     if (::access((std::string(kBlkio) + kWriteLimit).c_str(), W_OK) != 0) {
         reason_ = "needs the cgroup-v1 blkio controller (" + std::string(kBlkio) + ")";
         return;
     }
-    for (const char* tool : {"mkfs.ext4", "losetup", "mount", "umount"}) {
-        if (findSystemTool(tool).empty()) {
-            reason_ = std::string("needs ") + tool;
-            return;
-        }
-    }
-    // Its tables are written in full now, so that no kernel thread takes a share of the budget
-    // while a test measures.
+    // The image's own kernel work is done before the throttle, so none of it takes a share of the
+    // budget while a test measures.
     const std::string image = (image_.path() / "drive.ext4").string();
-    std::error_code error;
-    writeWholeFile(image, "");
-    fs::resize_file(image, std::uintmax_t{sizeMB} * 1024 * 1024, error);
+    reason_ = rkTestExt4Image::make(image, sizeMB);
+    if (!reason_.empty()) return;
     std::string output;
-    if (error ||
-        runSystemTool({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image}, &output) != 0) {
-        reason_ = "mkfs.ext4 failed: " + output;
-        return;
-    }
     if (runSystemTool({"losetup", "--find", "--show", "--direct-io=on", image}, &output) != 0) {
         reason_ = "losetup failed: " + output;
         return;

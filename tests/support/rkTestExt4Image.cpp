@@ -1,0 +1,35 @@
+#include "support/rkTestExt4Image.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "support/rkTestFolder.h"
+#include "support/rkTestTool.h"
+
+namespace rkTestExt4Image {
+
+std::string unavailable(std::initializer_list<const char*> tools)
+{
+    if (::geteuid() != 0) return "needs root to loop-mount a drive image";
+    if (::access("/dev/loop-control", R_OK | W_OK) != 0) return "needs loop devices (/dev/loop-control)";
+    if (findSystemTool("mkfs.ext4").empty()) return "needs mkfs.ext4";
+    for (const char* tool : tools)
+        if (findSystemTool(tool).empty()) return std::string("needs ") + tool;
+    return {};
+}
+
+std::string make(const std::string& image, std::uint32_t sizeMB)
+{
+    std::error_code error;
+    writeWholeFile(image, "");
+    std::filesystem::resize_file(image, std::uintmax_t{sizeMB} * 1024 * 1024, error);
+    if (error) return "the image could not be sized: " + error.message();
+    std::string output;
+    if (runSystemTool({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image}, &output) != 0)
+        return "mkfs.ext4 failed: " + output;
+    return {};
+}
+
+}  // namespace rkTestExt4Image

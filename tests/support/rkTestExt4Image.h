@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+// The drives of their own that the fault tests loop-mount: a sparse image file made an ext4 file
+// system with its tables written in full, so that no kernel thread goes on initialising them while
+// a test measures, freezes or throttles the drive.
+namespace rkTestExt4Image {
+
+// Why such a drive cannot be made here (not root, no loop devices, one of `tools` missing, with
+// mkfs.ext4 always among them); empty when it can.
+std::string unavailable(std::initializer_list<const char*> tools);
+// Makes `image`, a file that does not exist yet, an ext4 file system of sizeMB MB; why not, or
+// empty on success.
+std::string make(const std::string& image, std::uint32_t sizeMB);
+
+}  // namespace rkTestExt4Image
