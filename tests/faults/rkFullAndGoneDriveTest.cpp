@@ -230,9 +230,12 @@ TEST(FullDrive, AWriterThatCannotCreateItsNextFileForTwoSecondsIsAProblem)
     // Someone else takes every inode that is left.
     for (int i = 0;; ++i)
         if (!std::ofstream(fs::path(drive.root()) / ("other" + std::to_string(i)))) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const auto row = test.run.sampleRows()[0];
-    EXPECT_EQ(row.columns[5], "Problem");
+    // Two seconds after its first failed attempt, which a busy machine may make late.
+    rkThroughputRun::Row row;
+    EXPECT_TRUE(waitUntil([&] {
+        row = test.run.sampleRows()[0];
+        return row.columns[5] == "Problem";
+    })) << row.write.reason;
     EXPECT_EQ(row.write.reason.rfind("no file could be created for ", 0), 0u) << row.write.reason;
     EXPECT_NE(row.write.reason.find("No space left on device"), std::string::npos) << row.write.reason;
     EXPECT_TRUE(test.writer().isWriterRunning()) << "it keeps trying";
