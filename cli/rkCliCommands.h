@@ -26,6 +26,7 @@ struct rkCliRecordOptions {
     rkCliThroughputOptions run;
     std::uint32_t fps = 25;
     std::uint32_t bufferMs = 2000;
+    std::uint32_t playback = 0;
 };
 
 struct rkCliCopyOptions {

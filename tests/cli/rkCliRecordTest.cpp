@@ -134,3 +134,39 @@ TEST(rkCliRecord, AHealthyDriveRecordsEveryFrameAtCameraPace)
     EXPECT_NE(text.find("class=\"chart lateness\""), std::string::npos);
     EXPECT_EQ(text.find("class=\"dropped\""), std::string::npos) << "no second is marked";
 }
+
+// Playback streams on a drive that keeps up play every frame of their cameras' files on time, and
+// the text, the JSON and the page say so.
+TEST(rkCliRecord, PlaybackOfAHealthyDriveIsOkWithNoLateFrame)
+{
+    rkTestMount ram("size=2300m");
+    if (!ram.available()) GTEST_SKIP() << "needs a RAM drive, where nothing but this process decides the pace";
+    rkTestFolder reports;
+    const std::string page = (reports.path() / "record.html").string();
+    const rkCliResult result = runCli({"record", "--drive", ram.root() + ",cameras=3,bitrate=1024", "--seconds", "6",
+                                       "--playback", "4", "--json", "-", "--report", page});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("Recording OK"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Playback on " + ram.root() + ": OK (4 streams, "), std::string::npos) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["playback"], 4);
+    const nlohmann::json& playback = report["drives"][0]["playback"];
+    EXPECT_EQ(playback["verdict"], "OK");
+    EXPECT_FALSE(playback.contains("reason"));
+    EXPECT_EQ(playback["streams"], 4);
+    EXPECT_EQ(playback["frames"]["due"], 4 * 25 * 6);
+    EXPECT_EQ(playback["frames"]["played"], 4 * 25 * 6);
+    EXPECT_EQ(playback["frames"]["late"], 0);
+    EXPECT_LE(playback["latenessMs"]["p99"].get<double>(), playback["latenessMs"]["max"].get<double>());
+    EXPECT_LT(playback["latenessMs"]["max"].get<double>(), 40.0);
+    // The streams played what the run recorded for cameras 0 to 2 (the fourth plays camera 0 again).
+    const fs::path played = fs::path(ram.root()) / "KorvelRecordingTest" / "VideoStreams2Read";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(played)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VC_Cam000_TestR", "VC_Cam001_TestR", "VC_Cam002_TestR"}));
+    const std::vector<std::uint8_t> html = readWholeFile(page);
+    const std::string text(html.begin(), html.end());
+    EXPECT_NE(text.find("<td class=\"playback-late\">0</td>"), std::string::npos);
+    EXPECT_NE(text.find("<td class=\"playback-played\">600</td>"), std::string::npos);
+}
