@@ -5,6 +5,7 @@
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliErrorLine.h"
+#include "cli/rkCliHeadroom.h"
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliTestSteps.h"
 #include "cli/rkCliUtf8.h"
@@ -13,6 +14,7 @@
 #include "drives/rkTestMode.h"
 #include "drives/rkTestPlan.h"
 #include "drives/rkValidationWorker.h"
+#include "platform/rkPlatformInterrupt.h"
 #include "runs/rkRecordingReport.h"
 #include "runs/rkRecordingRun.h"
 #include "runs/rkRunChangedDrives.h"
@@ -193,6 +195,15 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
 
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
     const Verdict verdict = runTimedCheck(*run, record, console);
+    if (options.headroom && verdict != Verdict::driveChanged && !rkPlatformInterrupt::stopRequested()) {
+        for (const rkDriveConfig& drive : testSettings.drives) {
+            if (!rkThroughputRun::participates(drive) || rkPlatformInterrupt::stopRequested()) continue;
+            const rkRecordingRun::Headroom headroom =
+                rkCliFindHeadroom(drive, settings, options.headroomSeconds, console);
+            console.line("Headroom on " + rkCliEscaped(drive.driveNameText()) + ": " + headroom.text);
+            run->noteHeadroom(drive.driveNameText(), headroom);
+        }
+    }
     switch (verdict) {
         case Verdict::ok:
             return endWith(rkCliExitOk);

@@ -116,6 +116,22 @@ std::string playbackTable(const rkRecordingRun::Playback& p)
     return html + "</table>\n";
 }
 
+nlohmann::json headroomJson(const rkRecordingRun::Drive& d)
+{
+    const rkRecordingRun::Headroom& h = d.headroom;
+    nlohmann::json steps = nlohmann::json::array();
+    for (const auto& step : h.result.steps) steps.push_back({{"cameras", step.cameras}, {"dropped", step.drops}});
+    return {{"cameras", h.result.cameras},
+            {"planCameras", d.cameras},
+            {"bitrateKbps", d.bitrateKbps},
+            {"percent", rkHeadroomSearch::percentOver(h.result.cameras, d.cameras)},
+            {"text", h.text},
+            {"stepSeconds", h.stepSeconds},
+            {"openEnded", h.result.openEnded},
+            {"stopped", h.result.stopped},
+            {"steps", steps}};
+}
+
 nlohmann::json playbackJson(const rkRecordingRun::Playback& p)
 {
     nlohmann::json playback = {
@@ -175,6 +191,7 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
                                                   {"expectedMBps", d.expectedMBps},
                                                   {"record", recording}});
         if (settings.playback > 0) drive["playback"] = playbackJson(d.playback);
+        if (d.headroom.searched) drive["headroom"] = headroomJson(d);
         report["drives"].push_back(drive);
     }
     report["status"] = record.status();
@@ -321,6 +338,15 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
         }
         html += figuresTable(*d);
         if (settings.playback > 0) html += playbackTable(d->playback);
+        if (d->headroom.searched) {
+            std::string tried;
+            for (const auto& step : d->headroom.result.steps)
+                tried +=
+                    (tried.empty() ? "" : ", ") + std::to_string(step.cameras) + (step.drops ? " dropped" : " kept");
+            html += "<p class=\"headroom\">Headroom: " + escaped(d->headroom.text) + "</p>\n<p class=\"note\">" +
+                    std::to_string(d->headroom.result.steps.size()) + " steps of " +
+                    std::to_string(d->headroom.stepSeconds) + " s each: " + escaped(tried) + ".</p>\n";
+        }
         html += "<figure>\n" +
                 latenessChart(*d, settings.bufferMs, record.seconds(), "Worst lateness per second on " + d->drive) +
                 "\n<figcaption class=\"note\">Worst lateness of the frames due in each second against the buffer; a "

@@ -371,3 +371,9 @@ void rkRecordingRun::failDrive(const std::string& drive, const std::string& reas
     }
     if (problem_) resultText_ = kProblem;
 }
+
+void rkRecordingRun::noteHeadroom(const std::string& drive, Headroom headroom)
+{
+    for (Drive& judged : judged_)
+        if (judged.drive == drive) judged.headroom = headroom;
+}

@@ -12,6 +12,7 @@
 #include "engine/rkPacedFigures.h"
 #include "engine/rkStreamJobs.h"
 #include "platform/rkPlatformThread.h"
+#include "runs/rkHeadroomSearch.h"
 
 // One recording check over the plan: every camera of each participating drive writes its frames
 // at camera pace, served by a few writer threads per drive, and each drive is judged on its
@@ -50,6 +51,15 @@ public:
         std::string reason;
     };
 
+    // What the headroom search found for one drive, when it ran.
+    struct Headroom {
+        bool searched = false;
+        std::uint32_t stepSeconds = 0;
+        rkHeadroomSearch::Result result;
+        // "carries 86 cameras at 4096 kbps; plan 64 → 34 % headroom".
+        std::string text;
+    };
+
     // One drive's figures, so far or as judged.
     struct Drive {
         int srNo = 0;
@@ -79,6 +89,7 @@ public:
         bool ok = true;
         std::string reason;
         Playback playback;
+        Headroom headroom;
     };
 
     // The plan is borrowed: the receiver keeps it alive and unchanged until the run is destroyed.
@@ -97,6 +108,8 @@ public:
     // waits for them against one deadline and judges each drive.
     void finish(bool aborted);
     void setStopTimeout(std::chrono::milliseconds timeout) { stopTimeout_ = timeout; }
+    // After finish: what the headroom search found for the drive.
+    void noteHeadroom(const std::string& drive, Headroom headroom);
     // After finish: the drive is "Problem" with the reason, whatever its frames.
     void failDrive(const std::string& drive, const std::string& reason);
 

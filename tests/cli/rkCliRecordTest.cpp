@@ -170,3 +170,53 @@ TEST(rkCliRecord, PlaybackOfAHealthyDriveIsOkWithNoLateFrame)
     EXPECT_NE(text.find("<td class=\"playback-late\">0</td>"), std::string::npos);
     EXPECT_NE(text.find("<td class=\"playback-played\">600</td>"), std::string::npos);
 }
+
+// A real headroom search of short steps: each step printed as it ends, the plan's count first and
+// doubled while nothing drops, and the count reported the largest step that dropped nothing, in
+// the text, the JSON and the page alike.
+TEST(rkCliRecord, TheHeadroomSearchReportsTheLargestCountThatDroppedNothing)
+{
+    rkTestMount ram("size=2300m");
+    if (!ram.available()) GTEST_SKIP() << "needs a RAM drive, where nothing but this process decides the pace";
+    rkTestFolder reports;
+    const std::string page = (reports.path() / "record.html").string();
+    const rkCliResult result =
+        runCli({"record", "--drive", ram.root() + ",cameras=8,bitrate=256", "--seconds", "2", "--fps", "5",
+                "--headroom", "--headroom-seconds", "1", "--json", "-", "--report", page});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    ASSERT_TRUE(report["drives"][0].contains("headroom")) << result.out;
+    const nlohmann::json& headroom = report["drives"][0]["headroom"];
+    const nlohmann::json& steps = headroom["steps"];
+    ASSERT_GE(steps.size(), 1u);
+    ASSERT_LE(steps.size(), 10u);
+    EXPECT_EQ(steps[0]["cameras"], 8);
+    std::uint32_t largestKept = 0;
+    bool dropped = false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto cameras = steps[i]["cameras"].get<std::uint32_t>();
+        if (i > 0 && !dropped) {
+            EXPECT_EQ(cameras, 2 * steps[i - 1]["cameras"].get<std::uint32_t>()) << i;
+        }
+        dropped = dropped || steps[i]["dropped"].get<bool>();
+        if (!steps[i]["dropped"].get<bool>()) largestKept = std::max(largestKept, cameras);
+    }
+    EXPECT_EQ(headroom["cameras"], largestKept);
+    EXPECT_EQ(headroom["planCameras"], 8);
+    EXPECT_EQ(headroom["bitrateKbps"], 256);
+    EXPECT_EQ(headroom["stepSeconds"], 1);
+    const std::string line = "carries " + std::to_string(largestKept) + " cameras at 256 kbps; plan 8 → " +
+                             std::to_string(headroom["percent"].get<long>()) + " % headroom";
+    EXPECT_EQ(headroom["text"].get<std::string>().rfind(line, 0), 0u) << headroom["text"];
+    EXPECT_NE(result.err.find("Headroom on " + ram.root() + ": " + headroom["text"].get<std::string>() + "\n"),
+              std::string::npos)
+        << result.err;
+    std::size_t stepLines = 0;
+    for (std::size_t at = result.err.find(" kbps for 1 s: "); at != std::string::npos;
+         at = result.err.find(" kbps for 1 s: ", at + 1))
+        ++stepLines;
+    EXPECT_EQ(stepLines, steps.size()) << result.err;
+    const std::vector<std::uint8_t> html = readWholeFile(page);
+    const std::string text(html.begin(), html.end());
+    EXPECT_NE(text.find("<p class=\"headroom\">Headroom: " + line), std::string::npos);
+}
