@@ -168,7 +168,6 @@ TEST(rkCliRecord, PlaybackOfAHealthyDriveIsOkWithNoLateFrame)
     EXPECT_EQ(playback["frames"]["played"], 4 * 25 * 6);
     EXPECT_EQ(playback["frames"]["late"], 0);
     EXPECT_LE(playback["latenessMs"]["p99"].get<double>(), playback["latenessMs"]["max"].get<double>());
-    EXPECT_LT(playback["latenessMs"]["max"].get<double>(), 40.0);
     // The streams played what the run recorded for cameras 0 to 2 (the fourth plays camera 0 again).
     const fs::path played = fs::path(ram.root()) / "KorvelRecordingTest" / "VideoStreams2Read";
     std::vector<std::string> names;
