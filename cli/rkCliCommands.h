@@ -26,6 +26,10 @@ struct rkCliRecordOptions {
     rkCliThroughputOptions run;
     std::uint32_t fps = 25;
     std::uint32_t bufferMs = 2000;
+    std::uint32_t playback = 0;
+    // After the check, the largest camera count each drive carries, in steps of that many seconds.
+    bool headroom = false;
+    std::uint32_t headroomSeconds = 10;
 };
 
 struct rkCliCopyOptions {

@@ -174,6 +174,8 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
     rkCliRecordOptions recordOptions;
     std::string fpsText = std::to_string(rkRecordingRun::kDefaultFps);
     std::string bufferText = std::to_string(rkRecordingRun::kDefaultBufferMs);
+    std::string playbackText = "0";
+    std::string headroomSecondsText = "10";
     addTimedTestOptions(record, recordArguments, recordOptions.run);
     record->add_option(
         "--fps", fpsText,
@@ -181,6 +183,15 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
     record->add_option("--buffer-ms", bufferText,
                        rkFormat("What a camera may hold not yet written, in milliseconds, %u to %u",
                                 rkRecordingRun::kMinBufferMs, rkRecordingRun::kMaxBufferMs));
+    record->add_option("--playback", playbackText,
+                       rkFormat("Streams per drive that play this run's recorded files at camera pace while it "
+                                "records, 0 to %u",
+                                rkRecordingRun::kMaxPlayback));
+    record->add_flag("--headroom", recordOptions.headroom,
+                     "After the check, find the most cameras each drive records at its bitrate without a dropped "
+                     "frame (at most 10 short steps)");
+    record->add_option("--headroom-seconds", headroomSecondsText,
+                       "Seconds of each headroom step, 1 to 60 (default 10)");
 
     CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
     rkCliCopyOptions copyOptions;
@@ -215,6 +226,8 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             recordOptions.fps = rkCliParseUnsigned(fpsText, rkRecordingRun::kMinFps, rkRecordingRun::kMaxFps, "--fps");
             recordOptions.bufferMs = rkCliParseUnsigned(bufferText, rkRecordingRun::kMinBufferMs,
                                                         rkRecordingRun::kMaxBufferMs, "--buffer-ms");
+            recordOptions.playback = rkCliParseUnsigned(playbackText, 0, rkRecordingRun::kMaxPlayback, "--playback");
+            recordOptions.headroomSeconds = rkCliParseUnsigned(headroomSecondsText, 1, 60, "--headroom-seconds");
             rkPlatformInterrupt::installStopRequests();
             recordOptions.run = checkTimedTestDrives(recordOptions.run, recordArguments);
             const bool reportOnStdout = recordOptions.run.json == "-" || recordOptions.run.report == "-";

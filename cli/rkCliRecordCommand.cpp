@@ -5,6 +5,7 @@
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliErrorLine.h"
+#include "cli/rkCliHeadroom.h"
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliTestSteps.h"
 #include "cli/rkCliUtf8.h"
@@ -13,6 +14,7 @@
 #include "drives/rkTestMode.h"
 #include "drives/rkTestPlan.h"
 #include "drives/rkValidationWorker.h"
+#include "platform/rkPlatformInterrupt.h"
 #include "runs/rkRecordingReport.h"
 #include "runs/rkRecordingRun.h"
 #include "runs/rkRunChangedDrives.h"
@@ -26,24 +28,38 @@ using std::chrono::milliseconds;
 
 const char* const kHeadings[] = {"Sr No",   "Drive", "Frames Due",   "Written",
                                  "Dropped", "Late",  "Max Lateness", "Result"};
+// With playback, before the result.
+const char* const kPlaybackHeadings[] = {"Played", "Playback Late"};
 
-std::vector<std::string> cellsOf(const rkRecordingRun::Drive& drive)
+std::vector<std::string> headings(bool playback)
 {
-    return {std::to_string(drive.srNo),
-            rkCliEscaped(drive.drive),
-            std::to_string(drive.framesDue),
-            std::to_string(drive.framesWritten),
-            std::to_string(drive.framesDropped),
-            std::to_string(drive.framesLate),
-            rkFormat("%.3f ms", drive.latenessMaxMs),
-            drive.ok ? "OK" : "Problem"};
+    std::vector<std::string> cells(std::begin(kHeadings), std::end(kHeadings));
+    if (playback) cells.insert(cells.end() - 1, std::begin(kPlaybackHeadings), std::end(kPlaybackHeadings));
+    return cells;
+}
+
+std::vector<std::string> cellsOf(const rkRecordingRun::Drive& drive, bool playback)
+{
+    std::vector<std::string> cells{std::to_string(drive.srNo),
+                                   rkCliEscaped(drive.drive),
+                                   std::to_string(drive.framesDue),
+                                   std::to_string(drive.framesWritten),
+                                   std::to_string(drive.framesDropped),
+                                   std::to_string(drive.framesLate),
+                                   rkFormat("%.3f ms", drive.latenessMaxMs)};
+    if (playback) {
+        cells.push_back(std::to_string(drive.playback.framesPlayed));
+        cells.push_back(std::to_string(drive.playback.framesLate));
+    }
+    cells.push_back(drive.ok && drive.playback.ok ? "OK" : "Problem");
+    return cells;
 }
 
 // The rows aligned under their headings for a person, or tab-separated for a script.
-std::vector<std::string> rowLines(const std::vector<rkRecordingRun::Drive>& drives, bool aligned)
+std::vector<std::string> rowLines(const std::vector<rkRecordingRun::Drive>& drives, bool aligned, bool playback)
 {
-    std::vector<std::vector<std::string>> table{std::vector<std::string>(std::begin(kHeadings), std::end(kHeadings))};
-    for (const auto& drive : drives) table.push_back(cellsOf(drive));
+    std::vector<std::vector<std::string>> table{headings(playback)};
+    for (const auto& drive : drives) table.push_back(cellsOf(drive, playback));
     std::vector<std::size_t> widths(table[0].size(), 0);
     for (const auto& cells : table)
         for (std::size_t c = 0; c < cells.size(); ++c)
@@ -72,18 +88,31 @@ std::string verdictLine(const rkRecordingRun::Drive& drive)
     return "Recording on " + rkCliEscaped(drive.drive) + ": Problem (" + rkCliEscaped(drive.reason) + "); " + figures;
 }
 
+std::string playbackLine(const rkRecordingRun::Drive& drive)
+{
+    const rkRecordingRun::Playback& playback = drive.playback;
+    const std::string figures = rkFormat(
+        "%u streams, %llu of %llu frames played, %llu late; lateness p99 %.3f ms, max %.3f ms", playback.streams,
+        static_cast<unsigned long long>(playback.framesPlayed), static_cast<unsigned long long>(playback.framesDue),
+        static_cast<unsigned long long>(playback.framesLate), playback.latenessP99Ms, playback.latenessMaxMs);
+    if (playback.ok) return "Playback on " + rkCliEscaped(drive.drive) + ": OK (" + figures + ")";
+    return "Playback on " + rkCliEscaped(drive.drive) + ": Problem (" + rkCliEscaped(playback.reason) + "); " + figures;
+}
+
 enum class Verdict { ok, problem, driveChanged };
 
 Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& console)
 {
     const std::uint32_t totalSeconds = run.settings().seconds;
+    const bool playback = run.settings().playback > 0;
+    if (playback) console.line("Recording the files to play back...");
     run.start();
     const auto dueAt = [&run](std::uint32_t second) { return run.startedAt() + milliseconds(1000) * second; };
     console.line(run.statusText());
     if (!console.isTerminal()) {
-        std::string headings;
-        for (const char* heading : kHeadings) headings += (headings.empty() ? "" : "\t") + std::string(heading);
-        console.line(headings);
+        std::string line;
+        for (const std::string& heading : headings(playback)) line += (line.empty() ? "" : "\t") + heading;
+        console.line(line);
     }
     bool aborted = false;
     for (std::uint32_t tick = 1; tick < totalSeconds && !aborted; ++tick) {
@@ -92,7 +121,7 @@ Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& co
             break;
         }
         run.showProgress();
-        std::vector<std::string> lines = rowLines(run.sample(), console.isTerminal());
+        std::vector<std::string> lines = rowLines(run.sample(), console.isTerminal(), playback);
         if (console.isTerminal()) {
             lines.push_back("");
             lines.push_back(run.statusText());
@@ -118,7 +147,10 @@ Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& co
     console.line(run.statusText());
     if (!run.progress().empty()) console.line(run.progress());
     console.line(run.resultText());
-    for (const auto& drive : run.judged()) console.line(verdictLine(drive));
+    for (const auto& drive : run.judged()) {
+        console.line(verdictLine(drive));
+        if (playback) console.line(playbackLine(drive));
+    }
     if (!changed.empty()) return Verdict::driveChanged;
     return run.problem() ? Verdict::problem : Verdict::ok;
 }
@@ -137,6 +169,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     rkRecordingRun::Settings settings;
     settings.fps = options.fps;
     settings.bufferMs = options.bufferMs;
+    settings.playback = options.playback;
     settings.seconds = common.seconds ? common.seconds : common.minutes * 60;
     rkRunRecord record(testSettings.mode, common.minutes, settings.seconds);
     std::unique_ptr<rkRecordingRun> run;
@@ -161,7 +194,17 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
 
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
-    switch (runTimedCheck(*run, record, console)) {
+    const Verdict verdict = runTimedCheck(*run, record, console);
+    if (options.headroom && verdict != Verdict::driveChanged && !rkPlatformInterrupt::stopRequested()) {
+        for (const rkDriveConfig& drive : testSettings.drives) {
+            if (!rkThroughputRun::participates(drive) || rkPlatformInterrupt::stopRequested()) continue;
+            const rkRecordingRun::Headroom headroom =
+                rkCliFindHeadroom(drive, settings, options.headroomSeconds, console);
+            console.line("Headroom on " + rkCliEscaped(drive.driveNameText()) + ": " + headroom.text);
+            run->noteHeadroom(drive.driveNameText(), headroom);
+        }
+    }
+    switch (verdict) {
         case Verdict::ok:
             return endWith(rkCliExitOk);
         case Verdict::problem:

@@ -13,21 +13,6 @@
 
 namespace layout = rkTestDataLayout;
 
-namespace {
-
-// Opens the hour folder of the read-test file without making anything: the reader only reads.
-bool openReadFolder(const std::string& drivePath, const std::string& streamName, rkPlatformFolder& hour)
-{
-    rkPlatformFolder drive;
-    const auto times =
-        layout::timeFolderNames(layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour);
-    const std::string names[] = {
-        layout::kRootFolder, layout::kReadFolder, streamName, times[0], times[1], times[2], times[3]};
-    return drive.openPath(drivePath) && hour.openDescendant(drive, names, false);
-}
-
-}  // namespace
-
 void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopRequested)
 {
     rkStreamRoleState& state = *job.state;
@@ -46,7 +31,7 @@ void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopReque
         rkPlatformFolder folder;
 
         while (!stopRequested.load(std::memory_order_relaxed)) {
-            if (!file.isOpen() && (folder.isOpen() || openReadFolder(job.drivePath, job.name, folder)) &&
+            if (!file.isOpen() && (folder.isOpen() || layout::openReadTestFolder(job.drivePath, job.name, folder)) &&
                 file.open(folder, name, rkPlatformFile::Mode::openForRead)) {
                 everOpened = true;
                 // Every pass reads from the drive: what the last pass left in memory goes first.

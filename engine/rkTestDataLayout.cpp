@@ -93,6 +93,14 @@ bool openTimeFolders(const rkPlatformFolder& stream, int year, int month, int da
     return hourFolder.openDescendant(stream, timeFolderNames(year, month, day, hour), true);
 }
 
+bool openReadTestFolder(const std::string& drivePath, const std::string& streamName, rkPlatformFolder& hourFolder)
+{
+    rkPlatformFolder drive;
+    const auto times = timeFolderNames(kReadYear, kReadMonth, kReadDay, kReadHour);
+    const std::string names[] = {kRootFolder, kReadFolder, streamName, times[0], times[1], times[2], times[3]};
+    return drive.openPath(drivePath) && hourFolder.openDescendant(drive, names, false);
+}
+
 void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds, const std::uint8_t* payload,
                std::uint32_t payloadSize)
 {

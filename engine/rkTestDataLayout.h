@@ -51,6 +51,8 @@ bool openStreamFolder(const std::string& drivePath, const char* role, const std:
 // Opens the year, month, day and hour folders below a stream folder in the same way.
 bool openTimeFolders(const rkPlatformFolder& stream, int year, int month, int day, int hour,
                      rkPlatformFolder& hourFolder);
+// Opens the hour folder of a stream's read-test file without making anything: readers only read.
+bool openReadTestFolder(const std::string& drivePath, const std::string& streamName, rkPlatformFolder& hourFolder);
 
 // The bytes of one record, laid out at `at`, which has room for kHeaderBytes + payloadSize.
 void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds, const std::uint8_t* payload,

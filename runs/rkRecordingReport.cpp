@@ -99,6 +99,51 @@ std::string figuresTable(const rkRecordingRun::Drive& d)
     return html + "</table>\n";
 }
 
+std::string playbackTable(const rkRecordingRun::Playback& p)
+{
+    std::string html = "<h3>Playback while recording</h3>\n<table class=\"figures playback\">\n";
+    html += row("Streams", "playback-streams", std::to_string(p.streams));
+    html += row("Frames due", "playback-due", count(p.framesDue));
+    html += row("Frames played", "playback-played", count(p.framesPlayed));
+    html += row("Frames late (more than one frame period behind)", "playback-late", count(p.framesLate));
+    html += row(
+        "Lateness p50 / p99 / p99.9 / max", "playback-lateness",
+        ms(p.latenessP50Ms) + " / " + ms(p.latenessP99Ms) + " / " + ms(p.latenessP999Ms) + " / " + ms(p.latenessMaxMs));
+    html += row(
+        "Verdict", "playback-result",
+        "<span class=\"badge " + std::string(p.ok ? "ok" : "problem") + "\">" + (p.ok ? "OK" : "Problem") + "</span>");
+    if (!p.reason.empty()) html += row("Reason", "playback-reason", escaped(p.reason));
+    return html + "</table>\n";
+}
+
+nlohmann::json headroomJson(const rkRecordingRun::Drive& d)
+{
+    const rkRecordingRun::Headroom& h = d.headroom;
+    nlohmann::json steps = nlohmann::json::array();
+    for (const auto& step : h.result.steps) steps.push_back({{"cameras", step.cameras}, {"dropped", step.drops}});
+    return {{"cameras", h.result.cameras},
+            {"planCameras", d.cameras},
+            {"bitrateKbps", d.bitrateKbps},
+            {"percent", rkHeadroomSearch::percentOver(h.result.cameras, d.cameras)},
+            {"text", h.text},
+            {"stepSeconds", h.stepSeconds},
+            {"openEnded", h.result.openEnded},
+            {"stopped", h.result.stopped},
+            {"steps", steps}};
+}
+
+nlohmann::json playbackJson(const rkRecordingRun::Playback& p)
+{
+    nlohmann::json playback = {
+        {"streams", p.streams},
+        {"frames", {{"due", p.framesDue}, {"played", p.framesPlayed}, {"late", p.framesLate}}},
+        {"latenessMs",
+         {{"p50", p.latenessP50Ms}, {"p99", p.latenessP99Ms}, {"p999", p.latenessP999Ms}, {"max", p.latenessMaxMs}}},
+        {"verdict", p.ok ? "OK" : "Problem"}};
+    if (!p.reason.empty()) playback["reason"] = p.reason;
+    return playback;
+}
+
 }  // namespace
 
 std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& settings,
@@ -110,6 +155,7 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
     report["seconds"] = record.seconds();
     report["fps"] = settings.fps;
     report["bufferMs"] = settings.bufferMs;
+    report["playback"] = settings.playback;
     report["validation"] = nlohmann::json::array();
     for (const auto& v : record.validation())
         report["validation"].push_back(
@@ -139,11 +185,14 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
                                     {"verdict", d.ok ? "OK" : "Problem"},
                                     {"samples", series}};
         if (!d.reason.empty()) recording["reason"] = d.reason;
-        report["drives"].push_back(withPath(d.drive, {{"cameras", d.cameras},
-                                                      {"bitrateKbps", d.bitrateKbps},
-                                                      {"ignored", false},
-                                                      {"expectedMBps", d.expectedMBps},
-                                                      {"record", recording}}));
+        nlohmann::json drive = withPath(d.drive, {{"cameras", d.cameras},
+                                                  {"bitrateKbps", d.bitrateKbps},
+                                                  {"ignored", false},
+                                                  {"expectedMBps", d.expectedMBps},
+                                                  {"record", recording}});
+        if (settings.playback > 0) drive["playback"] = playbackJson(d.playback);
+        if (d.headroom.searched) drive["headroom"] = headroomJson(d);
+        report["drives"].push_back(drive);
     }
     report["status"] = record.status();
     report["progress"] = record.progress();
@@ -253,6 +302,7 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
     html += row("Mode", "mode", "Recording check: every camera's frames at camera pace");
     html += row("Frames per second", "fps", std::to_string(settings.fps));
     html += row("Buffer per camera", "buffer", std::to_string(settings.bufferMs) + " ms");
+    if (settings.playback > 0) html += row("Playback streams per drive", "playback", std::to_string(settings.playback));
     html += row("Duration", "duration", std::to_string(record.seconds()) + " s");
     std::string status = escaped(record.status());
     if (!record.progress().empty()) status += (status.empty() ? "" : ", ") + escaped(record.progress());
@@ -287,6 +337,16 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
             continue;
         }
         html += figuresTable(*d);
+        if (settings.playback > 0) html += playbackTable(d->playback);
+        if (d->headroom.searched) {
+            std::string tried;
+            for (const auto& step : d->headroom.result.steps)
+                tried +=
+                    (tried.empty() ? "" : ", ") + std::to_string(step.cameras) + (step.drops ? " dropped" : " kept");
+            html += "<p class=\"headroom\">Headroom: " + escaped(d->headroom.text) + "</p>\n<p class=\"note\">" +
+                    std::to_string(d->headroom.result.steps.size()) + " steps of " +
+                    std::to_string(d->headroom.stepSeconds) + " s each: " + escaped(tried) + ".</p>\n";
+        }
         html += "<figure>\n" +
                 latenessChart(*d, settings.bufferMs, record.seconds(), "Worst lateness per second on " + d->drive) +
                 "\n<figcaption class=\"note\">Worst lateness of the frames due in each second against the buffer; a "

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "common/rkUtilsFormat.h"
 #include "drives/rkStorageSpace.h"
 #include "engine/rkCameraStream.h"
 #include "engine/rkPacedSchedule.h"
 #include "engine/rkPacedWriter.h"
+#include "engine/rkPlaybackReader.h"
 #include "engine/rkStreamJobs.h"
 #include "runs/rkThroughputRun.h"
 
@@ -23,9 +25,10 @@ constexpr double kSmallestStretchMB = 1.0;
 
 }  // namespace
 
+// A paced writer thread, or a playback thread.
 struct rkRecordingRun::Writer {
     std::shared_ptr<rkPacedFigures> figures;
-    // The cameras this writer serves, as indices into the drive's cameras.
+    // The cameras (playback streams) this thread serves, as indices into the drive's.
     std::vector<std::uint32_t> cameras;
     std::unique_ptr<rkPlatformThread> thread;
     bool started = false;
@@ -36,10 +39,17 @@ struct rkRecordingRun::DriveRun {
     const rkDriveConfig* config = nullptr;
     int srNo = 0;
     std::uint32_t cameras = 0;
+    std::uint32_t payloadSize = 0;
     std::uint32_t recordBytes = 0;
     std::vector<std::int64_t> offsetsNs;
     std::vector<std::shared_ptr<rkStreamRoleState>> states;
     std::vector<Writer> writers;
+    // The playback streams, each with the offset of the camera it plays.
+    std::vector<std::int64_t> playbackOffsetsNs;
+    std::vector<std::shared_ptr<rkStreamRoleState>> playbackStates;
+    std::vector<Writer> readers;
+    // Why the played files could not be recorded; playback does not start then.
+    std::string playbackFailure;
     std::shared_ptr<std::atomic<std::int64_t>> endNs;
 };
 
@@ -67,53 +77,60 @@ std::int64_t rkRecordingRun::elapsedMs() const
 void rkRecordingRun::start()
 {
     const std::uint32_t fps = settings_.fps;
-    startNs_ = rkPacedNowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(kLead).count();
-    const std::int64_t endNs = startNs_ + std::int64_t{settings_.seconds} * rkPacedSchedule::kNsPerSecond;
     runs_.clear();
+    std::vector<rkPayload> payloads;
     int srNo = 0;
     for (const rkDriveConfig* config : drives_) {
         auto run = std::make_unique<DriveRun>();
         run->config = config;
         run->srNo = ++srNo;
         run->cameras = config->cameraCount();
-        run->endNs = std::make_shared<std::atomic<std::int64_t>>(endNs);
-        const std::uint32_t payloadSize = static_cast<std::uint32_t>(std::ceil(config->bitrateKbps() * 128.0 / fps));
-        run->recordBytes = payloadSize + 9;
-        const rkPayload payload = rkCameraStream::makePayload(payloadSize);
+        run->payloadSize = static_cast<std::uint32_t>(std::ceil(config->bitrateKbps() * 128.0 / fps));
+        run->recordBytes = run->payloadSize + 9;
+        payloads.push_back(rkCameraStream::makePayload(run->payloadSize));
         for (std::uint32_t c = 0; c < run->cameras; ++c) {
             run->offsetsNs.push_back(rkPacedSchedule::offsetNs(c, run->cameras, fps));
             run->states.push_back(std::make_shared<rkStreamRoleState>());
         }
-        const std::uint32_t writers = std::min(run->cameras, kWritersPerDrive);
-        run->writers.resize(writers);
+        if (settings_.playback > 0 && run->cameras > 0) recordPlaybackFiles(*run, payloads.back(), run->payloadSize);
+        runs_.push_back(std::move(run));
+    }
+    startNs_ = rkPacedNowNs() + std::chrono::duration_cast<std::chrono::nanoseconds>(kLead).count();
+    const std::int64_t endNs = startNs_ + std::int64_t{settings_.seconds} * rkPacedSchedule::kNsPerSecond;
+    for (std::size_t d = 0; d < runs_.size(); ++d) {
+        DriveRun& run = *runs_[d];
+        const rkDriveConfig* config = run.config;
+        run.endNs = std::make_shared<std::atomic<std::int64_t>>(endNs);
+        const std::uint32_t writers = std::min(run.cameras, kWritersPerDrive);
+        run.writers.resize(writers);
         for (std::uint32_t w = 0; w < writers; ++w) {
-            Writer& writer = run->writers[w];
+            Writer& writer = run.writers[w];
             rkPacedJob job;
             job.drivePath = config->driveNameText();
-            for (std::uint32_t c = w; c < run->cameras; c += writers) {
+            for (std::uint32_t c = w; c < run.cameras; c += writers) {
                 writer.cameras.push_back(c);
                 job.names.push_back(rkFormat(rkDriveConfig::kWriterNameFormat, static_cast<int>(c)));
-                job.offsetsNs.push_back(run->offsetsNs[c]);
-                job.states.push_back(run->states[c]);
+                job.offsetsNs.push_back(run.offsetsNs[c]);
+                job.states.push_back(run.states[c]);
             }
-            job.payload = payload;
-            job.payloadSize = payloadSize;
+            job.payload = payloads[d];
+            job.payloadSize = run.payloadSize;
             job.fps = fps;
             job.capacity = rkPacedSchedule::capacityFor(settings_.bufferMs, fps);
             job.startNs = startNs_;
             job.reserveMB = settings_.reserveMB;
-            job.reserveCheckMB = std::max(kSmallestStretchMB, kDriveStretchMB / run->cameras);
+            job.reserveCheckMB = std::max(kSmallestStretchMB, kDriveStretchMB / run.cameras);
             writer.figures =
                 std::make_shared<rkPacedFigures>(static_cast<std::uint32_t>(writer.cameras.size()), settings_.seconds,
                                                  startNs_, rkPacedSchedule::kNsPerSecond / fps);
             job.figures = writer.figures;
-            job.endNs = run->endNs;
+            job.endNs = run.endNs;
             writer.thread = std::make_unique<rkPlatformThread>();
             writer.started = writer.thread->start(
                 [job = std::move(job)](const std::atomic<bool>& stop) { pacedWriterThreadMain(job, stop); },
                 rkCameraStream::kThreadStackBytes);
         }
-        runs_.push_back(std::move(run));
+        if (run.playbackFailure.empty()) startPlayback(run);
     }
     statusText_ = "Processing...";
     progressText_.clear();
@@ -123,12 +140,119 @@ void rkRecordingRun::start()
     running_ = true;
 }
 
+// Stream s plays camera s of the drive (round again when there are more streams than cameras).
+void rkRecordingRun::recordPlaybackFiles(DriveRun& run, const rkPayload& payload, std::uint32_t payloadSize)
+{
+    const std::uint32_t seconds = std::clamp<std::uint32_t>(settings_.seconds, 1, kPlaybackFileSeconds);
+    const std::uint32_t files = std::min(settings_.playback, run.cameras);
+    for (std::uint32_t c = 0; c < files && run.playbackFailure.empty(); ++c) {
+        const std::string name = rkFormat(rkDriveConfig::kReaderNameFormat, static_cast<int>(c));
+        try {
+            if (!rkPlaybackRecord(run.config->driveNameText(), name, payload, payloadSize, settings_.fps, seconds))
+                run.playbackFailure = rkStreamFailureText(rkStreamFailure::folderUnavailable, 0);
+        } catch (const std::system_error& error) {
+            run.playbackFailure = rkStreamFailureText(rkStreamFailure::writeFailed, error.code().value());
+        }
+    }
+}
+
+void rkRecordingRun::startPlayback(DriveRun& run)
+{
+    const std::uint32_t streams = settings_.playback;
+    const std::uint32_t readers = std::min(streams, kWritersPerDrive);
+    for (std::uint32_t s = 0; s < streams; ++s) {
+        run.playbackOffsetsNs.push_back(run.offsetsNs[s % run.cameras]);
+        run.playbackStates.push_back(std::make_shared<rkStreamRoleState>());
+    }
+    run.readers.resize(readers);
+    for (std::uint32_t r = 0; r < readers; ++r) {
+        Writer& reader = run.readers[r];
+        rkPlaybackJob job;
+        job.drivePath = run.config->driveNameText();
+        for (std::uint32_t s = r; s < streams; s += readers) {
+            reader.cameras.push_back(s);
+            job.names.push_back(rkFormat(rkDriveConfig::kReaderNameFormat, static_cast<int>(s % run.cameras)));
+            job.offsetsNs.push_back(run.playbackOffsetsNs[s]);
+            job.states.push_back(run.playbackStates[s]);
+        }
+        job.recordBytes = run.recordBytes;
+        job.fps = settings_.fps;
+        job.startNs = startNs_;
+        reader.figures =
+            std::make_shared<rkPacedFigures>(static_cast<std::uint32_t>(reader.cameras.size()), settings_.seconds,
+                                             startNs_, rkPacedSchedule::kNsPerSecond / settings_.fps);
+        job.figures = reader.figures;
+        job.endNs = run.endNs;
+        reader.thread = std::make_unique<rkPlatformThread>();
+        reader.started = reader.thread->start(
+            [job = std::move(job)](const std::atomic<bool>& stop) { playbackThreadMain(job, stop); },
+            rkCameraStream::kThreadStackBytes);
+    }
+}
+
 std::string rkRecordingRun::dropReason(std::uint64_t dropped, double longestStallMs, double atMs)
 {
     const auto at = static_cast<long long>(std::max(atMs, 0.0) / 1000.0);
     return rkFormat("%llu frame%s dropped; longest stall %.1f s at %02lld:%02lld",
                     static_cast<unsigned long long>(dropped), dropped == 1 ? "" : "s", longestStallMs / 1000.0, at / 60,
                     at % 60);
+}
+
+std::string rkRecordingRun::lateReason(std::uint64_t late, std::uint64_t due, double worstMs)
+{
+    return rkFormat("%llu of %llu frame%s late; worst %.1f s behind", static_cast<unsigned long long>(late),
+                    static_cast<unsigned long long>(due), due == 1 ? "" : "s", worstMs / 1000.0);
+}
+
+rkRecordingRun::Playback rkRecordingRun::playbackOf(const DriveRun& run, std::int64_t endNs) const
+{
+    Playback playback;
+    playback.streams = settings_.playback;
+    if (settings_.playback == 0) return playback;
+    playback.reason = run.playbackFailure;
+    rkPacedFigures::Totals totals;
+    std::vector<std::uint32_t> streamOrder;
+    for (const Writer& reader : run.readers) {
+        if (reader.figures) reader.figures->addTo(totals, endNs);
+        streamOrder.insert(streamOrder.end(), reader.cameras.begin(), reader.cameras.end());
+        if (!reader.started && playback.reason.empty())
+            playback.reason = rkStreamFailureText(rkStreamFailure::notStarted, 0);
+        if (reader.abandoned && playback.reason.empty())
+            playback.reason = rkStreamFailureText(rkStreamFailure::stalled, 0);
+    }
+    const std::int64_t sinceStart = std::max<std::int64_t>(endNs - startNs_, 0);
+    const std::int64_t period = rkPacedSchedule::kNsPerSecond / settings_.fps;
+    playback.framesPlayed = totals.written;
+    playback.framesLate = totals.late;
+    std::int64_t worstNs = totals.maxLatenessNs;
+    for (std::size_t i = 0; i < streamOrder.size() && i < totals.writtenByCamera.size(); ++i) {
+        const std::int64_t offset = run.playbackOffsetsNs[streamOrder[i]];
+        playback.framesDue += rkPacedSchedule::framesDueBy(sinceStart - 1, offset, settings_.fps);
+        // A frame not read at all by one frame period after its due time is as late as one read
+        // then; the oldest of them is behind by the time since its due time.
+        const std::uint64_t dueLate = rkPacedSchedule::framesDueBy(sinceStart - period - 1, offset, settings_.fps);
+        const std::uint64_t played = totals.writtenByCamera[i];
+        if (dueLate > played) {
+            playback.framesLate += dueLate - played;
+            const std::int64_t oldestDue =
+                offset + static_cast<std::int64_t>(played) * rkPacedSchedule::kNsPerSecond / settings_.fps;
+            worstNs = std::max(worstNs, sinceStart - oldestDue);
+        }
+    }
+    playback.latenessP50Ms = totals.percentileNs(0.5) / kNsPerMs;
+    playback.latenessP99Ms = totals.percentileNs(0.99) / kNsPerMs;
+    playback.latenessP999Ms = totals.percentileNs(0.999) / kNsPerMs;
+    playback.latenessMaxMs = worstNs / kNsPerMs;
+    for (const auto& state : run.playbackStates) {
+        if (!playback.reason.empty()) break;
+        playback.reason = state->failureText();
+    }
+    if (playback.framesLate > 0) {
+        const std::string late = lateReason(playback.framesLate, playback.framesDue, playback.latenessMaxMs);
+        playback.reason = playback.reason.empty() ? late : playback.reason + "; " + late;
+    }
+    playback.ok = playback.reason.empty();
+    return playback;
 }
 
 rkRecordingRun::Drive rkRecordingRun::figuresOf(const DriveRun& run, std::int64_t endNs, bool withSeries) const
@@ -186,6 +310,7 @@ rkRecordingRun::Drive rkRecordingRun::figuresOf(const DriveRun& run, std::int64_
         drive.reason = drive.reason.empty() ? drops : drive.reason + "; " + drops;
     }
     drive.ok = drive.reason.empty();
+    drive.playback = playbackOf(run, endNs);
     return drive;
 }
 
@@ -211,16 +336,20 @@ void rkRecordingRun::finish(bool aborted)
     for (auto& run : runs_) {
         run->endNs->store(endNs);
         for (Writer& writer : run->writers) writer.thread->requestStop();
+        for (Writer& reader : run->readers) reader.thread->requestStop();
     }
     const auto deadline = std::chrono::steady_clock::now() + stopTimeout_;
     for (auto& run : runs_)
         for (Writer& writer : run->writers)
             writer.abandoned = writer.thread->stopBy(deadline) == rkPlatformThread::StopResult::abandoned;
+    for (auto& run : runs_)
+        for (Writer& reader : run->readers)
+            reader.abandoned = reader.thread->stopBy(deadline) == rkPlatformThread::StopResult::abandoned;
     judged_.clear();
     problem_ = false;
     for (const auto& run : runs_) {
         judged_.push_back(figuresOf(*run, endNs, true));
-        problem_ = problem_ || !judged_.back().ok;
+        problem_ = problem_ || !judged_.back().ok || !judged_.back().playback.ok;
     }
     running_ = false;
     if (aborted) {
@@ -241,4 +370,10 @@ void rkRecordingRun::failDrive(const std::string& drive, const std::string& reas
         problem_ = true;
     }
     if (problem_) resultText_ = kProblem;
+}
+
+void rkRecordingRun::noteHeadroom(const std::string& drive, Headroom headroom)
+{
+    for (Drive& judged : judged_)
+        if (judged.drive == drive) judged.headroom = headroom;
 }

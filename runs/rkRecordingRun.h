@@ -10,9 +10,9 @@
 
 #include "drives/rkDriveConfig.h"
 #include "engine/rkPacedFigures.h"
+#include "engine/rkStreamJobs.h"
 #include "platform/rkPlatformThread.h"
-
-struct rkStreamRoleState;
+#include "runs/rkHeadroomSearch.h"
 
 // One recording check over the plan: every camera of each participating drive writes its frames
 // at camera pace, served by a few writer threads per drive, and each drive is judged on its
@@ -23,6 +23,9 @@ public:
     static constexpr std::uint32_t kWritersPerDrive = 4;
     static constexpr std::uint32_t kMinFps = 1, kMaxFps = 60, kDefaultFps = 25;
     static constexpr std::uint32_t kMinBufferMs = 100, kMaxBufferMs = 60000, kDefaultBufferMs = 2000;
+    static constexpr std::uint32_t kMaxPlayback = 16;
+    // A playback stream plays a file of at most this many seconds of its camera, over and over.
+    static constexpr std::uint32_t kPlaybackFileSeconds = 60;
     // The writers' threads start this long before the first frame is due.
     static constexpr std::chrono::milliseconds kLead{200};
 
@@ -32,6 +35,29 @@ public:
         std::uint32_t seconds = 60;
         // The free space each camera's retention keeps, as the throughput writer's.
         double reserveMB = 2048.0;
+        // Playback streams per drive, each playing a camera's file at camera pace while it records.
+        std::uint32_t playback = 0;
+    };
+
+    // What the playback streams of one drive saw; a frame is late when read more than one frame
+    // period after its due time, or not read by then at all.
+    struct Playback {
+        std::uint32_t streams = 0;
+        std::uint64_t framesDue = 0;
+        std::uint64_t framesPlayed = 0;
+        std::uint64_t framesLate = 0;
+        double latenessP50Ms = 0.0, latenessP99Ms = 0.0, latenessP999Ms = 0.0, latenessMaxMs = 0.0;
+        bool ok = true;
+        std::string reason;
+    };
+
+    // What the headroom search found for one drive, when it ran.
+    struct Headroom {
+        bool searched = false;
+        std::uint32_t stepSeconds = 0;
+        rkHeadroomSearch::Result result;
+        // "carries 86 cameras at 4096 kbps; plan 64 → 34 % headroom".
+        std::string text;
     };
 
     // One drive's figures, so far or as judged.
@@ -59,8 +85,11 @@ public:
         // Per second of the run, by due time.
         std::vector<double> worstLatenessMsBySecond;
         std::vector<std::uint32_t> droppedBySecond;
+        // The recording's verdict: the frames written.
         bool ok = true;
         std::string reason;
+        Playback playback;
+        Headroom headroom;
     };
 
     // The plan is borrowed: the receiver keeps it alive and unchanged until the run is destroyed.
@@ -69,6 +98,8 @@ public:
     rkRecordingRun(const rkRecordingRun&) = delete;
     rkRecordingRun& operator=(const rkRecordingRun&) = delete;
 
+    // With playback, first records each played camera's file (before the timed phase, so that
+    // its time is not the run's).
     void start();
     // Every participating drive's figures so far, in plan order, without the per-second series.
     std::vector<Drive> sample() const;
@@ -77,11 +108,15 @@ public:
     // waits for them against one deadline and judges each drive.
     void finish(bool aborted);
     void setStopTimeout(std::chrono::milliseconds timeout) { stopTimeout_ = timeout; }
+    // After finish: what the headroom search found for the drive.
+    void noteHeadroom(const std::string& drive, Headroom headroom);
     // After finish: the drive is "Problem" with the reason, whatever its frames.
     void failDrive(const std::string& drive, const std::string& reason);
 
     // "412 frames dropped; longest stall 3.2 s at 00:41".
     static std::string dropReason(std::uint64_t dropped, double longestStallMs, double atMs);
+    // "120 of 750 frames late; worst 2.3 s behind".
+    static std::string lateReason(std::uint64_t late, std::uint64_t due, double worstMs);
 
     const Settings& settings() const { return settings_; }
     std::chrono::steady_clock::time_point startedAt() const;
@@ -98,6 +133,9 @@ private:
     struct DriveRun;
 
     Drive figuresOf(const DriveRun& drive, std::int64_t endNs, bool withSeries) const;
+    Playback playbackOf(const DriveRun& drive, std::int64_t endNs) const;
+    void recordPlaybackFiles(DriveRun& drive, const rkPayload& payload, std::uint32_t payloadSize);
+    void startPlayback(DriveRun& drive);
 
     std::vector<const rkDriveConfig*> drives_;
     Settings settings_;

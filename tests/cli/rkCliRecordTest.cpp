@@ -52,6 +52,16 @@ TEST(rkCliRecord, BadArgumentsAreOneLineAndExitTwo)
         {{"record", "--drive", d, "--buffer-ms", "99"}, "--buffer-ms: Enter an integer between 100 and 60000."},
         {{"record", "--drive", d, "--buffer-ms", "60001"}, "--buffer-ms: Enter an integer between 100 and 60000."},
         {{"record", "--drive", d, "--buffer-ms", "2s"}, "--buffer-ms: Enter a positive integer."},
+        {{"record", "--drive", d, "--playback", "17"}, "--playback: Enter an integer between 0 and 16."},
+        {{"record", "--drive", d, "--playback", "-1"}, "--playback: Enter a positive integer."},
+        {{"record", "--drive", d, "--playback", "two"}, "--playback: Enter a positive integer."},
+        {{"record", "--drive", d, "--playback", ""}, "--playback: Enter a positive integer."},
+        {{"record", "--drive", d, "--headroom-seconds", "0"}, "--headroom-seconds: Enter an integer between 1 and 60."},
+        {{"record", "--drive", d, "--headroom-seconds", "61"},
+         "--headroom-seconds: Enter an integer between 1 and 60."},
+        {{"record", "--drive", d, "--headroom-seconds", "1.5"}, "--headroom-seconds: Enter a positive integer."},
+        // A flag takes no value of its own.
+        {{"record", "--drive", d, "--headroom", "64"}, "64"},
         {{"record", "--drive", d, "--minutes", "3"}, "--minutes"},
         {{"record", "--drive", d, "--seconds", "0"}, "--seconds"},
         {{"record", "--drive", d, "--seconds", "3601"}, "--seconds"},
@@ -133,4 +143,89 @@ TEST(rkCliRecord, AHealthyDriveRecordsEveryFrameAtCameraPace)
     EXPECT_NE(text.find("<td class=\"frames-dropped\">0</td>"), std::string::npos);
     EXPECT_NE(text.find("class=\"chart lateness\""), std::string::npos);
     EXPECT_EQ(text.find("class=\"dropped\""), std::string::npos) << "no second is marked";
+}
+
+// Playback streams on a drive that keeps up play every frame of their cameras' files on time, and
+// the text, the JSON and the page say so.
+TEST(rkCliRecord, PlaybackOfAHealthyDriveIsOkWithNoLateFrame)
+{
+    rkTestMount ram("size=2300m");
+    if (!ram.available()) GTEST_SKIP() << "needs a RAM drive, where nothing but this process decides the pace";
+    rkTestFolder reports;
+    const std::string page = (reports.path() / "record.html").string();
+    const rkCliResult result = runCli({"record", "--drive", ram.root() + ",cameras=3,bitrate=1024", "--seconds", "6",
+                                       "--playback", "4", "--json", "-", "--report", page});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("Recording OK"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Playback on " + ram.root() + ": OK (4 streams, "), std::string::npos) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["playback"], 4);
+    const nlohmann::json& playback = report["drives"][0]["playback"];
+    EXPECT_EQ(playback["verdict"], "OK");
+    EXPECT_FALSE(playback.contains("reason"));
+    EXPECT_EQ(playback["streams"], 4);
+    EXPECT_EQ(playback["frames"]["due"], 4 * 25 * 6);
+    EXPECT_EQ(playback["frames"]["played"], 4 * 25 * 6);
+    EXPECT_EQ(playback["frames"]["late"], 0);
+    EXPECT_LE(playback["latenessMs"]["p99"].get<double>(), playback["latenessMs"]["max"].get<double>());
+    // The streams played what the run recorded for cameras 0 to 2 (the fourth plays camera 0 again).
+    const fs::path played = fs::path(ram.root()) / "KorvelRecordingTest" / "VideoStreams2Read";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(played)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"VC_Cam000_TestR", "VC_Cam001_TestR", "VC_Cam002_TestR"}));
+    const std::vector<std::uint8_t> html = readWholeFile(page);
+    const std::string text(html.begin(), html.end());
+    EXPECT_NE(text.find("<td class=\"playback-late\">0</td>"), std::string::npos);
+    EXPECT_NE(text.find("<td class=\"playback-played\">600</td>"), std::string::npos);
+}
+
+// A real headroom search of short steps: each step printed as it ends, the plan's count first and
+// doubled while nothing drops, and the count reported the largest step that dropped nothing, in
+// the text, the JSON and the page alike.
+TEST(rkCliRecord, TheHeadroomSearchReportsTheLargestCountThatDroppedNothing)
+{
+    rkTestMount ram("size=2300m");
+    if (!ram.available()) GTEST_SKIP() << "needs a RAM drive, where nothing but this process decides the pace";
+    rkTestFolder reports;
+    const std::string page = (reports.path() / "record.html").string();
+    const rkCliResult result =
+        runCli({"record", "--drive", ram.root() + ",cameras=8,bitrate=256", "--seconds", "2", "--fps", "5",
+                "--headroom", "--headroom-seconds", "1", "--json", "-", "--report", page});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    ASSERT_TRUE(report["drives"][0].contains("headroom")) << result.out;
+    const nlohmann::json& headroom = report["drives"][0]["headroom"];
+    const nlohmann::json& steps = headroom["steps"];
+    ASSERT_GE(steps.size(), 1u);
+    ASSERT_LE(steps.size(), 10u);
+    EXPECT_EQ(steps[0]["cameras"], 8);
+    std::uint32_t largestKept = 0;
+    bool dropped = false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto cameras = steps[i]["cameras"].get<std::uint32_t>();
+        if (i > 0 && !dropped) {
+            EXPECT_EQ(cameras, 2 * steps[i - 1]["cameras"].get<std::uint32_t>()) << i;
+        }
+        dropped = dropped || steps[i]["dropped"].get<bool>();
+        if (!steps[i]["dropped"].get<bool>()) largestKept = std::max(largestKept, cameras);
+    }
+    EXPECT_EQ(headroom["cameras"], largestKept);
+    EXPECT_EQ(headroom["planCameras"], 8);
+    EXPECT_EQ(headroom["bitrateKbps"], 256);
+    EXPECT_EQ(headroom["stepSeconds"], 1);
+    const std::string line = "carries " + std::to_string(largestKept) + " cameras at 256 kbps; plan 8 → " +
+                             std::to_string(headroom["percent"].get<long>()) + " % headroom";
+    EXPECT_EQ(headroom["text"].get<std::string>().rfind(line, 0), 0u) << headroom["text"];
+    EXPECT_NE(result.err.find("Headroom on " + ram.root() + ": " + headroom["text"].get<std::string>() + "\n"),
+              std::string::npos)
+        << result.err;
+    std::size_t stepLines = 0;
+    for (std::size_t at = result.err.find(" kbps for 1 s: "); at != std::string::npos;
+         at = result.err.find(" kbps for 1 s: ", at + 1))
+        ++stepLines;
+    EXPECT_EQ(stepLines, steps.size()) << result.err;
+    const std::vector<std::uint8_t> html = readWholeFile(page);
+    const std::string text(html.begin(), html.end());
+    EXPECT_NE(text.find("<p class=\"headroom\">Headroom: " + line), std::string::npos);
 }

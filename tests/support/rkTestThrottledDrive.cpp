@@ -26,7 +26,12 @@ std::string trimmed(std::string text)
 }  // namespace
 
 rkTestThrottledDrive::rkTestThrottledDrive(std::uint32_t sizeMB, std::uint64_t bytesPerSecond)
-    : bytesPerSecond_(bytesPerSecond)
+    : rkTestThrottledDrive(sizeMB, bytesPerSecond, bytesPerSecond)
+{}
+
+rkTestThrottledDrive::rkTestThrottledDrive(std::uint32_t sizeMB, std::uint64_t writeBytesPerSecond,
+                                           std::uint64_t readBytesPerSecond)
+    : bytesPerSecond_(writeBytesPerSecond)
 {
     reason_ = rkTestExt4Image::unavailable({"losetup", "mount", "umount"});
     if (!reason_.empty()) return;
@@ -58,7 +63,8 @@ rkTestThrottledDrive::rkTestThrottledDrive(std::uint32_t sizeMB, std::uint64_t b
     mounted_ = true;
     // What mkfs and mount left to write goes now, at full speed.
     ::sync();
-    if (!throttle(kWriteLimit, bytesPerSecond) || !throttle(kReadLimit, bytesPerSecond)) {
+    if ((writeBytesPerSecond > 0 && !throttle(kWriteLimit, writeBytesPerSecond)) ||
+        (readBytesPerSecond > 0 && !throttle(kReadLimit, readBytesPerSecond))) {
         reason_ = "the blkio controller refused the throttle of " + majorMinor_;
         return;
     }

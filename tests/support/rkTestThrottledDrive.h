@@ -20,6 +20,8 @@
 class rkTestThrottledDrive {
 public:
     rkTestThrottledDrive(std::uint32_t sizeMB, std::uint64_t bytesPerSecond);
+    // Reads and writes each at their own rate; 0 leaves that direction unthrottled.
+    rkTestThrottledDrive(std::uint32_t sizeMB, std::uint64_t writeBytesPerSecond, std::uint64_t readBytesPerSecond);
     ~rkTestThrottledDrive();
     rkTestThrottledDrive(const rkTestThrottledDrive&) = delete;
     rkTestThrottledDrive& operator=(const rkTestThrottledDrive&) = delete;
@@ -30,7 +32,7 @@ public:
     // The drive as a drive root: with a trailing separator. A fresh ext4, so it holds lost+found.
     std::string root() const { return mount_.root(); }
     const std::filesystem::path& path() const { return mount_.path(); }
-    // What the drive reads and writes at most, in MB (2^20 bytes) a second.
+    // What the drive writes at most, in MB (2^20 bytes) a second.
     double rateMBps() const { return static_cast<double>(bytesPerSecond_) / 1048576.0; }
     // The bytes the loop device has finished writing since it was attached, past the throttle:
     // what has reached the drive, by the kernel's own count.
