@@ -11,8 +11,12 @@
 #include "runs/rkReportMarkup.h"
 #include "runs/rkRunRecord.h"
 
+using rkReportMarkup::dateText;
+using rkReportMarkup::driveName;
 using rkReportMarkup::escaped;
 using rkReportMarkup::fixed;
+using rkReportMarkup::outcomeClass;
+using rkReportMarkup::row;
 
 namespace rkRecordingReport {
 namespace {
@@ -33,11 +37,6 @@ const rkRecordingRun::Drive* judgedOf(const std::vector<rkRecordingRun::Drive>& 
     return nullptr;
 }
 
-std::string row(const std::string& heading, const std::string& cls, const std::string& content)
-{
-    return "<tr><th>" + heading + "</th><td class=\"" + cls + "\">" + content + "</td></tr>\n";
-}
-
 std::string ms(double value)
 {
     return fixed(value, 3) + " ms";
@@ -46,34 +45,6 @@ std::string ms(double value)
 std::string count(std::uint64_t value)
 {
     return std::to_string(value);
-}
-
-std::string driveName(const std::string& drive)
-{
-    std::string html = "<span class=\"name\">" + escaped(drive) + "</span>";
-    if (!rkReportMarkup::isUtf8(drive))
-        html += "<span class=\"bytes\">bytes: " + rkReportMarkup::hex(drive) + "</span>";
-    return html;
-}
-
-const char* outcomeClass(rkRunRecord::Outcome outcome)
-{
-    switch (outcome) {
-        case rkRunRecord::Outcome::sufficient:
-            return "ok";
-        case rkRunRecord::Outcome::insufficient:
-        case rkRunRecord::Outcome::validationFailed:
-            return "problem";
-        case rkRunRecord::Outcome::unfinished:
-        case rkRunRecord::Outcome::aborted:
-            break;
-    }
-    return "neutral";
-}
-
-std::string dateText(const rkPlatformClock::LocalTime& t)
-{
-    return rkFormat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
 std::string figuresTable(const rkRecordingRun::Drive& d)

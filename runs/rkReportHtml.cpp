@@ -9,8 +9,12 @@
 namespace rkReportHtml {
 namespace {
 
+using rkReportMarkup::dateText;
+using rkReportMarkup::driveName;
 using rkReportMarkup::escaped;
 using rkReportMarkup::fixed;
+using rkReportMarkup::outcomeClass;
+using rkReportMarkup::row;
 
 // Verdicts carry their words beside a colour; print keeps the colour (print-color-adjust), and
 // the words alone still tell it in black and white or to a reader who cannot tell red from green.
@@ -105,19 +109,6 @@ std::string mb(double value)
 }
 
 // A path, and beside it its exact bytes where they are not all UTF-8.
-std::string driveName(const std::string& drive)
-{
-    std::string html = "<span class=\"name\">" + escaped(drive) + "</span>";
-    if (!rkReportMarkup::isUtf8(drive))
-        html += "<span class=\"bytes\">bytes: " + rkReportMarkup::hex(drive) + "</span>";
-    return html;
-}
-
-std::string row(const std::string& heading, const std::string& cls, const std::string& content)
-{
-    return "<tr><th>" + heading + "</th><td class=\"" + cls + "\">" + content + "</td></tr>\n";
-}
-
 std::string modeText(rkTestMode mode)
 {
     if (mode == rkTestMode::write) return "Write test";
@@ -130,26 +121,6 @@ std::string durationText(const rkRunRecord& record)
     const std::string minutes = std::to_string(record.minutes()) + (record.minutes() == 1 ? " minute" : " minutes");
     if (record.seconds() == record.minutes() * 60) return minutes + " (" + std::to_string(record.seconds()) + " s)";
     return std::to_string(record.seconds()) + " s (a short check; space planned for " + minutes + ")";
-}
-
-std::string dateText(const rkPlatformClock::LocalTime& t)
-{
-    return rkFormat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
-const char* outcomeClass(rkRunRecord::Outcome outcome)
-{
-    switch (outcome) {
-        case rkRunRecord::Outcome::sufficient:
-            return "ok";
-        case rkRunRecord::Outcome::insufficient:
-        case rkRunRecord::Outcome::validationFailed:
-            return "problem";
-        case rkRunRecord::Outcome::unfinished:
-        case rkRunRecord::Outcome::aborted:
-            break;
-    }
-    return "neutral";
 }
 
 std::string outcomeWords(const rkRunRecord& record)

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/rkUtilsFormat.h"
+
 namespace rkReportMarkup {
 namespace {
 
@@ -145,6 +147,38 @@ std::string fixed(double value, int decimals)
     // A value that rounds to zero from below would show as "-0.000".
     if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') text.erase(0, 1);
     return text;
+}
+
+std::string driveName(const std::string& drive)
+{
+    std::string html = "<span class=\"name\">" + escaped(drive) + "</span>";
+    if (!isUtf8(drive)) html += "<span class=\"bytes\">bytes: " + hex(drive) + "</span>";
+    return html;
+}
+
+std::string row(const std::string& heading, const std::string& cls, const std::string& content)
+{
+    return "<tr><th>" + heading + "</th><td class=\"" + cls + "\">" + content + "</td></tr>\n";
+}
+
+std::string dateText(const rkPlatformClock::LocalTime& t)
+{
+    return rkFormat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+const char* outcomeClass(rkRunOutcome outcome)
+{
+    switch (outcome) {
+        case rkRunOutcome::sufficient:
+            return "ok";
+        case rkRunOutcome::insufficient:
+        case rkRunOutcome::validationFailed:
+            return "problem";
+        case rkRunOutcome::unfinished:
+        case rkRunOutcome::aborted:
+            break;
+    }
+    return "neutral";
 }
 
 }  // namespace rkReportMarkup

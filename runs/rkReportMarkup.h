@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "platform/rkPlatformClock.h"
+#include "runs/rkRunOutcome.h"
+
 // The pieces of text the report page is made of.
 namespace rkReportMarkup {
 
@@ -19,5 +22,13 @@ std::string hex(const std::string& bytes);
 // The number with that many decimals and a point, whatever the process's locale; a number that
 // is not finite shows as 0.
 std::string fixed(double value, int decimals);
+// A drive's name for the page, escaped, with its bytes in hex beside it when they are no UTF-8.
+std::string driveName(const std::string& drive);
+// One row of a facts table: its heading, the class of its cell and the cell's markup.
+std::string row(const std::string& heading, const std::string& cls, const std::string& content);
+// A local time as "2024-05-03 01:14:03".
+std::string dateText(const rkPlatformClock::LocalTime& time);
+// The class of the verdict banner for an outcome: "ok", "problem" or "neutral".
+const char* outcomeClass(rkRunOutcome outcome);
 
 }  // namespace rkReportMarkup

@@ -33,11 +33,7 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
     rkTestFolder drive, reports;
     const std::string d = drive.path().string();
     const std::string r = reports.path().string();
-    struct Case {
-        std::vector<std::string> arguments;
-        const char* mentions;
-    };
-    const Case cases[] = {
+    const std::vector<rkCliUsageCase> cases = {
         {{}, "subcommand"},
         {{"nonsense"}, "subcommand"},
         {{"throughput"}, "--drive"},
@@ -102,18 +98,7 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         {{"throughput", "--drive", d, "--mode", "\x1b[2J\x1b]0;owned\x07"}, "\\x1b[2J\\x1b]0;owned\\x07"},
         {{"throughput", "--drive", d + "/\x1b[31m"}, "/\\x1b[31m: no such folder"},
     };
-    for (const auto& c : cases) {
-        std::string shown;
-        for (const auto& a : c.arguments) shown += a + " ";
-        const rkCliResult result = runCliInProcess(c.arguments);
-        EXPECT_EQ(result.exitCode, 2) << shown << "\n" << result.err;
-        EXPECT_EQ(lineCount(result.err), 1u) << shown << "\n" << result.err;
-        EXPECT_EQ(result.err.rfind("korvel-stt: ", 0), 0u) << shown << "\n" << result.err;
-        EXPECT_NE(result.err.find(c.mentions), std::string::npos) << shown << "\n" << result.err;
-        EXPECT_TRUE(result.out.empty()) << shown << "\n" << result.out;
-        EXPECT_TRUE(fs::is_empty(drive.path())) << shown << ": nothing is written";
-        EXPECT_TRUE(fs::is_empty(reports.path())) << shown << ": no report is written";
-    }
+    expectUsageErrors(cases, {drive.path(), reports.path()});
 }
 
 // The program itself gives what the tables above show in the test's process, and hands the shell

@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "rkCliInProcess.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestMount.h"
 #include "support/rkTestProcess.h"
@@ -13,11 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::size_t lineCount(const std::string& text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 // Bytes below each camera's stream folder, by folder name.
 std::map<std::string, std::uintmax_t> bytesByCamera(const fs::path& drive)
@@ -38,11 +34,7 @@ TEST(rkCliRecord, BadArgumentsAreOneLineAndExitTwo)
     rkTestFolder drive, reports;
     const std::string d = drive.path().string();
     const std::string r = reports.path().string();
-    struct Case {
-        std::vector<std::string> arguments;
-        const char* mentions;
-    };
-    const Case cases[] = {
+    const std::vector<rkCliUsageCase> cases = {
         {{"record"}, "--drive"},
         {{"record", "--drive", d, "--fps", "0"}, "--fps: Enter an integer between 1 and 60."},
         {{"record", "--drive", d, "--fps", "61"}, "--fps: Enter an integer between 1 and 60."},
@@ -78,18 +70,7 @@ TEST(rkCliRecord, BadArgumentsAreOneLineAndExitTwo)
          "names the same file as --json"},
         {{"record", "--drive", d, "--fps", "\x1b[2J"}, "--fps: Enter a positive integer."},
     };
-    for (const auto& c : cases) {
-        std::string shown;
-        for (const auto& a : c.arguments) shown += a + " ";
-        const rkCliResult result = runCli(c.arguments);
-        EXPECT_EQ(result.exitCode, 2) << shown << "\n" << result.err;
-        EXPECT_EQ(lineCount(result.err), 1u) << shown << "\n" << result.err;
-        EXPECT_EQ(result.err.rfind("korvel-stt: ", 0), 0u) << shown << "\n" << result.err;
-        EXPECT_NE(result.err.find(c.mentions), std::string::npos) << shown << "\n" << result.err;
-        EXPECT_TRUE(result.out.empty()) << shown << "\n" << result.out;
-        EXPECT_TRUE(fs::is_empty(drive.path())) << shown << ": nothing is written";
-        EXPECT_TRUE(fs::is_empty(reports.path())) << shown << ": no report is written";
-    }
+    expectUsageErrors(cases, {drive.path(), reports.path()});
 }
 
 // A drive that keeps up records every frame at camera pace: OK, nothing dropped, and each camera's
