@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 
+#include "cli/rkCliClosingLines.h"
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliErrorLine.h"
@@ -119,6 +120,7 @@ Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& co
     if (!run.progress().empty()) console.line(run.progress());
     console.line(run.resultText());
     for (const auto& drive : run.judged()) console.line(verdictLine(drive));
+    for (const auto& line : rkCliPlanFactLines(record)) console.line(line);
     if (!changed.empty()) return Verdict::driveChanged;
     return run.problem() ? Verdict::problem : Verdict::ok;
 }
@@ -141,6 +143,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     rkRunRecord record(testSettings.mode, common.minutes, settings.seconds);
     std::unique_ptr<rkRecordingRun> run;
     const auto endWith = [&](int exitCode) {
+        removeFills(common);
         const std::vector<rkRecordingRun::Drive> none;
         const auto& judged = run ? run->judged() : none;
         const bool jsonWritten = writeReport(
@@ -155,15 +158,20 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     rkValidationWorker worker(testSettings, rkCliValidationPauses, locks);
     Failure failure;
     Validation validation = validate(worker, record, console, failure);
+    std::map<std::string, double> percentFull;
+    if (validation == Validation::succeeded)
+        validation = fillDrives(common, testSettings, console, percentFull, failure);
     std::map<std::string, rkRunRecord::VolumeFacts> facts;
     validation = gatherVolumeFacts(validation, testSettings, facts, failure);
     record.notePlan(testSettings.drives, facts);
+    noteRetention(record, common.drives);
+    record.noteFill(common.fillPercent, percentFull);
     if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
 
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
     switch (runTimedCheck(*run, record, console)) {
         case Verdict::ok:
-            return endWith(rkCliExitOk);
+            return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
         case Verdict::problem:
             return endWith(rkCliExitInsufficient);
         case Verdict::driveChanged:

@@ -102,6 +102,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.
     const auto endWith = [&](int exitCode) {
+        removeFills(options);
         const bool jsonWritten = writeReport(
             options.json, [&] { return rkReportJson::text(record); }, streams);
         const bool pageWritten = writeReport(
@@ -114,17 +115,21 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     rkValidationWorker worker(settings, rkCliValidationPauses, locks);
     Failure failure;
     Validation validation = validate(worker, record, console, failure);
+    std::map<std::string, double> percentFull;
+    if (validation == Validation::succeeded) validation = fillDrives(options, settings, console, percentFull, failure);
     // After the old test data has gone and before the timed phase: the free space the test starts
     // with.
     std::map<std::string, rkRunRecord::VolumeFacts> facts;
     validation = gatherVolumeFacts(validation, settings, facts, failure);
     record.notePlan(settings.drives, facts);
+    noteRetention(record, options.drives);
+    record.noteFill(options.fillPercent, percentFull);
     if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
 
     rkThroughputRun run(settings);
     switch (runTimedTest(run, options.seconds, record, console)) {
         case Verdict::sufficient:
-            return endWith(rkCliExitOk);
+            return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
         case Verdict::insufficient:
             return endWith(rkCliExitInsufficient);
         case Verdict::driveChanged:

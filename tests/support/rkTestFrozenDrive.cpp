@@ -7,7 +7,7 @@
 
 namespace fs = std::filesystem;
 
-rkTestFrozenDrive::rkTestFrozenDrive(std::uint32_t sizeMB)
+rkTestFrozenDrive::rkTestFrozenDrive(std::uint32_t sizeMB, const std::string& features)
 {
     if (::geteuid() != 0) {
         reason_ = "needs root to loop-mount a drive image";
@@ -30,8 +30,10 @@ rkTestFrozenDrive::rkTestFrozenDrive(std::uint32_t sizeMB)
     writeWholeFile(image, "");
     fs::resize_file(image, std::uintmax_t{sizeMB} * 1024 * 1024, error);
     std::string output;
-    if (error ||
-        runSystemTool({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image}, &output) != 0) {
+    std::vector<std::string> mkfs{"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0"};
+    if (!features.empty()) mkfs.insert(mkfs.end(), {"-O", features});
+    mkfs.push_back(image);
+    if (error || runSystemTool(mkfs, &output) != 0) {
         reason_ = "mkfs.ext4 failed: " + output;
         return;
     }
