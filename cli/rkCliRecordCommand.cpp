@@ -75,7 +75,8 @@ std::string verdictLine(const rkRecordingRun::Drive& drive)
 
 enum class Verdict { ok, problem, driveChanged };
 
-Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& console)
+Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::string>& unhealthy, rkRunRecord& record,
+                      rkCliConsole& console)
 {
     const std::uint32_t totalSeconds = run.settings().seconds;
     run.start();
@@ -107,6 +108,7 @@ Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& co
     if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
     if (aborted) run.setStopTimeout(kInterruptWait);
     run.finish(aborted);
+    for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
     std::vector<std::string> asked;
     for (const auto& drive : run.judged())
@@ -167,9 +169,13 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     noteRetention(record, common.drives);
     record.noteFill(common.fillPercent, percentFull);
     if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
+    rkRunRecord::HealthByDrive health;
+    std::map<std::string, std::string> unhealthy;
+    readHealth(testSettings, console, health, unhealthy);
+    record.noteHealth(health);
 
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
-    switch (runTimedCheck(*run, record, console)) {
+    switch (runTimedCheck(*run, unhealthy, record, console)) {
         case Verdict::ok:
             return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
         case Verdict::problem:

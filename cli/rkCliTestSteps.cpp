@@ -177,6 +177,28 @@ void removeFills(const rkCliThroughputOptions& options)
         if (!drive.ignore) rkDriveFill::remove(drive.root);
 }
 
+void readHealth(const rkTestSettings& settings, rkCliConsole& console, rkRunRecord::HealthByDrive& health,
+                std::map<std::string, std::string>& problems)
+{
+    for (const rkDriveConfig& config : settings.drives) {
+        if (!config.isConfigured() || config.isIgnored()) continue;
+        const std::string drive = config.driveNameText();
+        // A drive that hangs while its mount is looked up has no health data; validation has
+        // already judged whether it answers.
+        auto disks = std::make_shared<std::vector<rkDriveHealth>>();
+        rkPlatformBoundedCall::run(
+            [disks, drive] { *disks = rkDriveHealthReader::healthOf(drive, rkDriveHealthReader::systemSmartctl()); },
+            kStallTimeout + rkDriveHealthReader::kTimeout);
+        const std::vector<rkDriveHealth> found = *disks;
+        health[drive] = found;
+        console.line("Health of " + rkCliEscaped(drive) + ": " + rkCliEscaped(rkDriveHealthReader::summaryOf(found)));
+        for (const auto& disk : found)
+            if (disk.known) console.line("  " + rkCliEscaped(disk.details()));
+        if (const std::string problem = rkDriveHealthReader::problemOf(found); !problem.empty())
+            problems[drive] = "disk health: " + problem;
+    }
+}
+
 void noteRetention(rkRunRecord& record, const std::vector<rkCliDriveArgument>& drives)
 {
     for (const auto& drive : drives)

@@ -44,7 +44,8 @@ void showTick(const rkThroughputRun& run, const std::vector<rkThroughputRun::Row
 enum class Verdict { sufficient, insufficient, driveChanged };
 
 // Runs the timed test and judges it.
-Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkRunRecord& record, rkCliConsole& console)
+Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::map<std::string, std::string>& unhealthy,
+                     rkRunRecord& record, rkCliConsole& console)
 {
     if (seconds) run.setDurationSeconds(seconds);
     const std::uint32_t totalSeconds = run.durationMs() / rkThroughputRun::kTickMs;
@@ -80,6 +81,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkRunRecord& r
     // Asked to stop now: a stream that does not stop at once is given up sooner than at the end.
     if (aborted) run.setStopTimeout(kInterruptWait);
     run.finishTest(aborted);
+    for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // Figures of a drive that was swapped under its mount point are not that drive's.
     const std::vector<std::string> changed = run.failChangedDrives();
     record.finishRun(run);
@@ -125,9 +127,13 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     noteRetention(record, options.drives);
     record.noteFill(options.fillPercent, percentFull);
     if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
+    rkRunRecord::HealthByDrive health;
+    std::map<std::string, std::string> unhealthy;
+    readHealth(settings, console, health, unhealthy);
+    record.noteHealth(health);
 
     rkThroughputRun run(settings);
-    switch (runTimedTest(run, options.seconds, record, console)) {
+    switch (runTimedTest(run, options.seconds, unhealthy, record, console)) {
         case Verdict::sufficient:
             return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
         case Verdict::insufficient:

@@ -146,6 +146,7 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
                                                       {"expectedMBps", d.expectedMBps},
                                                       {"record", recording}}));
     }
+    if (auto health = rkReportPlanFacts::healthJson(record); !health.empty()) report["health"] = std::move(health);
     if (record.fillPercent() > 0) {
         report["fillPercent"] = record.fillPercent();
         report["fill"] = rkReportPlanFacts::fillJson(record);
@@ -286,6 +287,7 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
         html += row("Free space after validation", "free", fixed(drive.freeMB, 3) + " MB");
         html += "</table>\n";
         html += rkReportPlanFacts::fillParagraph(drive.percentFull);
+        if (!drive.ignored) html += rkReportPlanFacts::healthParagraph(drive.health);
         const rkRecordingRun::Drive* d = judgedOf(judged, drive.drive);
         if (drive.ignored) {
             html += "<p class=\"note\">Ignored: the plan leaves this drive out of the check.</p>\n</section>\n";

@@ -361,6 +361,7 @@ std::string driveSection(const rkRunRecord& record, const rkRunRecord::PlannedDr
     html += "<h2>Drive " + std::to_string(number) + ": " + driveName(drive.drive) + "</h2>\n";
     html += volumeTable(record, drive);
     html += rkReportPlanFacts::fillParagraph(drive.percentFull);
+    if (!drive.ignored) html += rkReportPlanFacts::healthParagraph(drive.health);
     if (drive.ignored)
         return html + "<p class=\"note\">Ignored: the plan leaves this drive out of the test.</p>\n</section>\n";
     if (!judged)

@@ -72,6 +72,7 @@ std::string text(const rkRunRecord& record)
         direction("read", [](const auto& r) -> const rkThroughputRun::Direction& { return r.read; });
         report["drives"].push_back(drive);
     }
+    if (auto health = rkReportPlanFacts::healthJson(record); !health.empty()) report["health"] = std::move(health);
     if (record.fillPercent() > 0) {
         report["fillPercent"] = record.fillPercent();
         report["fill"] = rkReportPlanFacts::fillJson(record);

@@ -33,6 +33,53 @@ std::string fillParagraph(double percentFull)
            " % full: placeholder files took the space a full drive's recordings hold.</p>\n";
 }
 
+nlohmann::json healthJson(const rkRunRecord& record)
+{
+    nlohmann::json drives = nlohmann::json::array();
+    for (const auto& drive : record.plan()) {
+        if (drive.ignored) continue;
+        nlohmann::json disks = nlohmann::json::array();
+        for (const rkDriveHealth& h : drive.health) {
+            nlohmann::json disk = {{"device", h.device}, {"verdict", h.verdict()}};
+            if (h.known) {
+                disk.update({{"model", h.model}, {"serial", h.serial}, {"firmware", h.firmware}});
+                const auto put = [&disk](const char* key, const auto& value) {
+                    if (value) disk[key] = *value;
+                };
+                put("powerOnHours", h.powerOnHours);
+                put("reallocatedSectors", h.reallocatedSectors);
+                put("pendingSectors", h.pendingSectors);
+                put("offlineUncorrectableSectors", h.offlineUncorrectable);
+                put("nvmeCriticalWarning", h.nvmeCriticalWarning);
+                put("nvmeMediaErrors", h.nvmeMediaErrors);
+                put("temperatureC", h.temperatureC);
+                put("selfAssessmentPassed", h.selfAssessmentPassed);
+                put("errorRecoveryControlEnabled", h.ercEnabled);
+                if (!h.problem.empty()) disk["problem"] = h.problem;
+            }
+            disks.push_back(disk);
+        }
+        nlohmann::json entry = {{"drive", drive.drive}};
+        if (!rkReportMarkup::isUtf8(drive.drive)) entry["driveHex"] = rkReportMarkup::hex(drive.drive);
+        entry["summary"] = rkDriveHealthReader::summaryOf(drive.health);
+        entry["disks"] = disks;
+        drives.push_back(entry);
+    }
+    return drives;
+}
+
+std::string healthParagraph(const std::vector<rkDriveHealth>& disks)
+{
+    if (disks.empty()) return "<p class=\"health note\">Health: no health data.</p>\n";
+    std::string html;
+    for (const rkDriveHealth& disk : disks) {
+        const char* const cls = !disk.known ? "neutral" : disk.problem.empty() ? "ok" : "problem";
+        html += "<p class=\"health\">Health: <span class=\"badge " + std::string(cls) + "\">" +
+                escaped(disk.verdict()) + "</span> " + escaped(disk.details()) + "</p>\n";
+    }
+    return html;
+}
+
 nlohmann::json retentionJson(const rkRunRecord& record)
 {
     nlohmann::json drives = nlohmann::json::array();

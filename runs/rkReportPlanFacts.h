@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
+
+#include "drives/rkDriveHealth.h"
 
 class rkRunRecord;
 
@@ -17,6 +20,10 @@ std::string percentText(double percentFull);
 nlohmann::json fillJson(const rkRunRecord& record);
 // The page's line "Tested with the drive N % full." for a drive filled for the test, else empty.
 std::string fillParagraph(double percentFull);
+// The "health" array: per drive that takes part, its disks as smartctl described them.
+nlohmann::json healthJson(const rkRunRecord& record);
+// The page's health line of a drive: each disk's figures and verdict, or "no health data".
+std::string healthParagraph(const std::vector<rkDriveHealth>& disks);
 // The "retention" array: one object per drive that asks for days kept; empty when none does.
 nlohmann::json retentionJson(const rkRunRecord& record);
 // The page's retention section; empty when no drive asks for days kept.

@@ -93,6 +93,12 @@ void rkRunRecord::noteRetention(const std::string& drive, std::uint32_t days)
             planned.retention = rkRetentionFigures::of(planned.cameras, planned.bitrateKbps, days, planned.totalBytes);
 }
 
+void rkRunRecord::noteHealth(const HealthByDrive& health)
+{
+    for (PlannedDrive& planned : plan_)
+        if (const auto found = health.find(planned.drive); found != health.end()) planned.health = found->second;
+}
+
 void rkRunRecord::noteFill(std::uint32_t percent, const std::map<std::string, double>& percentFull)
 {
     fillPercent_ = percent;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drives/rkDriveHealth.h"
 #include "drives/rkRetentionFigures.h"
 #include "drives/rkTestMode.h"
 #include "platform/rkPlatformClock.h"
@@ -43,6 +44,9 @@ public:
         // How full the drive was made for the test, in percent of its size; negative when it was
         // tested as it was.
         double percentFull = -1.0;
+        // What its disks say of their health; empty where none was asked or the drive lies on
+        // no local disk.
+        std::vector<rkDriveHealth> health;
         // Unasked (no days) unless the plan wants a number of days kept.
         rkRetentionFigures retention;
     };
@@ -86,6 +90,8 @@ public:
     // The days of recording the drive should hold at its plan, judged against the size noted with
     // the plan; a drive not in the plan is left alone.
     void noteRetention(const std::string& drive, std::uint32_t days);
+    using HealthByDrive = std::map<std::string, std::vector<rkDriveHealth>>;
+    void noteHealth(const HealthByDrive& health);
     // How full the placeholders made each drive for the test, asked for `percent` full.
     void noteFill(std::uint32_t percent, const std::map<std::string, double>& percentFull);
     // The fullness asked for; 0 when the drives were tested as they were.

@@ -214,8 +214,10 @@ TEST(rkCliArguments, DrivesListsRootsWithTypeAndFreeSpace)
     int count = 0;
     while (std::getline(lines, line)) {
         ++count;
-        EXPECT_TRUE(
-            std::regex_match(line, std::regex(R"((/.*/?|[A-Z]:\\)\t(fixed|remote)\t(\d+\.\d{3} MB|does not answer))")))
+        EXPECT_TRUE(std::regex_match(
+            line,
+            std::regex(
+                R"((/.*/?|[A-Z]:\\)\t(fixed|remote)\t(\d+\.\d{3} MB\t(no health data|[^\t]+: (OK|Problem \(.+\)))|does not answer))")))
             << line;
     }
     EXPECT_GT(count, 0) << "this machine has at least its root file system";
