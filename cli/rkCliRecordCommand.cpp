@@ -171,7 +171,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
     rkRunRecord::HealthByDrive health;
     std::map<std::string, std::string> unhealthy;
-    readHealth(testSettings, console, health, unhealthy);
+    readHealth(testSettings, rkDriveHealthReader::systemSmartctl(), console, health, unhealthy);
     record.noteHealth(health);
 
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);

@@ -177,8 +177,8 @@ void removeFills(const rkCliThroughputOptions& options)
         if (!drive.ignore) rkDriveFill::remove(drive.root);
 }
 
-void readHealth(const rkTestSettings& settings, rkCliConsole& console, rkRunRecord::HealthByDrive& health,
-                std::map<std::string, std::string>& problems)
+void readHealth(const rkTestSettings& settings, const rkSmartctlCall& smartctl, rkCliConsole& console,
+                rkRunRecord::HealthByDrive& health, std::map<std::string, std::string>& problems)
 {
     for (const rkDriveConfig& config : settings.drives) {
         if (!config.isConfigured() || config.isIgnored()) continue;
@@ -187,7 +187,7 @@ void readHealth(const rkTestSettings& settings, rkCliConsole& console, rkRunReco
         // already judged whether it answers.
         auto disks = std::make_shared<std::vector<rkDriveHealth>>();
         rkPlatformBoundedCall::run(
-            [disks, drive] { *disks = rkDriveHealthReader::healthOf(drive, rkDriveHealthReader::systemSmartctl()); },
+            [disks, drive, smartctl] { *disks = rkDriveHealthReader::healthOf(drive, smartctl); },
             kStallTimeout + rkDriveHealthReader::kTimeout);
         const std::vector<rkDriveHealth> found = *disks;
         health[drive] = found;

@@ -60,8 +60,8 @@ void removeFills(const rkCliThroughputOptions& options);
 // Asks every drive that takes part for its disks' health and prints a line for each: what a
 // failing disk says is known before any timing. Drives whose disks report a problem have it in
 // `problems` ("disk health: /dev/sda: 2 pending sectors").
-void readHealth(const rkTestSettings& settings, rkCliConsole& console, rkRunRecord::HealthByDrive& health,
-                std::map<std::string, std::string>& problems);
+void readHealth(const rkTestSettings& settings, const rkSmartctlCall& smartctl, rkCliConsole& console,
+                rkRunRecord::HealthByDrive& health, std::map<std::string, std::string>& problems);
 // Notes the days each drive of the arguments should hold; after the plan.
 void noteRetention(rkRunRecord& record, const std::vector<rkCliDriveArgument>& drives);
 // Closes the record of a test that ended before its timed phase and prints its closing lines; the

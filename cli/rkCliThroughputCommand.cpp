@@ -129,7 +129,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
     rkRunRecord::HealthByDrive health;
     std::map<std::string, std::string> unhealthy;
-    readHealth(settings, console, health, unhealthy);
+    readHealth(settings, rkDriveHealthReader::systemSmartctl(), console, health, unhealthy);
     record.noteHealth(health);
 
     rkThroughputRun run(settings);
