@@ -186,10 +186,12 @@ void readHealth(const rkTestSettings& settings, const rkSmartctlCall& smartctl, 
         // A drive that hangs while its mount is looked up has no health data; validation has
         // already judged whether it answers.
         auto disks = std::make_shared<std::vector<rkDriveHealth>>();
-        rkPlatformBoundedCall::run(
+        const auto result = rkPlatformBoundedCall::run(
             [disks, drive, smartctl] { *disks = rkDriveHealthReader::healthOf(drive, smartctl); },
             kStallTimeout + rkDriveHealthReader::kTimeout);
-        const std::vector<rkDriveHealth> found = *disks;
+        // A call given up on still owns its copy; only one that returned is read.
+        const std::vector<rkDriveHealth> found =
+            result == rkPlatformBoundedCall::Result::returned ? *disks : std::vector<rkDriveHealth>();
         health[drive] = found;
         console.line("Health of " + rkCliEscaped(drive) + ": " + rkCliEscaped(rkDriveHealthReader::summaryOf(found)));
         for (const auto& disk : found)
