@@ -117,7 +117,9 @@ bool rkPlatformFile::preallocate(std::uint64_t bytes)
     allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
     if (!::SetFileInformationByHandle(asHandle(handle_), FileAllocationInfo, &allocation, sizeof allocation)) {
         const DWORD error = ::GetLastError();
-        if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER)
+        // A file system (or a system, as Wine) that has no such call cannot reserve space this way.
+        if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER ||
+            error == ERROR_CALL_NOT_IMPLEMENTED)
             return false;
         throwError("preallocate", error);
     }
