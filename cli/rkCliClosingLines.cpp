@@ -2,6 +2,7 @@
 
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliRows.h"
+#include "runs/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
 std::vector<std::string> rkCliClosingLines(const rkRunRecord& record)
@@ -23,5 +24,20 @@ std::vector<std::string> rkCliClosingLines(const rkRunRecord& record)
     if (!record.progress().empty()) lines.push_back(record.progress());
     lines.push_back(record.result());
     for (std::string& line : rkCliRows::verdicts(record.judged())) lines.push_back(std::move(line));
+    for (std::string& line : rkCliPlanFactLines(record)) lines.push_back(std::move(line));
+    return lines;
+}
+
+std::vector<std::string> rkCliPlanFactLines(const rkRunRecord& record)
+{
+    std::vector<std::string> lines;
+    for (const auto& drive : record.plan())
+        if (drive.percentFull >= 0.0)
+            lines.push_back("Tested with the drive " + rkReportPlanFacts::percentText(drive.percentFull) +
+                            " % full: " + rkCliEscaped(drive.drive));
+    for (const auto& drive : record.plan())
+        if (drive.retention.asked())
+            lines.push_back("Retention on " + rkCliEscaped(drive.drive) + ": " + drive.retention.verdict() + " (" +
+                            drive.retention.figures() + ")");
     return lines;
 }

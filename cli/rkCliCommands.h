@@ -16,9 +16,11 @@ struct rkCliThroughputOptions {
     std::vector<rkCliDriveArgument> drives;
     std::uint32_t minutes = 1;
     rkTestMode mode = rkTestMode::write;
-    std::uint32_t seconds = 0;  // 0: the timed phase lasts the minutes
-    std::string json;           // empty: no JSON report
-    std::string report;         // empty: no report page
+    std::uint32_t seconds = 0;      // 0: the timed phase lasts the minutes
+    std::string json;               // empty: no JSON report
+    std::string report;             // empty: no report page
+    std::uint32_t fillPercent = 0;  // 0: the drives are tested as they are
+    bool fillWrite = false;         // the placeholders are written where they cannot be reserved
 };
 
 // The recording check takes the throughput test's drives, duration and reports (its mode aside).

@@ -8,6 +8,7 @@
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkDriveConfig.h"
+#include "drives/rkRetentionFigures.h"
 #include "drives/rkStorageSpace.h"
 #include "drives/rkNestedDrives.h"
 #include "common/rkUtilsFormat.h"
@@ -62,7 +63,7 @@ rkCliDriveArgument rkCliDriveArgument::parse(const std::string& text)
     std::size_t start = 0;
     std::size_t comma = text.find(',');
     drive.root = rkCliExistingRoot(text.substr(0, comma), argument);
-    bool seenCameras = false, seenBitrate = false;
+    bool seenCameras = false, seenBitrate = false, seenDays = false;
     while (comma != std::string::npos) {
         start = comma + 1;
         comma = text.find(',', start);
@@ -78,13 +79,18 @@ rkCliDriveArgument rkCliDriveArgument::parse(const std::string& text)
             drive.bitrateKbps = rkCliParseUnsigned(value, rkDriveConfig::kMinBitrateKbps,
                                                    rkDriveConfig::kMaxBitrateKbps, argument + " (bitrate)");
             seenBitrate = true;
+        } else if (key == "days" && equals != std::string::npos && !seenDays) {
+            drive.retentionDays = rkCliParseUnsigned(value, rkRetentionFigures::kMinDays, rkRetentionFigures::kMaxDays,
+                                                     argument + " (days)");
+            seenDays = true;
         } else if (item == "ignore" && !drive.ignore) {
             drive.ignore = true;
         } else {
             throw rkCliUsageError(argument + ": unexpected '" + rkCliEscaped(item) + "'; the form is " +
-                                  rkFormat("ROOT[,cameras=%u..%u][,bitrate=%u..%u][,ignore]",
+                                  rkFormat("ROOT[,cameras=%u..%u][,bitrate=%u..%u][,days=%u..%u][,ignore]",
                                            rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras,
-                                           rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps) +
+                                           rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps,
+                                           rkRetentionFigures::kMinDays, rkRetentionFigures::kMaxDays) +
                                   ", each at most once");
         }
     }

@@ -6,13 +6,14 @@
 
 #include "drives/rkDriveConfig.h"
 
-// One --drive argument: ROOT[,cameras=N][,bitrate=KBPS][,ignore], with the drive configuration
-// dialog's defaults and ranges.
+// One --drive argument: ROOT[,cameras=N][,bitrate=KBPS][,days=D][,ignore], with the drive
+// configuration dialog's defaults and ranges.
 struct rkCliDriveArgument {
     std::string root;  // with the trailing separator
     std::uint32_t cameras = rkDriveConfig::kDefaultCameras;
     std::uint32_t bitrateKbps = rkDriveConfig::kDefaultBitrateKbps;
     bool ignore = false;
+    std::uint32_t retentionDays = 0;  // 0: no retention asked
 
     // Throws rkCliUsageError naming the argument and what is allowed.
     static rkCliDriveArgument parse(const std::string& text);

@@ -16,6 +16,7 @@
 #include "platform/rkPlatformThread.h"
 #include "cli/rkCliReportFile.h"
 #include "cli/rkCliUsageError.h"
+#include "drives/rkDriveFill.h"
 #include "drives/rkTestDuration.h"
 #include "drives/rkTestPlan.h"
 #include "common/rkUtilsFormat.h"
@@ -79,6 +80,8 @@ struct TimedTestArguments {
     std::vector<std::string> drives;
     std::string minutes = "1";
     std::string seconds;
+    std::string fill = "0";
+    bool fillWrite = false;
     CLI::Option* secondsOption = nullptr;
     CLI::Option* jsonOption = nullptr;
     CLI::Option* reportOption = nullptr;
@@ -87,10 +90,16 @@ struct TimedTestArguments {
 // The drives, duration and report options that the throughput test and the recording check share.
 void addTimedTestOptions(CLI::App* command, TimedTestArguments& arguments, rkCliThroughputOptions& options)
 {
-    command->add_option("--drive", arguments.drives, "ROOT[,cameras=N][,bitrate=KBPS][,ignore]")->required();
+    command->add_option("--drive", arguments.drives, "ROOT[,cameras=N][,bitrate=KBPS][,days=D][,ignore]")->required();
     command->add_option("--minutes", arguments.minutes, "Test duration: " + rkTestDuration::minutesList());
     arguments.secondsOption = command->add_option(
         "--seconds", arguments.seconds, rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
+    command->add_option("--fill", arguments.fill,
+                        rkFormat("Before the timed phase, fill each drive to PERCENT full with placeholder files "
+                                 "(0 to %u, default 0)",
+                                 rkDriveFill::kMaxPercent));
+    command->add_flag("--fill-write", arguments.fillWrite,
+                      "Write the placeholders where the file system cannot reserve their space (slow)");
     arguments.jsonOption =
         command->add_option("--json", options.json, "Write a JSON report to FILE, or to stdout with -");
     arguments.reportOption = command->add_option(
@@ -106,6 +115,9 @@ rkCliThroughputOptions checkTimedTest(const TimedTestArguments& arguments, rkCli
     options.minutes = parseMinutes(arguments.minutes);
     if (arguments.secondsOption->count() > 0)
         options.seconds = rkCliParseUnsigned(arguments.seconds, 1, kMaxSeconds, "--seconds");
+    options.fillPercent = rkCliParseUnsigned(arguments.fill, 0, rkDriveFill::kMaxPercent, "--fill");
+    options.fillWrite = arguments.fillWrite;
+    if (options.fillWrite && options.fillPercent == 0) throw rkCliUsageError("--fill-write: only with --fill PERCENT");
     if (options.json == "-" && options.report == "-")
         throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
     return options;

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 
+#include "cli/rkCliClosingLines.h"
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliErrorLine.h"
@@ -101,7 +102,8 @@ std::string playbackLine(const rkRecordingRun::Drive& drive)
 
 enum class Verdict { ok, problem, driveChanged };
 
-Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& console)
+Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::string>& unhealthy, rkRunRecord& record,
+                      rkCliConsole& console)
 {
     const std::uint32_t totalSeconds = run.settings().seconds;
     const bool playback = run.settings().playback > 0;
@@ -135,6 +137,7 @@ Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& co
     if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
     if (aborted) run.setStopTimeout(kInterruptWait);
     run.finish(aborted);
+    for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
     std::vector<std::string> asked;
     for (const auto& drive : run.judged())
@@ -151,6 +154,7 @@ Verdict runTimedCheck(rkRecordingRun& run, rkRunRecord& record, rkCliConsole& co
         console.line(verdictLine(drive));
         if (playback) console.line(playbackLine(drive));
     }
+    for (const auto& line : rkCliPlanFactLines(record)) console.line(line);
     if (!changed.empty()) return Verdict::driveChanged;
     return run.problem() ? Verdict::problem : Verdict::ok;
 }
@@ -174,6 +178,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     rkRunRecord record(testSettings.mode, common.minutes, settings.seconds);
     std::unique_ptr<rkRecordingRun> run;
     const auto endWith = [&](int exitCode) {
+        removeFills(common);
         const std::vector<rkRecordingRun::Drive> none;
         const auto& judged = run ? run->judged() : none;
         const bool jsonWritten = writeReport(
@@ -188,13 +193,22 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     rkValidationWorker worker(testSettings, rkCliValidationPauses, locks);
     Failure failure;
     Validation validation = validate(worker, record, console, failure);
+    std::map<std::string, double> percentFull;
+    if (validation == Validation::succeeded)
+        validation = fillDrives(common, testSettings, console, percentFull, failure);
     std::map<std::string, rkRunRecord::VolumeFacts> facts;
     validation = gatherVolumeFacts(validation, testSettings, facts, failure);
     record.notePlan(testSettings.drives, facts);
+    noteRetention(record, common.drives);
+    record.noteFill(common.fillPercent, percentFull);
     if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
+    rkRunRecord::HealthByDrive health;
+    std::map<std::string, std::string> unhealthy;
+    readHealth(testSettings, rkDriveHealthReader::systemSmartctl(), console, health, unhealthy);
+    record.noteHealth(health);
 
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
-    const Verdict verdict = runTimedCheck(*run, record, console);
+    const Verdict verdict = runTimedCheck(*run, unhealthy, record, console);
     if (options.headroom && verdict != Verdict::driveChanged && !rkPlatformInterrupt::stopRequested()) {
         for (const rkDriveConfig& drive : testSettings.drives) {
             if (!rkThroughputRun::participates(drive) || rkPlatformInterrupt::stopRequested()) continue;
@@ -206,7 +220,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     }
     switch (verdict) {
         case Verdict::ok:
-            return endWith(rkCliExitOk);
+            return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
         case Verdict::problem:
             return endWith(rkCliExitInsufficient);
         case Verdict::driveChanged:

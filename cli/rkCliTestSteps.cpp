@@ -12,9 +12,13 @@
 #include "cli/rkCliReportFile.h"
 #include "cli/rkCliUsageError.h"
 #include "common/rkTaskQueue.h"
+#include "common/rkUtilsFormat.h"
+#include "drives/rkDriveFill.h"
+#include "drives/rkStorageSpace.h"
 #include "drives/rkTestPlan.h"
 #include "drives/rkValidationLines.h"
 #include "drives/rkValidationWorker.h"
+#include "engine/rkTestDataLayout.h"
 #include "platform/rkPlatformBoundedCall.h"
 #include "platform/rkPlatformInterrupt.h"
 
@@ -128,6 +132,79 @@ Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settin
         askVolumes(settings, facts, unanswered);
     }
     return validation;
+}
+
+Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings, rkCliConsole& console,
+                      std::map<std::string, double>& percentFull, Failure& failure)
+{
+    if (options.fillPercent == 0) return Validation::succeeded;
+    for (const rkDriveConfig& config : settings.drives) {
+        if (!config.isConfigured() || config.isIgnored()) continue;
+        const std::string drive = config.driveNameText();
+        double requiredMB = 0.0, availableMB = 0.0;
+        rkStorageSpace::checkStorageSpace(config, settings.minutes, settings.mode, requiredMB, availableMB);
+        console.line(rkFormat("Filling drive %s to %u %% with placeholders...", rkCliEscaped(drive).c_str(),
+                              options.fillPercent));
+        const rkDriveFill::Result result = rkDriveFill::fill(drive, options.fillPercent, requiredMB, options.fillWrite);
+        switch (result.status) {
+            case rkDriveFill::Status::filled:
+                percentFull[drive] = result.percentFull;
+                console.line(rkFormat("Drive %s is %.0f %% full (%.0f MB of placeholders)", rkCliEscaped(drive).c_str(),
+                                      result.percentFull,
+                                      static_cast<double>(result.placeholderBytes) / rkTestDataLayout::kBytesPerMB));
+                continue;
+            case rkDriveFill::Status::stopped:
+                return Validation::aborted;
+            case rkDriveFill::Status::unsupported:
+                failure = Failure::reported(drive, rkFormat("filling the drive to %u %%: %s (--fill-write fills it "
+                                                            "by writing)",
+                                                            options.fillPercent, result.error.c_str()));
+                break;
+            case rkDriveFill::Status::failed:
+                failure = Failure::reported(
+                    drive, rkFormat("filling the drive to %u %%: %s", options.fillPercent, result.error.c_str()));
+                break;
+        }
+        return Validation::failed;
+    }
+    return Validation::succeeded;
+}
+
+void removeFills(const rkCliThroughputOptions& options)
+{
+    if (options.fillPercent == 0) return;
+    for (const auto& drive : options.drives)
+        if (!drive.ignore) rkDriveFill::remove(drive.root);
+}
+
+void readHealth(const rkTestSettings& settings, const rkSmartctlCall& smartctl, rkCliConsole& console,
+                rkRunRecord::HealthByDrive& health, std::map<std::string, std::string>& problems)
+{
+    for (const rkDriveConfig& config : settings.drives) {
+        if (!config.isConfigured() || config.isIgnored()) continue;
+        const std::string drive = config.driveNameText();
+        // A drive that hangs while its mount is looked up has no health data; validation has
+        // already judged whether it answers.
+        auto disks = std::make_shared<std::vector<rkDriveHealth>>();
+        const auto result = rkPlatformBoundedCall::run(
+            [disks, drive, smartctl] { *disks = rkDriveHealthReader::healthOf(drive, smartctl); },
+            kStallTimeout + rkDriveHealthReader::kTimeout);
+        // A call given up on still owns its copy; only one that returned is read.
+        const std::vector<rkDriveHealth> found =
+            result == rkPlatformBoundedCall::Result::returned ? *disks : std::vector<rkDriveHealth>();
+        health[drive] = found;
+        console.line("Health of " + rkCliEscaped(drive) + ": " + rkCliEscaped(rkDriveHealthReader::summaryOf(found)));
+        for (const auto& disk : found)
+            if (disk.known) console.line("  " + rkCliEscaped(disk.details()));
+        if (const std::string problem = rkDriveHealthReader::problemOf(found); !problem.empty())
+            problems[drive] = "disk health: " + problem;
+    }
+}
+
+void noteRetention(rkRunRecord& record, const std::vector<rkCliDriveArgument>& drives)
+{
+    for (const auto& drive : drives)
+        if (drive.retentionDays > 0) record.noteRetention(drive.root, drive.retentionDays);
 }
 
 int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console)

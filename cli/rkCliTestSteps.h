@@ -8,6 +8,7 @@
 
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliDriveArgument.h"
+#include "drives/rkDriveHealth.h"
 #include "drives/rkTestSettings.h"
 #include "platform/rkPlatformThread.h"
 #include "runs/rkRunRecord.h"
@@ -49,6 +50,20 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
 // drive that hangs or Ctrl-C ends the wait; the failure names the drive that did not answer.
 Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settings,
                              std::map<std::string, rkRunRecord::VolumeFacts>& facts, Failure& failure);
+// Fills every drive that takes part to the options' percentage with placeholders, leaving the
+// test's data and the reserve the validation asked for, and notes how full each drive is. A file
+// system that cannot reserve space without writing it fails (unless the options allow writing).
+Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings, rkCliConsole& console,
+                      std::map<std::string, double>& percentFull, Failure& failure);
+// Removes the placeholders of every drive of the plan.
+void removeFills(const rkCliThroughputOptions& options);
+// Asks every drive that takes part for its disks' health and prints a line for each: what a
+// failing disk says is known before any timing. Drives whose disks report a problem have it in
+// `problems` ("disk health: /dev/sda: 2 pending sectors").
+void readHealth(const rkTestSettings& settings, const rkSmartctlCall& smartctl, rkCliConsole& console,
+                rkRunRecord::HealthByDrive& health, std::map<std::string, std::string>& problems);
+// Notes the days each drive of the arguments should hold; after the plan.
+void noteRetention(rkRunRecord& record, const std::vector<rkCliDriveArgument>& drives);
 // Closes the record of a test that ended before its timed phase and prints its closing lines; the
 // exit code.
 int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console);

@@ -44,7 +44,8 @@ void showTick(const rkThroughputRun& run, const std::vector<rkThroughputRun::Row
 enum class Verdict { sufficient, insufficient, driveChanged };
 
 // Runs the timed test and judges it.
-Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkRunRecord& record, rkCliConsole& console)
+Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::map<std::string, std::string>& unhealthy,
+                     rkRunRecord& record, rkCliConsole& console)
 {
     if (seconds) run.setDurationSeconds(seconds);
     const std::uint32_t totalSeconds = run.durationMs() / rkThroughputRun::kTickMs;
@@ -80,6 +81,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, rkRunRecord& r
     // Asked to stop now: a stream that does not stop at once is given up sooner than at the end.
     if (aborted) run.setStopTimeout(kInterruptWait);
     run.finishTest(aborted);
+    for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // Figures of a drive that was swapped under its mount point are not that drive's.
     const std::vector<std::string> changed = run.failChangedDrives();
     record.finishRun(run);
@@ -102,6 +104,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.
     const auto endWith = [&](int exitCode) {
+        removeFills(options);
         const bool jsonWritten = writeReport(
             options.json, [&] { return rkReportJson::text(record); }, streams);
         const bool pageWritten = writeReport(
@@ -114,17 +117,25 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     rkValidationWorker worker(settings, rkCliValidationPauses, locks);
     Failure failure;
     Validation validation = validate(worker, record, console, failure);
+    std::map<std::string, double> percentFull;
+    if (validation == Validation::succeeded) validation = fillDrives(options, settings, console, percentFull, failure);
     // After the old test data has gone and before the timed phase: the free space the test starts
     // with.
     std::map<std::string, rkRunRecord::VolumeFacts> facts;
     validation = gatherVolumeFacts(validation, settings, facts, failure);
     record.notePlan(settings.drives, facts);
+    noteRetention(record, options.drives);
+    record.noteFill(options.fillPercent, percentFull);
     if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
+    rkRunRecord::HealthByDrive health;
+    std::map<std::string, std::string> unhealthy;
+    readHealth(settings, rkDriveHealthReader::systemSmartctl(), console, health, unhealthy);
+    record.noteHealth(health);
 
     rkThroughputRun run(settings);
-    switch (runTimedTest(run, options.seconds, record, console)) {
+    switch (runTimedTest(run, options.seconds, unhealthy, record, console)) {
         case Verdict::sufficient:
-            return endWith(rkCliExitOk);
+            return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
         case Verdict::insufficient:
             return endWith(rkCliExitInsufficient);
         case Verdict::driveChanged:

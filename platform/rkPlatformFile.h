@@ -39,6 +39,10 @@ public:
     void sync();
     // Drops the file's clean cached pages, so that the next read comes from the drive.
     void dropCache();
+    // Reserves `bytes` on the drive for the file and makes it that long without writing its data.
+    // False where the file system cannot reserve space that way; a drive that refuses (full,
+    // failing) throws like a write.
+    bool preallocate(std::uint64_t bytes);
     void close();
     bool isOpen() const { return handle_ != kNoHandle; }
 

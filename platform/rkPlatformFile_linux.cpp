@@ -125,6 +125,19 @@ void rkPlatformFile::finishWriteBack(std::uint64_t offset, std::uint64_t length)
     ::posix_fadvise(handle_, static_cast<off_t>(first), static_cast<off_t>(end - first), POSIX_FADV_DONTNEED);
 }
 
+bool rkPlatformFile::preallocate(std::uint64_t bytes)
+{
+    if (handle_ == kNoHandle) throwErrno("preallocate", EBADF);
+    int result;
+    do {
+        result = ::fallocate(handle_, 0, 0, static_cast<off_t>(bytes));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return true;
+    // glibc's posix_fallocate would write the blocks instead; the caller decides whether it may.
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return false;
+    throwErrno("preallocate", errno);
+}
+
 void rkPlatformFile::sync()
 {
     if (handle_ == kNoHandle) throwErrno("sync", EBADF);

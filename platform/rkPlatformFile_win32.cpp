@@ -110,6 +110,28 @@ void rkPlatformFile::finishWriteBack(std::uint64_t, std::uint64_t)
     sync();
 }
 
+bool rkPlatformFile::preallocate(std::uint64_t bytes)
+{
+    if (!isOpen()) throwError("preallocate", ERROR_INVALID_HANDLE);
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
+    if (!::SetFileInformationByHandle(asHandle(handle_), FileAllocationInfo, &allocation, sizeof allocation)) {
+        const DWORD error = ::GetLastError();
+        // A file system (or a system, as Wine) that has no such call cannot reserve space this way.
+        if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_PARAMETER ||
+            error == ERROR_CALL_NOT_IMPLEMENTED)
+            return false;
+        throwError("preallocate", error);
+    }
+    // The clusters stay reserved only below the end of the file: the end moves up to them, while
+    // the valid data length stays at 0, so nothing is written.
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(bytes);
+    if (!::SetFileInformationByHandle(asHandle(handle_), FileEndOfFileInfo, &end, sizeof end))
+        throwError("preallocate", ::GetLastError());
+    return true;
+}
+
 void rkPlatformFile::sync()
 {
     if (!isOpen()) throwError("sync", ERROR_INVALID_HANDLE);

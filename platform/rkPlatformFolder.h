@@ -55,6 +55,11 @@ public:
     bool makeWritable() const;
     // Bytes free on this folder's file system that the calling user may use.
     bool freeBytes(std::uint64_t& bytes) const;
+    // The size of this folder's file system.
+    bool totalBytes(std::uint64_t& bytes) const;
+    // Bytes no file holds on this folder's file system, those kept back for the system included:
+    // what tells how far the drive has filled up.
+    bool unusedBytes(std::uint64_t& bytes) const;
     // An exclusive lock on the folder itself, held until close(); false when another open holds it.
     // It writes nothing, so it survives whatever happens to the folder's contents.
     bool tryLockExclusive() const;

@@ -166,6 +166,22 @@ bool rkPlatformFolder::freeBytes(std::uint64_t& bytes) const
     return true;
 }
 
+bool rkPlatformFolder::totalBytes(std::uint64_t& bytes) const
+{
+    struct statvfs vfs;
+    if (!isOpen() || ::fstatvfs(handle_, &vfs) != 0) return false;
+    bytes = static_cast<std::uint64_t>(vfs.f_blocks) * static_cast<std::uint64_t>(vfs.f_frsize);
+    return true;
+}
+
+bool rkPlatformFolder::unusedBytes(std::uint64_t& bytes) const
+{
+    struct statvfs vfs;
+    if (!isOpen() || ::fstatvfs(handle_, &vfs) != 0) return false;
+    bytes = static_cast<std::uint64_t>(vfs.f_bfree) * static_cast<std::uint64_t>(vfs.f_frsize);
+    return true;
+}
+
 bool rkPlatformFolder::tryLockExclusive() const
 {
     if (!isOpen()) return false;

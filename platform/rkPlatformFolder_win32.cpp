@@ -238,6 +238,30 @@ bool rkPlatformFolder::freeBytes(std::uint64_t& bytes) const
     return true;
 }
 
+bool rkPlatformFolder::totalBytes(std::uint64_t& bytes) const
+{
+    if (!isOpen()) return false;
+    FILE_FS_FULL_SIZE_INFORMATION size{};
+    IO_STATUS_BLOCK status{};
+    if (::NtQueryVolumeInformationFile(asHandle(handle_), &status, &size, sizeof size, FileFsFullSizeInformation) < 0)
+        return false;
+    bytes = static_cast<std::uint64_t>(size.TotalAllocationUnits.QuadPart) * size.SectorsPerAllocationUnit *
+            size.BytesPerSector;
+    return true;
+}
+
+bool rkPlatformFolder::unusedBytes(std::uint64_t& bytes) const
+{
+    if (!isOpen()) return false;
+    FILE_FS_FULL_SIZE_INFORMATION size{};
+    IO_STATUS_BLOCK status{};
+    if (::NtQueryVolumeInformationFile(asHandle(handle_), &status, &size, sizeof size, FileFsFullSizeInformation) < 0)
+        return false;
+    bytes = static_cast<std::uint64_t>(size.ActualAvailableAllocationUnits.QuadPart) * size.SectorsPerAllocationUnit *
+            size.BytesPerSector;
+    return true;
+}
+
 bool rkPlatformFolder::tryLockExclusive() const
 {
     if (!isOpen()) return false;

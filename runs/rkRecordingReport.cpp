@@ -9,6 +9,7 @@
 #include "runs/rkReportChart.h"
 #include "runs/rkReportHtml.h"
 #include "runs/rkReportMarkup.h"
+#include "runs/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
 using rkReportMarkup::dateText;
@@ -165,6 +166,13 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
         if (d.headroom.searched) drive["headroom"] = headroomJson(d);
         report["drives"].push_back(drive);
     }
+    if (auto health = rkReportPlanFacts::healthJson(record); !health.empty()) report["health"] = std::move(health);
+    if (record.fillPercent() > 0) {
+        report["fillPercent"] = record.fillPercent();
+        report["fill"] = rkReportPlanFacts::fillJson(record);
+    }
+    if (auto retention = rkReportPlanFacts::retentionJson(record); !retention.empty())
+        report["retention"] = std::move(retention);
     report["status"] = record.status();
     report["progress"] = record.progress();
     report["result"] = record.result();
@@ -290,6 +298,7 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
                 "</td><td class=\"number bitrate\">" + std::to_string(drive.bitrateKbps) +
                 " kbps</td><td class=\"ignored\">" + (drive.ignored ? "Yes" : "No") + "</td></tr>\n";
     html += "</tbody>\n</table>\n</section>\n";
+    html += rkReportPlanFacts::retentionSection(record);
     number = 0;
     for (const auto& drive : record.plan()) {
         const std::string shown = std::to_string(++number);
@@ -298,6 +307,8 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
         html += row("File system", "file-system", escaped(drive.volume.fileSystem));
         html += row("Free space after validation", "free", fixed(drive.freeMB, 3) + " MB");
         html += "</table>\n";
+        html += rkReportPlanFacts::fillParagraph(drive.percentFull);
+        if (!drive.ignored) html += rkReportPlanFacts::healthParagraph(drive.health);
         const rkRecordingRun::Drive* d = judgedOf(judged, drive.drive);
         if (drive.ignored) {
             html += "<p class=\"note\">Ignored: the plan leaves this drive out of the check.</p>\n</section>\n";

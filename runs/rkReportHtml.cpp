@@ -4,6 +4,7 @@
 #include "common/rkUtilsFormat.h"
 #include "runs/rkReportChart.h"
 #include "runs/rkReportMarkup.h"
+#include "runs/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
 namespace rkReportHtml {
@@ -330,6 +331,8 @@ std::string driveSection(const rkRunRecord& record, const rkRunRecord::PlannedDr
                        "\" id=\"drive-" + std::to_string(number) + "\">\n";
     html += "<h2>Drive " + std::to_string(number) + ": " + driveName(drive.drive) + "</h2>\n";
     html += volumeTable(record, drive);
+    html += rkReportPlanFacts::fillParagraph(drive.percentFull);
+    if (!drive.ignored) html += rkReportPlanFacts::healthParagraph(drive.health);
     if (drive.ignored)
         return html + "<p class=\"note\">Ignored: the plan leaves this drive out of the test.</p>\n</section>\n";
     if (!judged)
@@ -359,6 +362,7 @@ std::string page(const rkRunRecord& record)
     html += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
     html += header(record);
     html += summarySection(record);
+    html += rkReportPlanFacts::retentionSection(record);
     html += factsSection(record);
     html += planSection(record);
     int number = 0;

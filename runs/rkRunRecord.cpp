@@ -6,6 +6,7 @@
 #include "drives/rkDriveConfig.h"
 #include "drives/rkStorageSpace.h"
 #include "platform/rkPlatformBoundedCall.h"
+#include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformHost.h"
 #include "platform/rkPlatformThread.h"
 #include "runs/rkProductVersion.h"
@@ -20,7 +21,10 @@ rkRunRecord::rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t s
 
 rkRunRecord::VolumeFacts rkRunRecord::volumeFactsOf(const std::string& drive)
 {
-    return {rkPlatformVolume::volumeOf(drive), rkStorageSpace::availableMB(drive)};
+    VolumeFacts facts{rkPlatformVolume::volumeOf(drive), rkStorageSpace::availableMB(drive), 0};
+    rkPlatformFolder folder;
+    if (!folder.openPath(drive) || !folder.totalBytes(facts.totalBytes)) facts.totalBytes = 0;
+    return facts;
 }
 
 rkRunRecord::Gathered rkRunRecord::gatherVolumeFacts(std::span<const rkDriveConfig> drives,
@@ -76,9 +80,45 @@ void rkRunRecord::notePlan(std::span<const rkDriveConfig> drives, const std::map
         if (const auto found = facts.find(drive.drive); found != facts.end()) {
             drive.volume = found->second.volume;
             drive.freeMB = found->second.freeMB;
+            drive.totalBytes = found->second.totalBytes;
         }
         plan_.push_back(std::move(drive));
     }
+}
+
+void rkRunRecord::noteRetention(const std::string& drive, std::uint32_t days)
+{
+    for (PlannedDrive& planned : plan_)
+        if (planned.drive == drive && !planned.ignored)
+            planned.retention = rkRetentionFigures::of(planned.cameras, planned.bitrateKbps, days, planned.totalBytes);
+}
+
+void rkRunRecord::noteHealth(const HealthByDrive& health)
+{
+    for (PlannedDrive& planned : plan_)
+        if (const auto found = health.find(planned.drive); found != health.end()) planned.health = found->second;
+}
+
+void rkRunRecord::noteFill(std::uint32_t percent, const std::map<std::string, double>& percentFull)
+{
+    fillPercent_ = percent;
+    for (PlannedDrive& planned : plan_)
+        if (const auto found = percentFull.find(planned.drive); found != percentFull.end())
+            planned.percentFull = found->second;
+}
+
+bool rkRunRecord::retentionShort() const
+{
+    for (const PlannedDrive& planned : plan_)
+        if (planned.retention.asked() && !planned.retention.ok) return true;
+    return false;
+}
+
+const rkRunRecord::PlannedDrive* rkRunRecord::plannedDrive(const std::string& drive) const
+{
+    for (const PlannedDrive& planned : plan_)
+        if (planned.drive == drive) return &planned;
+    return nullptr;
 }
 
 void rkRunRecord::addValidation(const std::string& drive, double availableMB, double requiredMB)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "drives/rkDriveHealth.h"
+#include "drives/rkRetentionFigures.h"
 #include "drives/rkTestMode.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformVolume.h"
@@ -37,6 +39,16 @@ public:
         rkPlatformVolume::Volume volume;
         // Free MB on the drive when the plan was noted: after validation, before the timed phase.
         double freeMB = 0.0;
+        // The size of its file system; 0 when the drive could not tell.
+        std::uint64_t totalBytes = 0;
+        // How full the drive was made for the test, in percent of its size; negative when it was
+        // tested as it was.
+        double percentFull = -1.0;
+        // What its disks say of their health; empty where none was asked or the drive lies on
+        // no local disk.
+        std::vector<rkDriveHealth> health;
+        // Unasked (no days) unless the plan wants a number of days kept.
+        rkRetentionFigures retention;
     };
     struct Validation {
         std::string drive;
@@ -59,6 +71,7 @@ public:
     struct VolumeFacts {
         rkPlatformVolume::Volume volume;
         double freeMB = 0.0;
+        std::uint64_t totalBytes = 0;
     };
     static VolumeFacts volumeFactsOf(const std::string& drive);
     // Asks every configured drive for its facts where a drive that hangs, or a stop request, ends
@@ -74,6 +87,19 @@ public:
     void notePlan(std::span<const rkDriveConfig> drives);
     // The same with facts gathered beforehand; a drive missing from them is noted with none.
     void notePlan(std::span<const rkDriveConfig> drives, const std::map<std::string, VolumeFacts>& facts);
+    // The days of recording the drive should hold at its plan, judged against the size noted with
+    // the plan; a drive not in the plan is left alone.
+    void noteRetention(const std::string& drive, std::uint32_t days);
+    using HealthByDrive = std::map<std::string, std::vector<rkDriveHealth>>;
+    void noteHealth(const HealthByDrive& health);
+    // How full the placeholders made each drive for the test, asked for `percent` full.
+    void noteFill(std::uint32_t percent, const std::map<std::string, double>& percentFull);
+    // The fullness asked for; 0 when the drives were tested as they were.
+    std::uint32_t fillPercent() const { return fillPercent_; }
+    // A planned drive that holds fewer days than it should.
+    bool retentionShort() const;
+    // The planned drive of that root, or null.
+    const PlannedDrive* plannedDrive(const std::string& drive) const;
     void addValidation(const std::string& drive, double availableMB, double requiredMB);
     // One tick's rows: the next second of each drive's series.
     void addSamples(const std::vector<rkThroughputRun::Row>& rows);
@@ -114,6 +140,7 @@ private:
     rkTestMode mode_;
     std::uint32_t minutes_;
     std::uint32_t seconds_;
+    std::uint32_t fillPercent_ = 0;
     Stamp stamp_;
     std::vector<PlannedDrive> plan_;
     std::vector<Validation> validation_;

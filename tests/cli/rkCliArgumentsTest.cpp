@@ -50,6 +50,13 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         {{"throughput", "--drive", d + ",bitrate=31"}, "Enter an integer between 32 and 102400."},
         {{"throughput", "--drive", d + ",bitrate=102401"}, "Enter an integer between 32 and 102400."},
         {{"throughput", "--drive", d + ",bitrate="}, "Enter a positive integer."},
+        {{"throughput", "--drive", d + ",days=0"}, "(days): Enter an integer between 1 and 3650."},
+        {{"throughput", "--drive", d + ",days=3651"}, "(days): Enter an integer between 1 and 3650."},
+        {{"throughput", "--drive", d + ",days="}, "(days): Enter a positive integer."},
+        {{"throughput", "--drive", d + ",days=1.5"}, "(days): Enter a positive integer."},
+        {{"throughput", "--drive", d + ",days=-7"}, "(days): Enter a positive integer."},
+        {{"throughput", "--drive", d + ",days=30,days=30"}, "days=30"},
+        {{"throughput", "--drive", d + ",days"}, "[,days=1..3650]"},
         {{"throughput", "--drive", d + ",speed=9"}, "speed=9"},
         {{"throughput", "--drive", d + ",ignore,ignore"}, "ignore"},
         {{"throughput", "--drive", d + ",cameras=2,cameras=3"}, "cameras=3"},
@@ -192,8 +199,10 @@ TEST(rkCliArguments, DrivesListsRootsWithTypeAndFreeSpace)
     int count = 0;
     while (std::getline(lines, line)) {
         ++count;
-        EXPECT_TRUE(
-            std::regex_match(line, std::regex(R"((/.*/?|[A-Z]:\\)\t(fixed|remote)\t(\d+\.\d{3} MB|does not answer))")))
+        EXPECT_TRUE(std::regex_match(
+            line,
+            std::regex(
+                R"((/.*/?|[A-Z]:\\)\t(fixed|remote)\t(\d+\.\d{3} MB\t(no health data|[^\t]+: (OK|Problem \(.+\)))|does not answer))")))
             << line;
     }
     EXPECT_GT(count, 0) << "this machine has at least its root file system";

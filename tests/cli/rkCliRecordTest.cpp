@@ -61,6 +61,7 @@ TEST(rkCliRecord, BadArgumentsAreOneLineAndExitTwo)
         {{"record", "--drive", d, "--mode", "write"}, "--mode"},
         {{"record", "--drive", d + ",cameras=10000"}, "Enter an integer between 1 and 9999."},
         {{"record", "--drive", d + ",bitrate=31"}, "Enter an integer between 32 and 102400."},
+        {{"record", "--drive", d + ",days=3651"}, "(days): Enter an integer between 1 and 3650."},
         {{"record", "--drive", d + "/missing"}, "no such folder"},
         {{"record", "--drive", d, "--drive", d + "/./"},
          "The drive configuration already exists. Please select another drive"},

@@ -145,7 +145,7 @@ TEST(rkCliStalledDrive, TheDriveListGoesOnPastAShareThatHangs)
         rkTestProcess process({KORVEL_STT_BINARY, "drives"});
         EXPECT_EQ(process.wait(), 0) << process.out() << process.err();
         EXPECT_NE(process.out().find(share.root() + "\tremote\tdoes not answer\n"), std::string::npos) << process.out();
-        EXPECT_TRUE(std::regex_search(process.out(), std::regex(R"(\t\d+\.\d{3} MB\n)")))
+        EXPECT_TRUE(std::regex_search(process.out(), std::regex(R"(\t\d+\.\d{3} MB\t[^\n]+\n)")))
             << "the other drives are listed: " << process.out();
     }
     rkTestProcess process({KORVEL_STT_BINARY, "drives"});

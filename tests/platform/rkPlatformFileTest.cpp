@@ -164,3 +164,31 @@ TEST(rkPlatformFile, DropCacheEmptiesTheFilesPagesAfterASync)
     EXPECT_EQ(resident, 0u) << "a synced file's pages leave the cache";
 }
 #endif
+
+// Space reserved without writing: the file has its length and reads as zeros, and on Linux its
+// blocks are the file system's at once.
+TEST(rkPlatformFile, PreallocatedSpaceHasItsLengthAndReadsAsZeros)
+{
+    rkTestFolder folder;
+    const fs::path path = folder.path() / "placeholder.bin";
+    constexpr std::uint64_t kBytes = 8u << 20;
+    {
+        rkPlatformFile file;
+        ASSERT_TRUE(file.open(path.string(), Mode::createForWrite));
+        if (!file.preallocate(kBytes)) GTEST_SKIP() << "this file system cannot reserve space without writing it";
+        file.close();
+    }
+    EXPECT_EQ(fs::file_size(path), kBytes);
+#if !defined(_WIN32)
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_GE(static_cast<std::uint64_t>(st.st_blocks) * 512u, kBytes);
+#endif
+    rkPlatformFile in;
+    ASSERT_TRUE(in.open(path.string(), Mode::openForRead));
+    std::string content(kBytes, 'x');
+    EXPECT_EQ(in.read(content.data(), content.size()), kBytes);
+    EXPECT_EQ(content.find_first_not_of('\0'), std::string::npos);
+    rkPlatformFile closed;
+    EXPECT_THROW(closed.preallocate(kBytes), std::system_error) << "a file not open";
+}

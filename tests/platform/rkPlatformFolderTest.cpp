@@ -70,3 +70,18 @@ TEST(rkPlatformFolder, ALockOnTheFolderKeepsASecondOneOut)
     EXPECT_TRUE(second.tryLockExclusive()) << "the lock goes with the handle";
     EXPECT_TRUE(fs::is_empty(folder.path())) << "locking wrote nothing";
 }
+
+TEST(rkPlatformFolder, TellsTheSizeOfItsFileSystemBesideItsFreeSpace)
+{
+    rkTestMount mount("size=64m");
+    if (!mount.available()) GTEST_SKIP() << "needs root to mount a small file system";
+    writeWholeFile(fs::path(mount.root()) / "f", std::string(4 << 20, 'x'));
+    rkPlatformFolder open;
+    ASSERT_TRUE(open.openPath(mount.root()));
+    std::uint64_t total = 0, free = 0;
+    ASSERT_TRUE(open.totalBytes(total));
+    ASSERT_TRUE(open.freeBytes(free));
+    EXPECT_EQ(total, 64ull << 20);
+    EXPECT_EQ(free, (64ull - 4) << 20) << "a file fills its space, the size stays";
+    EXPECT_FALSE(rkPlatformFolder().totalBytes(total)) << "a folder not open tells nothing";
+}

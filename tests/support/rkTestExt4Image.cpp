@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "support/rkTestFolder.h"
 #include "support/rkTestTool.h"
@@ -20,15 +21,17 @@ std::string unavailable(std::initializer_list<const char*> tools)
     return {};
 }
 
-std::string make(const std::string& image, std::uint32_t sizeMB)
+std::string make(const std::string& image, std::uint32_t sizeMB, const std::string& features)
 {
     std::error_code error;
     writeWholeFile(image, "");
     std::filesystem::resize_file(image, std::uintmax_t{sizeMB} * 1024 * 1024, error);
     if (error) return "the image could not be sized: " + error.message();
     std::string output;
-    if (runSystemTool({"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image}, &output) != 0)
-        return "mkfs.ext4 failed: " + output;
+    std::vector<std::string> mkfs{"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0"};
+    if (!features.empty()) mkfs.insert(mkfs.end(), {"-O", features});
+    mkfs.push_back(image);
+    if (runSystemTool(mkfs, &output) != 0) return "mkfs.ext4 failed: " + output;
     return {};
 }
 

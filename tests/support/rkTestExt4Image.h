@@ -12,8 +12,8 @@ namespace rkTestExt4Image {
 // Why such a drive cannot be made here (not root, no loop devices, one of `tools` missing, with
 // mkfs.ext4 always among them); empty when it can.
 std::string unavailable(std::initializer_list<const char*> tools);
-// Makes `image`, a file that does not exist yet, an ext4 file system of sizeMB MB; why not, or
-// empty on success.
-std::string make(const std::string& image, std::uint32_t sizeMB);
+// Makes `image`, a file that does not exist yet, an ext4 file system of sizeMB MB, with mkfs's
+// `features` (its -O list) when there are any; why not, or empty on success.
+std::string make(const std::string& image, std::uint32_t sizeMB, const std::string& features = {});
 
 }  // namespace rkTestExt4Image

@@ -6,13 +6,13 @@
 #include "support/rkTestExt4Image.h"
 #include "support/rkTestTool.h"
 
-rkTestFrozenDrive::rkTestFrozenDrive(std::uint32_t sizeMB)
+rkTestFrozenDrive::rkTestFrozenDrive(std::uint32_t sizeMB, const std::string& features)
 {
     reason_ = rkTestExt4Image::unavailable({"mount", "umount", "fsfreeze"});
     if (!reason_.empty()) return;
     // A sparse image: it takes only what ext4 and the test write.
     const std::string image = (image_.path() / "drive.ext4").string();
-    reason_ = rkTestExt4Image::make(image, sizeMB);
+    reason_ = rkTestExt4Image::make(image, sizeMB, features);
     if (!reason_.empty()) return;
     std::string output;
     // mount sets the loop device to clear itself once the drive is unmounted.

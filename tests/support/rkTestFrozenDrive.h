@@ -22,7 +22,8 @@
 // and unavailableReason() says why not, for GTEST_SKIP.
 class rkTestFrozenDrive {
 public:
-    explicit rkTestFrozenDrive(std::uint32_t sizeMB = 256);
+    // `features` goes to mkfs.ext4 as its -O list where given ("^extent": files without extents).
+    explicit rkTestFrozenDrive(std::uint32_t sizeMB = 256, const std::string& features = {});
     ~rkTestFrozenDrive();
     rkTestFrozenDrive(const rkTestFrozenDrive&) = delete;
     rkTestFrozenDrive& operator=(const rkTestFrozenDrive&) = delete;

@@ -20,6 +20,8 @@ public:
     // Reads the rest of the output and returns the exit code (128 + signal when killed).
     int wait();
 
+    // The child's process id (POSIX) or handle (Windows).
+    std::intptr_t id() const { return process_; }
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
 

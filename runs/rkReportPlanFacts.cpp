@@ -1,0 +1,126 @@
+#include "runs/rkReportPlanFacts.h"
+
+#include "runs/rkReportMarkup.h"
+#include "runs/rkRunRecord.h"
+
+using rkReportMarkup::escaped;
+using rkReportMarkup::fixed;
+
+namespace rkReportPlanFacts {
+
+std::string percentText(double percentFull)
+{
+    return fixed(percentFull, 0);
+}
+
+nlohmann::json fillJson(const rkRunRecord& record)
+{
+    nlohmann::json drives = nlohmann::json::array();
+    for (const auto& drive : record.plan()) {
+        if (drive.percentFull < 0.0) continue;
+        nlohmann::json entry = {{"drive", drive.drive}};
+        if (!rkReportMarkup::isUtf8(drive.drive)) entry["driveHex"] = rkReportMarkup::hex(drive.drive);
+        entry["percentFull"] = drive.percentFull;
+        drives.push_back(entry);
+    }
+    return drives;
+}
+
+std::string fillParagraph(double percentFull)
+{
+    if (percentFull < 0.0) return "";
+    return "<p class=\"fill note\">Tested with the drive " + percentText(percentFull) +
+           " % full: placeholder files took the space a full drive's recordings hold.</p>\n";
+}
+
+nlohmann::json healthJson(const rkRunRecord& record)
+{
+    nlohmann::json drives = nlohmann::json::array();
+    for (const auto& drive : record.plan()) {
+        if (drive.ignored) continue;
+        nlohmann::json disks = nlohmann::json::array();
+        for (const rkDriveHealth& h : drive.health) {
+            nlohmann::json disk = {{"device", h.device}, {"verdict", h.verdict()}};
+            if (h.known) {
+                disk.update({{"model", h.model}, {"serial", h.serial}, {"firmware", h.firmware}});
+                const auto put = [&disk](const char* key, const auto& value) {
+                    if (value) disk[key] = *value;
+                };
+                put("powerOnHours", h.powerOnHours);
+                put("reallocatedSectors", h.reallocatedSectors);
+                put("pendingSectors", h.pendingSectors);
+                put("offlineUncorrectableSectors", h.offlineUncorrectable);
+                put("nvmeCriticalWarning", h.nvmeCriticalWarning);
+                put("nvmeMediaErrors", h.nvmeMediaErrors);
+                put("temperatureC", h.temperatureC);
+                put("selfAssessmentPassed", h.selfAssessmentPassed);
+                put("errorRecoveryControlEnabled", h.ercEnabled);
+                if (!h.problem.empty()) disk["problem"] = h.problem;
+            }
+            disks.push_back(disk);
+        }
+        nlohmann::json entry = {{"drive", drive.drive}};
+        if (!rkReportMarkup::isUtf8(drive.drive)) entry["driveHex"] = rkReportMarkup::hex(drive.drive);
+        entry["summary"] = rkDriveHealthReader::summaryOf(drive.health);
+        entry["disks"] = disks;
+        drives.push_back(entry);
+    }
+    return drives;
+}
+
+std::string healthParagraph(const std::vector<rkDriveHealth>& disks)
+{
+    if (disks.empty()) return "<p class=\"health note\">Health: no health data.</p>\n";
+    std::string html;
+    for (const rkDriveHealth& disk : disks) {
+        const char* const cls = !disk.known ? "neutral" : disk.problem.empty() ? "ok" : "problem";
+        html += "<p class=\"health\">Health: <span class=\"badge " + std::string(cls) + "\">" +
+                escaped(disk.verdict()) + "</span> " + escaped(disk.details()) + "</p>\n";
+    }
+    return html;
+}
+
+nlohmann::json retentionJson(const rkRunRecord& record)
+{
+    nlohmann::json drives = nlohmann::json::array();
+    for (const auto& drive : record.plan()) {
+        const rkRetentionFigures& r = drive.retention;
+        if (!r.asked()) continue;
+        nlohmann::json entry = {{"drive", drive.drive}};
+        if (!rkReportMarkup::isUtf8(drive.drive)) entry["driveHex"] = rkReportMarkup::hex(drive.drive);
+        entry.update({{"days", r.days},
+                      {"neededGB", r.neededGB},
+                      {"driveGB", r.driveGB},
+                      {"heldDays", r.shownHeldDays()},
+                      {"verdict", r.verdict()}});
+        drives.push_back(entry);
+    }
+    return drives;
+}
+
+std::string retentionSection(const rkRunRecord& record)
+{
+    std::string rows;
+    for (const auto& drive : record.plan()) {
+        const rkRetentionFigures& r = drive.retention;
+        if (!r.asked()) continue;
+        std::string name = "<span class=\"name\">" + escaped(drive.drive) + "</span>";
+        if (!rkReportMarkup::isUtf8(drive.drive))
+            name += "<span class=\"bytes\">bytes: " + rkReportMarkup::hex(drive.drive) + "</span>";
+        rows += "<tr><td class=\"drive\">" + name + "</td><td class=\"number days\">" + std::to_string(r.days) +
+                "</td><td class=\"number needed\">" + fixed(r.neededGB, 3) + " GB</td><td class=\"number size\">" +
+                fixed(r.driveGB, 3) + " GB</td><td class=\"number held\">" + fixed(r.shownHeldDays(), 1) +
+                "</td><td class=\"result\"><span class=\"badge " + (r.ok ? "ok" : "problem") + "\">" +
+                escaped(r.verdict()) + "</span></td></tr>\n";
+    }
+    if (rows.empty()) return "";
+    return "<section class=\"retention\">\n<h2>Retention</h2>\n<table class=\"retention\">\n<thead><tr><th>Drive</th>"
+           "<th>Days wanted</th><th>Space needed</th><th>Drive size</th><th>Days held</th><th>Retention</th></tr>"
+           "</thead>\n<tbody>\n" +
+           rows +
+           "</tbody>\n</table>\n<p class=\"legend note\">Space needed: cameras × bitrate × 86400 s × days / 8, in GB "
+           "of 10<sup>9</sup> bytes (a kbps is 1000 bits a second). Days held: the drive's size less the 2048 MB "
+           "reserve, at the plan's rate.</p>\n</section>\n";
+}
+
+}  // namespace rkReportPlanFacts

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "support/rkTestFrozenDrive.h"
+#include "support/rkTestProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Large enough that 60 % of it still leaves the 2048 MB reserve and the test's data free.
+constexpr std::uint32_t kDriveMB = 8192;
+
+struct Placement {
+    std::uint64_t below = 0;
+    std::uint64_t beyond = 0;
+    double beyondShare() const { return below + beyond ? double(beyond) / double(below + beyond) : 0.0; }
+};
+
+// Adds the file's physical extents (as filefrag -v lists them, synced first) to the bytes that lie
+// below and beyond the boundary, an offset into the file system.
+void addExtents(const fs::path& file, std::uint64_t boundary, Placement& placement)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << file;
+    constexpr unsigned kExtents = 512;
+    std::vector<char> buffer(sizeof(fiemap) + kExtents * sizeof(fiemap_extent));
+    std::uint64_t start = 0;
+    for (bool last = false; !last;) {
+        auto* map = new (buffer.data()) fiemap{};
+        map->fm_start = start;
+        map->fm_length = FIEMAP_MAX_OFFSET - start;
+        map->fm_flags = FIEMAP_FLAG_SYNC;
+        map->fm_extent_count = kExtents;
+        ASSERT_EQ(::ioctl(fd, FS_IOC_FIEMAP, map), 0) << file;
+        if (map->fm_mapped_extents == 0) break;
+        for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+            const fiemap_extent& e = map->fm_extents[i];
+            const std::uint64_t end = e.fe_physical + e.fe_length;
+            if (end <= boundary)
+                placement.below += e.fe_length;
+            else if (e.fe_physical >= boundary)
+                placement.beyond += e.fe_length;
+            else {
+                placement.below += boundary - e.fe_physical;
+                placement.beyond += end - boundary;
+            }
+            start = e.fe_logical + e.fe_length;
+            last = last || (e.fe_flags & FIEMAP_EXTENT_LAST);
+        }
+    }
+    ::close(fd);
+}
+
+Placement placementOfTestData(const rkTestFrozenDrive& drive, double share)
+{
+    struct statvfs vfs {};
+    ::statvfs(drive.path().c_str(), &vfs);
+    const auto boundary = static_cast<std::uint64_t>(double(vfs.f_blocks) * double(vfs.f_frsize) * share);
+    Placement placement;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(drive.path() / "KorvelRecordingTest" / "VideoStreams2Write"))
+        if (entry.is_regular_file()) addExtents(entry.path(), boundary, placement);
+    return placement;
+}
+
+std::unique_ptr<rkTestFrozenDrive> makeDrive()
+{
+    auto drive = std::make_unique<rkTestFrozenDrive>(kDriveMB);
+    return drive;
+}
+
+bool placeholdersLeft(const rkTestFrozenDrive& drive)
+{
+    return fs::exists(drive.path() / "KorvelRecordingTest" / "Placeholders");
+}
+
+const std::vector<std::string> kPlan = {"--fps", "25", "--seconds", "2"};
+
+std::vector<std::string> recordArguments(const rkTestFrozenDrive& drive, std::vector<std::string> more)
+{
+    std::vector<std::string> arguments{"record", "--drive", drive.root() + ",cameras=8,bitrate=4096"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+}  // namespace
+
+// Filled to 60 % by placeholders, the drive takes the test's data where a 60 %-full drive's
+// recordings go: beyond the first 60 % of the file system. Empty, the data lies in front.
+TEST(DriveFill, TheTestsDataLiesWhereAFullDrivesRecordingsLie)
+{
+    struct Case {
+        std::vector<std::string> fill;
+        bool beyond;
+    };
+    const Case cases[] = {{{}, false}, {{"--fill", "60"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.beyond ? "--fill 60" : "no fill");
+        auto drive = makeDrive();
+        if (!drive->available()) GTEST_SKIP() << drive->unavailableReason();
+        std::vector<std::string> more = kPlan;
+        more.insert(more.end(), c.fill.begin(), c.fill.end());
+        more.insert(more.end(), {"--json", "-"});
+        const rkCliResult result = runCli(recordArguments(*drive, more));
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const nlohmann::json report = nlohmann::json::parse(result.out);
+        const Placement placement = placementOfTestData(*drive, 0.6);
+        ASSERT_GT(placement.below + placement.beyond, 0u);
+        std::cout << (c.beyond ? "--fill 60: " : "no fill: ") << placement.beyond << " of "
+                  << placement.below + placement.beyond << " bytes beyond 60 % of the file system\n";
+        if (c.beyond) {
+            EXPECT_GE(placement.beyondShare(), 0.9);
+            EXPECT_EQ(report["fillPercent"], 60);
+            ASSERT_EQ(report["fill"].size(), 1u);
+            EXPECT_NEAR(report["fill"][0]["percentFull"].get<double>(), 60.0, 1.0);
+            EXPECT_NE(result.err.find("Tested with the drive 60 % full: " + drive->root()), std::string::npos)
+                << result.err;
+        } else {
+            EXPECT_LE(placement.beyondShare(), 0.1);
+            EXPECT_FALSE(report.contains("fill"));
+        }
+        EXPECT_FALSE(placeholdersLeft(*drive)) << "the placeholders go at the end of the run";
+    }
+}
+
+// A run killed while it holds its placeholders leaves them; the next run's validation removes them
+// with the rest of the old test data.
+TEST(DriveFill, PlaceholdersOfAKilledRunGoWithTheNextValidation)
+{
+    auto drive = makeDrive();
+    if (!drive->available()) GTEST_SKIP() << drive->unavailableReason();
+    {
+        std::vector<std::string> arguments = recordArguments(*drive, {"--seconds", "600", "--fill", "50"});
+        arguments.insert(arguments.begin(), KORVEL_STT_BINARY);
+        rkTestProcess run(arguments);
+        ASSERT_TRUE(run.waitForOutput("% full (")) << run.out() << run.err();
+        // The program proper runs as the only child of the relay that was started.
+        const std::string relay = std::to_string(run.id());
+        std::ifstream children("/proc/" + relay + "/task/" + relay + "/children");
+        pid_t program = 0;
+        ASSERT_TRUE(children >> program) << "the relay's child";
+        ASSERT_EQ(::kill(program, SIGKILL), 0);
+        run.wait();
+    }
+    ASSERT_TRUE(placeholdersLeft(*drive));
+    const rkCliResult result = runCli(recordArguments(*drive, {"--seconds", "1"}));
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_FALSE(placeholdersLeft(*drive));
+}
+
+// A file system that cannot reserve space without writing it (ext4 without extents, like ext3 or
+// FAT) fails validation with exit 3 and a clear line, leaving nothing of the fill; asked to write
+// the placeholders, the run takes the drive to its percentage.
+TEST(DriveFill, AFileSystemThatCannotReserveSpaceIsRefusedUnlessTheFillIsWritten)
+{
+    auto drive = std::make_unique<rkTestFrozenDrive>(kDriveMB, "^extent,^flex_bg,^64bit");
+    if (!drive->available()) GTEST_SKIP() << drive->unavailableReason();
+    const rkCliResult refused = runCli(recordArguments(*drive, {"--seconds", "1", "--fill", "40"}));
+    EXPECT_EQ(refused.exitCode, 3) << refused.out << refused.err;
+    EXPECT_NE(refused.out.find("Error. Unable to complete the validation: " + drive->root() +
+                               ": filling the drive to 40 %: the file system cannot reserve space without writing it "
+                               "(--fill-write fills it by writing)"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_FALSE(placeholdersLeft(*drive));
+
+    const rkCliResult result =
+        runCli(recordArguments(*drive, {"--seconds", "1", "--fill", "20", "--fill-write", "--json", "-"}));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_NEAR(report["fill"][0]["percentFull"].get<double>(), 20.0, 1.0);
+    EXPECT_FALSE(placeholdersLeft(*drive));
+}
