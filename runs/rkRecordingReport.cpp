@@ -166,13 +166,7 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
         if (d.headroom.searched) drive["headroom"] = headroomJson(d);
         report["drives"].push_back(drive);
     }
-    if (auto health = rkReportPlanFacts::healthJson(record); !health.empty()) report["health"] = std::move(health);
-    if (record.fillPercent() > 0) {
-        report["fillPercent"] = record.fillPercent();
-        report["fill"] = rkReportPlanFacts::fillJson(record);
-    }
-    if (auto retention = rkReportPlanFacts::retentionJson(record); !retention.empty())
-        report["retention"] = std::move(retention);
+    rkReportPlanFacts::addJson(report, record);
     report["status"] = record.status();
     report["progress"] = record.progress();
     report["result"] = record.result();

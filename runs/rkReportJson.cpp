@@ -72,13 +72,7 @@ std::string text(const rkRunRecord& record)
         direction("read", [](const auto& r) -> const rkThroughputRun::Direction& { return r.read; });
         report["drives"].push_back(drive);
     }
-    if (auto health = rkReportPlanFacts::healthJson(record); !health.empty()) report["health"] = std::move(health);
-    if (record.fillPercent() > 0) {
-        report["fillPercent"] = record.fillPercent();
-        report["fill"] = rkReportPlanFacts::fillJson(record);
-    }
-    if (auto retention = rkReportPlanFacts::retentionJson(record); !retention.empty())
-        report["retention"] = std::move(retention);
+    rkReportPlanFacts::addJson(report, record);
     if (const auto& failure = record.validationFailure(); !failure.reason.empty())
         report["validationFailure"] = withPath(failure.drive, {{"reason", failure.reason}});
     report["status"] = record.status();

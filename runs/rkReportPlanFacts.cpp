@@ -123,4 +123,14 @@ std::string retentionSection(const rkRunRecord& record)
            "reserve, at the plan's rate.</p>\n</section>\n";
 }
 
+void addJson(nlohmann::json& report, const rkRunRecord& record)
+{
+    if (auto health = healthJson(record); !health.empty()) report["health"] = std::move(health);
+    if (record.fillPercent() > 0) {
+        report["fillPercent"] = record.fillPercent();
+        report["fill"] = fillJson(record);
+    }
+    if (auto retention = retentionJson(record); !retention.empty()) report["retention"] = std::move(retention);
+}
+
 }  // namespace rkReportPlanFacts

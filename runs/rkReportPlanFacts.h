@@ -9,9 +9,9 @@
 
 class rkRunRecord;
 
-// What both timed tests' reports tell of the plan beside their own figures (how full each drive
-// was made, the days each drive holds), made in one place so that the throughput and recording reports cannot differ on
-// it.
+// What both timed tests' reports tell of the plan beside their own figures (each drive's health,
+// how full it was made, the days it holds), made in one place so that the throughput and the
+// recording reports cannot differ on it.
 namespace rkReportPlanFacts {
 
 // A drive's fullness as every report shows it: whole percent.
@@ -24,6 +24,9 @@ std::string fillParagraph(double percentFull);
 nlohmann::json healthJson(const rkRunRecord& record);
 // The page's health line of a drive: each disk's figures and verdict, or "no health data".
 std::string healthParagraph(const std::vector<rkDriveHealth>& disks);
+// Adds to a JSON report the "health", "fill" (with "fillPercent") and "retention" blocks that
+// apply to its run.
+void addJson(nlohmann::json& report, const rkRunRecord& record);
 // The "retention" array: one object per drive that asks for days kept; empty when none does.
 nlohmann::json retentionJson(const rkRunRecord& record);
 // The page's retention section; empty when no drive asks for days kept.
