@@ -190,25 +190,12 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
 
     // The drives stay held from validation to the end of the check: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
-    rkValidationWorker worker(testSettings, rkCliValidationPauses, locks);
-    Failure failure;
-    Validation validation = validate(worker, record, console, failure);
-    std::map<std::string, double> percentFull;
-    if (validation == Validation::succeeded)
-        validation = fillDrives(common, testSettings, console, percentFull, failure);
-    std::map<std::string, rkRunRecord::VolumeFacts> facts;
-    validation = gatherVolumeFacts(validation, testSettings, facts, failure);
-    record.notePlan(testSettings.drives, facts);
-    noteRetention(record, common.drives);
-    record.noteFill(common.fillPercent, percentFull);
-    if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
-    rkRunRecord::HealthByDrive health;
-    std::map<std::string, std::string> unhealthy;
-    readHealth(testSettings, rkDriveHealthReader::systemSmartctl(), console, health, unhealthy);
-    record.noteHealth(health);
+    const Prepared prepared = prepareDrives(common, testSettings, locks, record, console);
+    if (prepared.validation != Validation::succeeded)
+        return endWith(endWithoutRun(prepared.validation, prepared.failure, record, console));
 
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
-    const Verdict verdict = runTimedCheck(*run, unhealthy, record, console);
+    const Verdict verdict = runTimedCheck(*run, prepared.unhealthy, record, console);
     if (options.headroom && verdict != Verdict::driveChanged && !rkPlatformInterrupt::stopRequested()) {
         for (const rkDriveConfig& drive : testSettings.drives) {
             if (!rkThroughputRun::participates(drive) || rkPlatformInterrupt::stopRequested()) continue;

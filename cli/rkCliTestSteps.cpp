@@ -14,7 +14,6 @@
 #include "common/rkTaskQueue.h"
 #include "common/rkUtilsFormat.h"
 #include "drives/rkDriveFill.h"
-#include "drives/rkStorageSpace.h"
 #include "drives/rkTestPlan.h"
 #include "drives/rkValidationLines.h"
 #include "drives/rkValidationWorker.h"
@@ -134,15 +133,16 @@ Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settin
     return validation;
 }
 
-Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings, rkCliConsole& console,
-                      std::map<std::string, double>& percentFull, Failure& failure)
+Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings, const rkRunRecord& record,
+                      rkCliConsole& console, std::map<std::string, double>& percentFull, Failure& failure)
 {
     if (options.fillPercent == 0) return Validation::succeeded;
     for (const rkDriveConfig& config : settings.drives) {
         if (!config.isConfigured() || config.isIgnored()) continue;
         const std::string drive = config.driveNameText();
-        double requiredMB = 0.0, availableMB = 0.0;
-        rkStorageSpace::checkStorageSpace(config, settings.minutes, settings.mode, requiredMB, availableMB);
+        double requiredMB = 0.0;
+        for (const auto& checked : record.validation())
+            if (checked.drive == drive) requiredMB = checked.requiredMB;
         console.line(rkFormat("Filling drive %s to %u %% with placeholders...", rkCliEscaped(drive).c_str(),
                               options.fillPercent));
         const rkDriveFill::Result result = rkDriveFill::fill(drive, options.fillPercent, requiredMB, options.fillWrite);
@@ -205,6 +205,29 @@ void noteRetention(rkRunRecord& record, const std::vector<rkCliDriveArgument>& d
 {
     for (const auto& drive : drives)
         if (drive.retentionDays > 0) record.noteRetention(drive.root, drive.retentionDays);
+}
+
+Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings,
+                       const std::shared_ptr<rkDriveLocks>& locks, rkRunRecord& record, rkCliConsole& console)
+{
+    Prepared prepared;
+    rkValidationWorker worker(settings, rkCliValidationPauses, locks);
+    prepared.validation = validate(worker, record, console, prepared.failure);
+    std::map<std::string, double> percentFull;
+    if (prepared.validation == Validation::succeeded)
+        prepared.validation = fillDrives(options, settings, record, console, percentFull, prepared.failure);
+    // After the old test data has gone and before the timed phase: the free space the test starts
+    // with.
+    std::map<std::string, rkRunRecord::VolumeFacts> facts;
+    prepared.validation = gatherVolumeFacts(prepared.validation, settings, facts, prepared.failure);
+    record.notePlan(settings.drives, facts);
+    noteRetention(record, options.drives);
+    record.noteFill(options.fillPercent, percentFull);
+    if (prepared.validation != Validation::succeeded) return prepared;
+    rkRunRecord::HealthByDrive health;
+    readHealth(settings, rkDriveHealthReader::systemSmartctl(), console, health, prepared.unhealthy);
+    record.noteHealth(health);
+    return prepared;
 }
 
 int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console)

@@ -51,10 +51,11 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
 Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settings,
                              std::map<std::string, rkRunRecord::VolumeFacts>& facts, Failure& failure);
 // Fills every drive that takes part to the options' percentage with placeholders, leaving the
-// test's data and the reserve the validation asked for, and notes how full each drive is. A file
-// system that cannot reserve space without writing it fails (unless the options allow writing).
-Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings, rkCliConsole& console,
-                      std::map<std::string, double>& percentFull, Failure& failure);
+// test's data and the reserve its space check in the record asked for, and notes how full each
+// drive is. A file system that cannot reserve space without writing it fails (unless the options
+// allow writing).
+Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings, const rkRunRecord& record,
+                      rkCliConsole& console, std::map<std::string, double>& percentFull, Failure& failure);
 // Removes the placeholders of every drive of the plan.
 void removeFills(const rkCliThroughputOptions& options);
 // Asks every drive that takes part for its disks' health and prints a line for each: what a
@@ -64,6 +65,18 @@ void readHealth(const rkTestSettings& settings, const rkSmartctlCall& smartctl, 
                 rkRunRecord::HealthByDrive& health, std::map<std::string, std::string>& problems);
 // Notes the days each drive of the arguments should hold; after the plan.
 void noteRetention(rkRunRecord& record, const std::vector<rkCliDriveArgument>& drives);
+// How the drives of a timed test were found before its timed phase.
+struct Prepared {
+    Validation validation = Validation::failed;
+    Failure failure;
+    // Drives whose disks report a problem, with its reason; read only when all else went well.
+    std::map<std::string, std::string> unhealthy;
+};
+// Everything a timed test does before its timed phase: validates the drives into `locks`, fills
+// them as asked, notes the plan, the volumes, the days to hold and the fill in the record, and
+// reads the drives' health when all went well.
+Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings,
+                       const std::shared_ptr<rkDriveLocks>& locks, rkRunRecord& record, rkCliConsole& console);
 // Closes the record of a test that ended before its timed phase and prints its closing lines; the
 // exit code.
 int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console);

@@ -114,26 +114,12 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
-    rkValidationWorker worker(settings, rkCliValidationPauses, locks);
-    Failure failure;
-    Validation validation = validate(worker, record, console, failure);
-    std::map<std::string, double> percentFull;
-    if (validation == Validation::succeeded) validation = fillDrives(options, settings, console, percentFull, failure);
-    // After the old test data has gone and before the timed phase: the free space the test starts
-    // with.
-    std::map<std::string, rkRunRecord::VolumeFacts> facts;
-    validation = gatherVolumeFacts(validation, settings, facts, failure);
-    record.notePlan(settings.drives, facts);
-    noteRetention(record, options.drives);
-    record.noteFill(options.fillPercent, percentFull);
-    if (validation != Validation::succeeded) return endWith(endWithoutRun(validation, failure, record, console));
-    rkRunRecord::HealthByDrive health;
-    std::map<std::string, std::string> unhealthy;
-    readHealth(settings, rkDriveHealthReader::systemSmartctl(), console, health, unhealthy);
-    record.noteHealth(health);
+    const Prepared prepared = prepareDrives(options, settings, locks, record, console);
+    if (prepared.validation != Validation::succeeded)
+        return endWith(endWithoutRun(prepared.validation, prepared.failure, record, console));
 
     rkThroughputRun run(settings);
-    switch (runTimedTest(run, options.seconds, unhealthy, record, console)) {
+    switch (runTimedTest(run, options.seconds, prepared.unhealthy, record, console)) {
         case Verdict::sufficient:
             return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
         case Verdict::insufficient:
