@@ -173,8 +173,16 @@ Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSetting
 void removeFills(const rkCliThroughputOptions& options)
 {
     if (options.fillPercent == 0) return;
+    std::vector<std::string> roots;
     for (const auto& drive : options.drives)
-        if (!drive.ignore) rkDriveFill::remove(drive.root);
+        if (!drive.ignore) roots.push_back(drive.root);
+    // A drive that no longer answers keeps its placeholders for the next validation to remove:
+    // the tool does not wait on it past a stream's stop time, nor past Ctrl-C.
+    rkPlatformBoundedCall::run(
+        [roots] {
+            for (const auto& root : roots) rkDriveFill::remove(root);
+        },
+        kStallTimeout);
 }
 
 void readHealth(const rkTestSettings& settings, const rkSmartctlCall& smartctl, rkCliConsole& console,

@@ -56,7 +56,8 @@ Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settin
 // allow writing).
 Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings, const rkRunRecord& record,
                       rkCliConsole& console, std::map<std::string, double>& percentFull, Failure& failure);
-// Removes the placeholders of every drive of the plan.
+// Removes the placeholders of every drive of the plan, giving up on drives that do not answer
+// within the stall time.
 void removeFills(const rkCliThroughputOptions& options);
 // Asks every drive that takes part for its disks' health and prints a line for each: what a
 // failing disk says is known before any timing. Drives whose disks report a problem have it in
