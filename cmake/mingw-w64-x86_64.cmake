@@ -15,5 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static runtime and threads: an .exe that needs nothing beside it but the system's own DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# CTest and test discovery run the test programs under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# CTest and test discovery run the test programs under Wine, through a launcher that retries a
+# program Wine failed to start.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)
