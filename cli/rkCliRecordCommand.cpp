@@ -142,7 +142,7 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
     std::vector<std::string> asked;
     for (const auto& drive : run.judged())
         if (drive.reason.empty() || drive.framesDropped > 0) asked.push_back(drive.drive);
-    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked));
+    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked), aborted ? kInterruptWait : kStallTimeout);
     for (const auto& drive : changed) run.failDrive(drive, rkThroughputRun::kChangedReason);
     record.finishRun({}, run.statusText(), run.progress(), run.resultText(),
                      run.problem() ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);

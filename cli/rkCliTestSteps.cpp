@@ -177,12 +177,13 @@ void removeFills(const rkCliThroughputOptions& options)
     for (const auto& drive : options.drives)
         if (!drive.ignore) roots.push_back(drive.root);
     // A drive that no longer answers keeps its placeholders for the next validation to remove:
-    // the tool does not wait on it past a stream's stop time, nor past Ctrl-C.
+    // the tool does not wait on it past a stream's stop time, and after Ctrl-C no longer than it
+    // waits for the streams then.
     rkPlatformBoundedCall::run(
         [roots] {
             for (const auto& root : roots) rkDriveFill::remove(root);
         },
-        kStallTimeout);
+        rkPlatformInterrupt::stopRequested() ? kInterruptWait : kStallTimeout);
 }
 
 void readHealth(const rkTestSettings& settings, const rkSmartctlCall& smartctl, rkCliConsole& console,

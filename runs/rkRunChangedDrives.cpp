@@ -4,9 +4,8 @@
 
 #include "drives/rkDriveLocks.h"
 #include "platform/rkPlatformBoundedCall.h"
-#include "platform/rkPlatformThread.h"
 
-std::vector<std::string> rkRunChangedDrives(std::vector<std::string> drives)
+std::vector<std::string> rkRunChangedDrives(std::vector<std::string> drives, std::chrono::milliseconds wait)
 {
     // Shared with the thread that asks: given up on, it must find all of it still there.
     struct Asking {
@@ -21,7 +20,7 @@ std::vector<std::string> rkRunChangedDrives(std::vector<std::string> drives)
             for (std::size_t i = 0; i < asking->drives.size(); ++i)
                 asking->unchanged[i] = rkDriveLocks::heldRootUnchanged(asking->drives[i]);
         },
-        rkPlatformThread::kStopTimeout);
+        wait);
     std::vector<std::string> changed;
     if (result != rkPlatformBoundedCall::Result::returned) return changed;
     for (std::size_t i = 0; i < asking->drives.size(); ++i)

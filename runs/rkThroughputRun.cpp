@@ -276,7 +276,7 @@ std::vector<std::string> rkThroughputRun::failChangedDrives()
     std::vector<std::string> asked;
     for (const Row& row : judged_)
         if (!row.write.failed && !row.read.failed) asked.push_back(row.drive);
-    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked));
+    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked), stopTimeout_);
     for (const std::string& drive : changed) failDrive(drive, kChangedReason);
     return changed;
 }

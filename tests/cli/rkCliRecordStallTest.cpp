@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "support/rkTestFolder.h"
@@ -12,6 +16,8 @@
 // A real drive that stops taking writes for 3 s in the middle of a run: a loop-mounted ext4
 // frozen with fsfreeze. The average of such a minute passes any need; the frames of those 3 s,
 // less what the cameras' buffers hold, are lost, and the recording check says so.
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -124,4 +130,40 @@ TEST(rkCliRecordStall, TheThroughputTestPassesADriveWithTheSameStall)
     EXPECT_EQ(report["result"], "Throughput OK");
     const nlohmann::json& drive0 = report["drives"][0];
     EXPECT_GT(drive0["write"]["averageMBps"].get<double>(), 5.0 * drive0["expectedMBps"].get<double>());
+}
+
+// Ctrl-C while the drive holds every write (and the placeholders of --fill wait to be removed)
+// ends the check at once: its lines and report come while the drive is still frozen, long before
+// the planned end, with the seconds that ran judged.
+TEST(rkCliRecordStall, CtrlCOnAFrozenDriveEndsTheCheckWithItsVerdictWhileTheDriveStaysFrozen)
+{
+    // The child process stays blocked in the frozen drive until it thaws: it is declared first so
+    // that the drive thaws (its destructor) before the process is waited for, whatever fails.
+    std::optional<rkTestProcess> process;
+    rkTestFrozenDrive drive(2 * kDriveMB);
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    rkTestFolder reports;
+    const fs::path json = reports.path() / "report.json";
+    process.emplace(std::vector<std::string>{KORVEL_STT_BINARY, "record", "--drive",
+                                             drive.root() + ",cameras=2,bitrate=1024", "--seconds", "600", "--fill",
+                                             "50", "--json", json.string()});
+    ASSERT_TRUE(process->waitForOutput("(598 seconds remaining)")) << process->out() << process->err();
+    ASSERT_TRUE(drive.freeze());
+    // Both cameras reach a write that waits on the drive.
+    ASSERT_TRUE(process->waitForOutput("(596 seconds remaining)")) << process->out();
+    process->signal(SIGINT);
+
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(json); }, std::chrono::seconds(120))) << process->out();
+    EXPECT_TRUE(drive.frozen());
+    ASSERT_TRUE(drive.thaw());
+    EXPECT_EQ(process->wait(), 1) << process->out() << process->err();
+    const std::string& out = process->out();
+    EXPECT_NE(out.find("Processing Aborted"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Test Complete"), std::string::npos) << out;
+    EXPECT_NE(out.find("Recording on " + drive.root() + ": Problem ("), std::string::npos) << out;
+    EXPECT_NE(out.find("Tested with the drive 50 % full"), std::string::npos) << out;
+    const auto report = nlohmann::json::parse(std::ifstream(json));
+    EXPECT_EQ(report["status"], "Processing Aborted");
+    EXPECT_EQ(report["drives"][0]["record"]["verdict"], "Problem");
+    EXPECT_LT(report["drives"][0]["record"]["frames"]["due"].get<std::uint64_t>(), 2u * 25u * 600u);
 }
