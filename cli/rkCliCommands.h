@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct rkCliThroughputOptions {
     std::string report;             // empty: no report page
     std::uint32_t fillPercent = 0;  // 0: the drives are tested as they are
     bool fillWrite = false;         // the placeholders are written where they cannot be reserved
+    // The timed phase begins then, however soon validation is done; as the user wrote it too.
+    std::optional<std::chrono::system_clock::time_point> startAt;
+    std::string startAtText;
 };
 
 // The recording check takes the throughput test's drives, duration and reports (its mode aside).

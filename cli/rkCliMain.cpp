@@ -15,6 +15,7 @@
 #include "platform/rkPlatformInterrupt.h"
 #include "platform/rkPlatformThread.h"
 #include "cli/rkCliReportFile.h"
+#include "cli/rkCliStartTime.h"
 #include "cli/rkCliUsageError.h"
 #include "drives/rkDriveFill.h"
 #include "drives/rkTestDuration.h"
@@ -82,7 +83,9 @@ struct TimedTestArguments {
     std::string seconds;
     std::string fill = "0";
     bool fillWrite = false;
+    std::string startAt;
     CLI::Option* secondsOption = nullptr;
+    CLI::Option* startAtOption = nullptr;
     CLI::Option* jsonOption = nullptr;
     CLI::Option* reportOption = nullptr;
 };
@@ -100,6 +103,10 @@ void addTimedTestOptions(CLI::App* command, TimedTestArguments& arguments, rkCli
                                  rkDriveFill::kMaxPercent));
     command->add_flag("--fill-write", arguments.fillWrite,
                       "Write the placeholders where the file system cannot reserve their space (slow)");
+    arguments.startAtOption = command->add_option(
+        "--start-at", arguments.startAt,
+        "Validate at once, then begin the timed phase at TIME (ISO 8601 such as 2026-12-16T22:30:00Z, or seconds "
+        "since the epoch; within the next 24 hours)");
     arguments.jsonOption =
         command->add_option("--json", options.json, "Write a JSON report to FILE, or to stdout with -");
     arguments.reportOption = command->add_option(
@@ -118,6 +125,10 @@ rkCliThroughputOptions checkTimedTest(const TimedTestArguments& arguments, rkCli
     options.fillPercent = rkCliParseUnsigned(arguments.fill, 0, rkDriveFill::kMaxPercent, "--fill");
     options.fillWrite = arguments.fillWrite;
     if (options.fillWrite && options.fillPercent == 0) throw rkCliUsageError("--fill-write: only with --fill PERCENT");
+    if (arguments.startAtOption->count() > 0) {
+        options.startAt = rkCliStartTime::check(arguments.startAt, rkCliStartTime::Clock::now());
+        options.startAtText = arguments.startAt;
+    }
     if (options.json == "-" && options.report == "-")
         throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
     return options;

@@ -236,7 +236,30 @@ Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettin
     rkRunRecord::HealthByDrive health;
     readHealth(settings, rkDriveHealthReader::systemSmartctl(), console, health, prepared.unhealthy);
     record.noteHealth(health);
+    prepared.validation = waitForStart(options, console, prepared.failure);
     return prepared;
+}
+
+Validation waitForStart(const rkCliThroughputOptions& options, rkCliConsole& console, Failure& failure)
+{
+    if (!options.startAt) return Validation::succeeded;
+    using SystemClock = std::chrono::system_clock;
+    const SystemClock::time_point startAt = *options.startAt;
+    const std::string shown = rkCliEscaped(options.startAtText);
+    if (SystemClock::now() >= startAt) {
+        failure.result =
+            "Error. The drives were ready only after the start time " + shown + ": the timed phase did not start";
+        return Validation::failed;
+    }
+    const auto left = std::chrono::ceil<std::chrono::seconds>(startAt - SystemClock::now());
+    console.line(
+        rkFormat("Waiting for the start at %s (in %lld s)...", shown.c_str(), static_cast<long long>(left.count())));
+    // On the wall clock, as the other hosts' starts are: a clock set while waiting moves the start.
+    while (SystemClock::now() < startAt) {
+        if (rkPlatformInterrupt::stopRequested()) return Validation::aborted;
+        std::this_thread::sleep_for(std::min<SystemClock::duration>(milliseconds(20), startAt - SystemClock::now()));
+    }
+    return rkPlatformInterrupt::stopRequested() ? Validation::aborted : Validation::succeeded;
 }
 
 int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console)

@@ -73,9 +73,12 @@ struct Prepared {
     // Drives whose disks report a problem, with its reason; read only when all else went well.
     std::map<std::string, std::string> unhealthy;
 };
+// Waits for the start the options name (--start-at), if any. Drives ready only after it fail: a
+// late start would not measure the same seconds as the other hosts'.
+Validation waitForStart(const rkCliThroughputOptions& options, rkCliConsole& console, Failure& failure);
 // Everything a timed test does before its timed phase: validates the drives into `locks`, fills
-// them as asked, notes the plan, the volumes, the days to hold and the fill in the record, and
-// reads the drives' health when all went well.
+// them as asked, notes the plan, the volumes, the days to hold and the fill in the record, reads
+// the drives' health when all went well, and waits for the start.
 Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings,
                        const std::shared_ptr<rkDriveLocks>& locks, rkRunRecord& record, rkCliConsole& console);
 // Closes the record of a test that ended before its timed phase and prints its closing lines; the
