@@ -12,7 +12,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-de
           nlohmann-json3-dev libmount-dev)
 # The tests read report pages back with libxml2 and render one in headless Chromium (about 15 s
 # to install here); the fault tests mount a FUSE file system of their own (libfuse3, fusermount3).
-test_packages=(libxml2-dev chromium libfuse3-dev fuse3)
+test_packages=(libxml2-dev chromium libfuse3-dev fuse3 prometheus)
 
 # The layout check of every test run.
 format_packages=(clang-format)

@@ -21,6 +21,7 @@ struct rkCliThroughputOptions {
     std::uint32_t seconds = 0;      // 0: the timed phase lasts the minutes
     std::string json;               // empty: no JSON report
     std::string report;             // empty: no report page
+    std::string prometheus;         // empty: no metrics file
     std::uint32_t fillPercent = 0;  // 0: the drives are tested as they are
     bool fillWrite = false;         // the placeholders are written where they cannot be reserved
     // The timed phase begins then, however soon validation is done; as the user wrote it too.

@@ -88,6 +88,7 @@ struct TimedTestArguments {
     CLI::Option* startAtOption = nullptr;
     CLI::Option* jsonOption = nullptr;
     CLI::Option* reportOption = nullptr;
+    CLI::Option* prometheusOption = nullptr;
 };
 
 // The drives, duration and report options that the throughput test and the recording check share.
@@ -111,6 +112,9 @@ void addTimedTestOptions(CLI::App* command, TimedTestArguments& arguments, rkCli
         command->add_option("--json", options.json, "Write a JSON report to FILE, or to stdout with -");
     arguments.reportOption = command->add_option(
         "--report", options.report, "Write the report page (self-contained HTML) to FILE, or to stdout with -");
+    arguments.prometheusOption = command->add_option(
+        "--prometheus", options.prometheus,
+        "Write the run's figures for Prometheus (node_exporter's textfile collector) to FILE, or to stdout with -");
 }
 
 // Checks the shared options that need no drive; the checked options.
@@ -131,6 +135,9 @@ rkCliThroughputOptions checkTimedTest(const TimedTestArguments& arguments, rkCli
     }
     if (options.json == "-" && options.report == "-")
         throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
+    if (options.prometheus == "-" && (options.json == "-" || options.report == "-"))
+        throw rkCliUsageError(std::string("--prometheus: stdout already takes the ") +
+                              (options.json == "-" ? "JSON report" : "report page") + "; give the metrics a file name");
     return options;
 }
 
@@ -139,14 +146,17 @@ rkCliThroughputOptions checkTimedTestDrives(const rkCliThroughputOptions& option
 {
     auto checked = std::make_shared<rkCliThroughputOptions>(options);
     checkOnDrives([checked, drives = arguments.drives, hasJson = arguments.jsonOption->count() > 0,
-                   hasReport = arguments.reportOption->count() > 0] {
+                   hasReport = arguments.reportOption->count() > 0,
+                   hasPrometheus = arguments.prometheusOption->count() > 0] {
         for (const auto& text : drives) checked->drives.push_back(rkCliDriveArgument::parse(text));
         rkCliCheckDriveRoots(checked->drives);
         if (hasJson) rkCliReportFile::check("--json", checked->json);
         if (hasReport) rkCliReportFile::check("--report", checked->report);
+        if (hasPrometheus) rkCliReportFile::check("--prometheus", checked->prometheus);
         std::vector<std::string> roots;
         for (const auto& drive : checked->drives) roots.push_back(drive.root);
-        rkCliReportFile::checkAgainstRun(checked->json, checked->report, roots);
+        rkCliReportFile::checkAgainstRun(
+            {{"--json", checked->json}, {"--report", checked->report}, {"--prometheus", checked->prometheus}}, roots);
     });
     return *checked;
 }
@@ -253,7 +263,8 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             recordOptions.headroomSeconds = rkCliParseUnsigned(headroomSecondsText, 1, 60, "--headroom-seconds");
             rkPlatformInterrupt::installStopRequests();
             recordOptions.run = checkTimedTestDrives(recordOptions.run, recordArguments);
-            const bool reportOnStdout = recordOptions.run.json == "-" || recordOptions.run.report == "-";
+            const bool reportOnStdout =
+                recordOptions.run.json == "-" || recordOptions.run.report == "-" || recordOptions.run.prometheus == "-";
             rkCliConsole console(reportOnStdout ? err : out);
             return withConsole(rkCliRunRecord(recordOptions, console, {out, err}), console, err);
         }
@@ -264,7 +275,7 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             const rkCliThroughputOptions options = checkTimedTest(throughputArguments, throughputOptions);
             rkPlatformInterrupt::installStopRequests();
             const rkCliThroughputOptions checked = checkTimedTestDrives(options, throughputArguments);
-            const bool reportOnStdout = checked.json == "-" || checked.report == "-";
+            const bool reportOnStdout = checked.json == "-" || checked.report == "-" || checked.prometheus == "-";
             rkCliConsole console(reportOnStdout ? err : out);
             return withConsole(rkCliRunThroughput(checked, console, {out, err}), console, err);
         }

@@ -18,6 +18,7 @@
 #include "platform/rkPlatformInterrupt.h"
 #include "runs/rkRecordingReport.h"
 #include "runs/rkRecordingRun.h"
+#include "runs/rkReportPrometheus.h"
 #include "runs/rkRunChangedDrives.h"
 #include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
@@ -142,7 +143,8 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
     std::vector<std::string> asked;
     for (const auto& drive : run.judged())
         if (drive.reason.empty() || drive.framesDropped > 0) asked.push_back(drive.drive);
-    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked), aborted ? kInterruptWait : kStallTimeout);
+    const std::vector<std::string> changed =
+        rkRunChangedDrives(std::move(asked), aborted ? kInterruptWait : kStallTimeout);
     for (const auto& drive : changed) run.failDrive(drive, rkThroughputRun::kChangedReason);
     record.finishRun({}, run.statusText(), run.progress(), run.resultText(),
                      run.problem() ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
@@ -185,7 +187,9 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
             common.json, [&] { return rkRecordingReport::json(record, settings, judged); }, streams);
         const bool pageWritten = writeReport(
             common.report, [&] { return rkRecordingReport::page(record, settings, judged); }, streams);
-        return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
+        const bool metricsWritten = writeReport(
+            common.prometheus, [&] { return rkReportPrometheus::text(record, judged); }, streams);
+        return jsonWritten && pageWritten && metricsWritten ? exitCode : int(rkCliExitReport);
     };
 
     // The drives stay held from validation to the end of the check: no other test may touch them.

@@ -44,29 +44,35 @@ std::string resolvedTarget(const std::string& target)
 
 }  // namespace
 
-void checkAgainstRun(const std::string& jsonTarget, const std::string& reportTarget,
-                     const std::vector<std::string>& driveRoots)
+void checkAgainstRun(const std::vector<Target>& targets, const std::vector<std::string>& driveRoots)
 {
-    for (const auto& [option, target] : {std::pair{"--json", &jsonTarget}, std::pair{"--report", &reportTarget}}) {
-        if (target->empty() || *target == "-") continue;
-        const std::string where = resolvedTarget(*target);
+    std::vector<const Target*> files;
+    for (const Target& target : targets)
+        if (!target.path.empty() && target.path != "-") files.push_back(&target);
+    for (const Target* target : files) {
+        const std::string where = resolvedTarget(target->path);
         for (const auto& root : driveRoots) {
             std::string canonicalRoot;
             if (!rkPlatformFileSystem::canonicalPath(root, canonicalRoot)) continue;
             const std::string testData = rkTestDataLayout::testDataRoot(rkPlatformPath::asDriveRoot(canonicalRoot));
             if (where == testData || where.rfind(testData + RK_PATH_SEP, 0) == 0)
-                throw rkCliUsageError(std::string(option) + " " + rkCliEscaped(*target) +
+                throw rkCliUsageError(target->option + " " + rkCliEscaped(target->path) +
                                       ": lies in the test folder of --drive " + rkCliEscaped(root) +
                                       ", which the test empties");
         }
     }
-    if (jsonTarget.empty() || reportTarget.empty() || jsonTarget == "-" || reportTarget == "-") return;
-    rkPlatformFileSystem::Identity json, report;
-    const bool bothExist =
-        rkPlatformFileSystem::identity(jsonTarget, json) && rkPlatformFileSystem::identity(reportTarget, report);
-    if (bothExist ? json == report : resolvedTarget(jsonTarget) == resolvedTarget(reportTarget))
-        throw rkCliUsageError("--report " + rkCliEscaped(reportTarget) +
-                              ": names the same file as --json; give each report a file of its own");
+    for (std::size_t later = 1; later < files.size(); ++later) {
+        for (std::size_t earlier = 0; earlier < later; ++earlier) {
+            const Target& a = *files[earlier];
+            const Target& b = *files[later];
+            rkPlatformFileSystem::Identity first, second;
+            const bool bothExist =
+                rkPlatformFileSystem::identity(a.path, first) && rkPlatformFileSystem::identity(b.path, second);
+            if (bothExist ? first == second : resolvedTarget(a.path) == resolvedTarget(b.path))
+                throw rkCliUsageError(b.option + " " + rkCliEscaped(b.path) + ": names the same file as " + a.option +
+                                      "; give each report a file of its own");
+        }
+    }
 }
 
 bool write(const std::string& target, const std::string& text, std::string& error, std::FILE* stdoutStream)

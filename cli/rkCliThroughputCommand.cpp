@@ -16,6 +16,7 @@
 #include "drives/rkValidationWorker.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkReportHtml.h"
+#include "runs/rkReportPrometheus.h"
 #include "runs/rkReportJson.h"
 #include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
@@ -109,7 +110,9 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
             options.json, [&] { return rkReportJson::text(record); }, streams);
         const bool pageWritten = writeReport(
             options.report, [&] { return rkReportHtml::page(record); }, streams);
-        return jsonWritten && pageWritten ? exitCode : int(rkCliExitReport);
+        const bool metricsWritten = writeReport(
+            options.prometheus, [&] { return rkReportPrometheus::text(record); }, streams);
+        return jsonWritten && pageWritten && metricsWritten ? exitCode : int(rkCliExitReport);
     };
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
