@@ -16,6 +16,7 @@
 
 #include "support/rkTestFrozenDrive.h"
 #include "support/rkTestProcess.h"
+#include "support/rkTestSlowTailDrive.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +135,48 @@ TEST(DriveFill, TheTestsDataLiesWhereAFullDrivesRecordingsLie)
             EXPECT_FALSE(report.contains("fill"));
         }
         EXPECT_FALSE(placeholdersLeft(*drive)) << "the placeholders go at the end of the run";
+    }
+}
+
+// A drive whose part beyond 60 % is slow (3 MB/s), as a hard disk's inner tracks are: empty, the
+// test's data lands in front and the drive carries a plan that needs 4.4 MB/s; filled to 60 %, the
+// same plan lands in the slow part and the test reports that part's rate. The fill is what finds
+// it.
+TEST(DriveFill, ADriveWhoseUpperPartIsSlowPassesEmptyAndShowsItsSlowRateWhenFull)
+{
+    constexpr double kSlowShare = 0.6;
+    constexpr double kSlowMBps = 3.0;
+    struct Case {
+        std::vector<std::string> fill;
+        int exitCode;
+        const char* verdict;
+    };
+    const Case cases[] = {{{}, 0, "OK"}, {{"--fill", "60"}, 1, "Problem"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fill.empty() ? "no fill" : "--fill 60");
+        rkTestSlowTailDrive drive(kDriveMB, kSlowShare, static_cast<std::uint64_t>(kSlowMBps * 1024 * 1024));
+        if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+        std::vector<std::string> arguments{
+            "throughput", "--drive", drive.root() + ",cameras=8,bitrate=4096", "--seconds", "8", "--json", "-"};
+        arguments.insert(arguments.end(), c.fill.begin(), c.fill.end());
+        const rkCliResult result = runCli(arguments);
+        ASSERT_EQ(result.exitCode, c.exitCode) << result.err;
+        const nlohmann::json report = nlohmann::json::parse(result.out);
+        const nlohmann::json& drive0 = report["drives"][0];
+        const double expected = drive0["expectedMBps"].get<double>();
+        const double average = drive0["write"]["averageMBps"].get<double>();
+        std::cout << (c.fill.empty() ? "no fill" : "--fill 60") << ": average " << average << " MB/s, need " << expected
+                  << " MB/s, slow part " << kSlowMBps * 1.048576 << " MB/s\n";
+        EXPECT_EQ(drive0["write"]["verdict"], c.verdict) << drive0.dump(2);
+        if (c.fill.empty()) {
+            EXPECT_GT(average, expected);
+        } else {
+            EXPECT_LT(average, expected);
+            // What the slow part lets through, not what the page cache took.
+            EXPECT_LT(average, kSlowMBps * 1.048576 * 1.25);
+            EXPECT_NE(drive0["write"]["reason"].get<std::string>().find("below the"), std::string::npos)
+                << drive0.dump(2);
+        }
     }
 }
 

@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -207,6 +209,7 @@ int faultOpen(const char* path, fuse_file_info* file)
 int faultRead(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* file)
 {
     if (const int refused = self().gate()) return refused;
+    self().pace(static_cast<std::uint64_t>(offset), size);
     const ssize_t got = ::pread(handleOf(file), buffer, size, offset);
     return got < 0 ? -errno : static_cast<int>(got);
 }
@@ -214,6 +217,7 @@ int faultRead(const char*, char* buffer, size_t size, off_t offset, fuse_file_in
 int faultWrite(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* file)
 {
     if (const int refused = self().gate()) return refused;
+    self().pace(static_cast<std::uint64_t>(offset), size);
     const ssize_t put = ::pwrite(handleOf(file), buffer, size, offset);
     return put < 0 ? -errno : static_cast<int>(put);
 }
@@ -394,4 +398,28 @@ int rkFaultFs::gate()
         --held_;
     }
     return mode_ == rkFaultFsMode::error ? -EIO : 0;
+}
+
+void rkFaultFs::slowBeyond(std::uint64_t fromByte, std::uint64_t bytesPerSecond)
+{
+    std::lock_guard lock(mutex_);
+    slowFrom_ = fromByte;
+    slowRate_ = bytesPerSecond;
+}
+
+void rkFaultFs::pace(std::uint64_t offset, std::size_t size)
+{
+    using namespace std::chrono;
+    steady_clock::time_point passAt;
+    {
+        std::lock_guard lock(mutex_);
+        const std::uint64_t end = offset + size;
+        if (slowRate_ == 0 || end <= slowFrom_) return;
+        const std::uint64_t slowBytes = end - std::max(offset, slowFrom_);
+        const auto takes =
+            duration_cast<steady_clock::duration>(duration<double>(double(slowBytes) / double(slowRate_)));
+        slowFreeAt_ = std::max(slowFreeAt_, steady_clock::now()) + takes;
+        passAt = slowFreeAt_;
+    }
+    std::this_thread::sleep_until(passAt);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 #include "support/rkFaultFsControl.h"
@@ -35,6 +38,13 @@ public:
 
     // Passed first by every handler: 0 to go on, or -EIO.
     int gate();
+    // A drive whose upper part is slow, as a hard disk's inner tracks: the bytes of reads and
+    // writes that lie at or beyond `fromByte` of a file pass at no more than `bytesPerSecond`,
+    // all files and calls together; those in front of it pass at once.
+    void slowBeyond(std::uint64_t fromByte, std::uint64_t bytesPerSecond);
+    // Passed by reads and writes before they reach the backing file: waits until the slow part
+    // of the call's bytes may pass.
+    void pace(std::uint64_t offset, std::size_t size);
     int backing() const { return backing_; }
 
 private:
@@ -44,4 +54,8 @@ private:
     rkFaultFsMode mode_ = rkFaultFsMode::normal;
     bool stopped_ = false;
     int held_ = 0;
+    std::uint64_t slowFrom_ = 0;
+    std::uint64_t slowRate_ = 0;
+    // When the slow part is next free: calls queue behind each other's bytes.
+    std::chrono::steady_clock::time_point slowFreeAt_{};
 };

@@ -1,8 +1,9 @@
-// korvel_fault_fs BACKING MOUNTPOINT CONTROL
+// korvel_fault_fs BACKING MOUNTPOINT CONTROL [SUBTYPE [SLOW_FROM_BYTE:BYTES_PER_SECOND]]
 //
 // Mounts a pass-through of the BACKING folder on MOUNTPOINT whose calls work, fail with EIO or
 // hang as the CONTROL file says (see rkFaultFsControl.h), until SIGTERM, SIGINT or SIGHUP, or until
-// the mount is taken away. The tests start it through rkTestFaultMount; it needs root.
+// the mount is taken away; with a slow part, the bytes read or written at or beyond that offset of
+// a file pass at that rate. The tests start it through rkTestFaultMount; it needs root.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -114,12 +115,18 @@ extern "C" int __lsan_is_turned_off()
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s BACKING MOUNTPOINT CONTROL [SUBTYPE]\n", argv[0]);
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: %s BACKING MOUNTPOINT CONTROL [SUBTYPE [SLOW_FROM_BYTE:BYTES_PER_SECOND]]\n",
+                     argv[0]);
         return 2;
     }
     const std::string backing = argv[1], mountPoint = argv[2], control = argv[3];
-    const std::string subtype = argc == 5 ? argv[4] : "korvel_fault_fs";
+    const std::string subtype = argc >= 5 ? argv[4] : "korvel_fault_fs";
+    unsigned long long slowFrom = 0, slowRate = 0;
+    if (argc == 6 && std::sscanf(argv[5], "%llu:%llu", &slowFrom, &slowRate) != 2) {
+        std::fprintf(stderr, "korvel_fault_fs: bad slow part %s\n", argv[5]);
+        return 2;
+    }
     if (subtype.find_first_of(",\\") != std::string::npos) {
         std::fprintf(stderr, "korvel_fault_fs: bad subtype %s\n", subtype.c_str());
         return 2;
@@ -139,6 +146,7 @@ int main(int argc, char** argv)
         return 1;
     }
     rkFaultFs fs(backingFolder);
+    fs.slowBeyond(slowFrom, slowRate);
     if (const auto mode = parseFaultFsMode(readSmallFile(control))) fs.setMode(*mode);
 
     // Only the user who mounts may enter (no allow_other), the kernel checks the backing files'

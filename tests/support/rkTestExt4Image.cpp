@@ -28,7 +28,13 @@ std::string make(const std::string& image, std::uint32_t sizeMB, const std::stri
     std::filesystem::resize_file(image, std::uintmax_t{sizeMB} * 1024 * 1024, error);
     if (error) return "the image could not be sized: " + error.message();
     std::string output;
-    std::vector<std::string> mkfs{"mkfs.ext4", "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0"};
+    // ext4 places a folder made in the root (the test folder) in a block group picked by a hash of
+    // its name seeded at random by mkfs; a fixed seed puts it in the same group every time, in the
+    // first third of an 8-GB drive, so that where the test's data lands is a property of the drive
+    // and the fill, not of the draw.
+    std::vector<std::string> mkfs{
+        "mkfs.ext4", "-q", "-F", "-E",
+        "lazy_itable_init=0,lazy_journal_init=0,hash_seed=6b6f7276-656c-2d73-7474-2d7465737400"};
     if (!features.empty()) mkfs.insert(mkfs.end(), {"-O", features});
     mkfs.push_back(image);
     if (runSystemTool(mkfs, &output) != 0) return "mkfs.ext4 failed: " + output;

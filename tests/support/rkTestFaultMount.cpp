@@ -32,10 +32,14 @@ bool reapWithin(pid_t process, int* status, std::chrono::milliseconds timeout)
 
 }  // namespace
 
-rkTestFaultMount::rkTestFaultMount(const std::string& subtype)
+rkTestFaultMount::rkTestFaultMount(const std::string& subtype) : rkTestFaultMount(subtype, SlowPart{})
+{}
+
+rkTestFaultMount::rkTestFaultMount(const std::string& subtype, SlowPart slow)
 {
 #ifndef KORVEL_FAULT_FS_BINARY
     (void)subtype;
+    (void)slow;
     reason_ = "korvel_fault_fs was not built (libfuse3 missing)";
     return;
 #else
@@ -58,8 +62,10 @@ rkTestFaultMount::rkTestFaultMount(const std::string& subtype)
 
     // Everything the child needs is made before the fork: between fork and exec a child of a
     // threaded process may only make plain system calls.
-    const std::vector<std::string> arguments{KORVEL_FAULT_FS_BINARY, backing_.path().string(), mount_.path().string(),
-                                             controlPath(), subtype};
+    std::vector<std::string> arguments{KORVEL_FAULT_FS_BINARY, backing_.path().string(), mount_.path().string(),
+                                       controlPath(), subtype};
+    if (slow.bytesPerSecond > 0)
+        arguments.push_back(std::to_string(slow.fromByte) + ":" + std::to_string(slow.bytesPerSecond));
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -39,6 +40,12 @@ public:
     // The subtype names the mount's file-system type in the mount table ("fuse.SUBTYPE"): "sshfs"
     // makes it a network drive that the drive list offers.
     explicit rkTestFaultMount(const std::string& subtype = "korvel_fault_fs");
+    // Bytes read or written at or beyond fromByte of a file pass at bytesPerSecond (see rkFaultFs).
+    struct SlowPart {
+        std::uint64_t fromByte = 0;
+        std::uint64_t bytesPerSecond = 0;
+    };
+    rkTestFaultMount(const std::string& subtype, SlowPart slow);
     ~rkTestFaultMount();
     rkTestFaultMount(const rkTestFaultMount&) = delete;
     rkTestFaultMount& operator=(const rkTestFaultMount&) = delete;
