@@ -1,5 +1,6 @@
 #include "cli/rkCliTestSteps.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -133,6 +134,57 @@ Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settin
     return validation;
 }
 
+namespace {
+
+enum class Filled { ended, stalled, interrupted };
+
+// Fills one drive on a thread of its own, so that a drive that stops answering cannot hold the
+// tool: a fill whose placeholders make no progress for the stall time is given up on, as is one
+// still running when Ctrl-C has given it the interrupt wait. Given up on, the thread keeps what it
+// shares and ends whenever the drive answers; its placeholders go with the next validation.
+Filled fillOnThread(const std::string& drive, const rkCliThroughputOptions& options, double keepFreeMB,
+                    rkDriveFill::Result& result)
+{
+    struct Filling {
+        std::atomic<std::uint64_t> progress{0};
+        std::atomic<bool> ended{false};
+        rkDriveFill::Result result;
+    };
+    auto filling = std::make_shared<Filling>();
+    rkPlatformThread thread;
+    const bool started = thread.start([filling, drive, percent = options.fillPercent, keepFreeMB,
+                                       write = options.fillWrite](const std::atomic<bool>&) {
+        filling->result = rkDriveFill::fill(drive, percent, keepFreeMB, write, &filling->progress);
+        filling->ended.store(true);
+    });
+    if (!started) {
+        result.status = rkDriveFill::Status::failed;
+        result.error = "no thread could be started for it";
+        return Filled::ended;
+    }
+    std::uint64_t seen = 0;
+    auto movedAt = Clock::now();
+    while (!filling->ended.load()) {
+        if (rkPlatformInterrupt::stopRequested()) {
+            thread.stop(kInterruptWait);
+            return Filled::interrupted;
+        }
+        if (const std::uint64_t now = filling->progress.load(); now != seen) {
+            seen = now;
+            movedAt = Clock::now();
+        } else if (Clock::now() - movedAt >= kStallTimeout) {
+            thread.stop(milliseconds(0));
+            return Filled::stalled;
+        }
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    thread.stop();
+    result = filling->result;
+    return Filled::ended;
+}
+
+}  // namespace
+
 Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings, const rkRunRecord& record,
                       rkCliConsole& console, std::map<std::string, double>& percentFull, Failure& failure)
 {
@@ -145,7 +197,19 @@ Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSetting
             if (checked.drive == drive) requiredMB = checked.requiredMB;
         console.line(rkFormat("Filling drive %s to %u %% with placeholders...", rkCliEscaped(drive).c_str(),
                               options.fillPercent));
-        const rkDriveFill::Result result = rkDriveFill::fill(drive, options.fillPercent, requiredMB, options.fillWrite);
+        rkDriveFill::Result result;
+        switch (fillOnThread(drive, options, requiredMB, result)) {
+            case Filled::ended:
+                break;
+            case Filled::interrupted:
+                return Validation::aborted;
+            case Filled::stalled: {
+                const std::string step = rkFormat("filling the drive to %u %%", options.fillPercent);
+                failure = {drive, rkValidationLines::notAnsweringReason(step, wholeSeconds(kStallTimeout)),
+                           rkValidationLines::notAnswering(drive, step, wholeSeconds(kStallTimeout)), true};
+                return Validation::failed;
+            }
+        }
         switch (result.status) {
             case rkDriveFill::Status::filled:
                 percentFull[drive] = result.percentFull;

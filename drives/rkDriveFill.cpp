@@ -22,15 +22,26 @@ double percentFullOf(const rkPlatformFolder& folder)
     return 100.0 * static_cast<double>(total - std::min(unused, total)) / static_cast<double>(total);
 }
 
-void writeZeros(rkPlatformFile& file, std::uint64_t bytes)
+void writeZeros(rkPlatformFile& file, std::uint64_t bytes, std::atomic<std::uint64_t>* progress)
 {
     static const std::vector<char> zeros(kWriteChunk, 0);
-    for (std::uint64_t done = 0; done < bytes && !rkPlatformInterrupt::stopRequested();) {
+    // One chunk on its way while the next is written: the fill moves at the drive's pace and
+    // counts what reached it, instead of piling a whole file into memory for one long sync.
+    std::uint64_t done = 0;
+    std::size_t inFlight = 0;
+    while (done < bytes && !rkPlatformInterrupt::stopRequested()) {
         const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(kWriteChunk, bytes - done));
         file.write(zeros.data(), part);
+        file.startWriteBack(done, part);
+        if (inFlight > 0) {
+            file.finishWriteBack(done - inFlight, inFlight);
+            if (progress) progress->fetch_add(inFlight);
+        }
+        inFlight = part;
         done += part;
     }
     file.sync();
+    if (progress) progress->fetch_add(inFlight);
 }
 
 }  // namespace
@@ -46,7 +57,7 @@ std::uint64_t rkDriveFill::placeholderBytes(std::uint64_t totalBytes, std::uint6
 }
 
 rkDriveFill::Result rkDriveFill::fill(const std::string& driveRoot, std::uint32_t percent, double keepFreeMB,
-                                      bool write)
+                                      bool write, std::atomic<std::uint64_t>* progress)
 {
     Result result;
     rkPlatformFolder testData, folder;
@@ -77,11 +88,13 @@ rkDriveFill::Result rkDriveFill::fill(const std::string& driveRoot, std::uint32_
                 break;
             }
             if (write) {
-                writeZeros(file, bytes);
+                writeZeros(file, bytes, progress);
             } else if (!file.preallocate(bytes)) {
                 result.status = Status::unsupported;
                 result.error = "the file system cannot reserve space without writing it";
                 break;
+            } else if (progress) {
+                progress->fetch_add(bytes);
             }
             file.close();
             result.placeholderBytes += bytes;

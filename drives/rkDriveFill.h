@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -34,7 +35,10 @@ public:
     // Fills the drive, keeping keepFreeMB (the test's data and the reserve) free. Placeholders are
     // preallocated, never written, unless `write` asks for it: a file system that cannot
     // preallocate is `unsupported` and nothing of the fill stays. A stop request ends the fill.
-    static Result fill(const std::string& driveRoot, std::uint32_t percent, double keepFreeMB, bool write);
+    // `progress`, where given, counts the bytes of placeholders on the drive as they get there, so
+    // that a caller can tell a long fill from a drive that stopped answering.
+    static Result fill(const std::string& driveRoot, std::uint32_t percent, double keepFreeMB, bool write,
+                       std::atomic<std::uint64_t>* progress = nullptr);
     // Removes the placeholders; true when none is left.
     static bool remove(const std::string& driveRoot);
 };

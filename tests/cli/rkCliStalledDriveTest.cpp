@@ -153,3 +153,31 @@ TEST(rkCliStalledDrive, TheDriveListGoesOnPastAShareThatHangs)
     process.signal(SIGINT);
     EXPECT_EQ(process.wait(), 130) << process.out() << process.err();
 }
+
+// A drive that stops answering while it is filled with placeholders ends validation naming the
+// drive and the step, or ends on Ctrl-C, instead of holding the tool until it answers.
+TEST(rkCliStalledDrive, AFillThatStopsMovingEndsValidationAndCtrlCEndsItAtOnce)
+{
+    for (const bool interrupt : {false, true}) {
+        SCOPED_TRACE(interrupt ? "Ctrl-C" : "stall");
+        rkTestFaultMount drive;
+        if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+        rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds",
+                               "1", "--fill", "99", "--fill-write"});
+        ASSERT_TRUE(process.waitForOutput("Filling drive " + drive.root())) << process.out() << process.err();
+        ASSERT_TRUE(drive.setMode(Mode::hang));
+        ASSERT_TRUE(drive.waitForHeldCalls(1, std::chrono::seconds(60))) << process.out();
+        if (interrupt) process.signal(SIGINT);
+        EXPECT_EQ(process.wait(), interrupt ? 130 : 3) << process.out() << process.err();
+        EXPECT_EQ(process.out().find("Processing...\n"), std::string::npos) << process.out();
+        if (interrupt) {
+            EXPECT_NE(process.out().find("Processing Aborted"), std::string::npos) << process.out();
+            EXPECT_EQ(process.out().find("does not answer"), std::string::npos) << "Ctrl-C came before the stall time";
+        } else {
+            EXPECT_NE(process.out().find("Error. The drive does not answer: " + drive.root() +
+                                         " (filling the drive to 99 %; no progress for 5 s)"),
+                      std::string::npos)
+                << process.out();
+        }
+    }
+}
