@@ -1,5 +1,6 @@
 #include "support/rkTestExt4Image.h"
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -39,6 +40,19 @@ std::string make(const std::string& image, std::uint32_t sizeMB, const std::stri
     mkfs.push_back(image);
     if (runSystemTool(mkfs, &output) != 0) return "mkfs.ext4 failed: " + output;
     return {};
+}
+
+std::string mount(const std::string& image, const std::string& folder)
+{
+    std::string output;
+    if (runSystemTool({"mount", "-t", "ext4", "-o", "loop,nosuid,nodev", image, folder}, &output) != 0)
+        return "mount -o loop failed: " + output;
+    return {};
+}
+
+void unmount(const std::string& folder)
+{
+    if (runSystemTool({"umount", folder}) != 0) ::umount2(folder.c_str(), MNT_DETACH);
 }
 
 }  // namespace rkTestExt4Image

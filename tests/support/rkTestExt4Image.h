@@ -15,5 +15,10 @@ std::string unavailable(std::initializer_list<const char*> tools);
 // Makes `image`, a file that does not exist yet, an ext4 file system of sizeMB MB, with mkfs's
 // `features` (its -O list) when there are any; why not, or empty on success.
 std::string make(const std::string& image, std::uint32_t sizeMB, const std::string& features = {});
+// Loop-mounts the image on the folder (the loop device clears itself once it is unmounted); why
+// not, or empty on success.
+std::string mount(const std::string& image, const std::string& folder);
+// Unmounts the folder, lazily when something still holds a file in it.
+void unmount(const std::string& folder);
 
 }  // namespace rkTestExt4Image

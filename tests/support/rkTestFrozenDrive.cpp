@@ -1,8 +1,5 @@
 #include "support/rkTestFrozenDrive.h"
 
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include "support/rkTestExt4Image.h"
 #include "support/rkTestTool.h"
 
@@ -14,22 +11,15 @@ rkTestFrozenDrive::rkTestFrozenDrive(std::uint32_t sizeMB, const std::string& fe
     const std::string image = (image_.path() / "drive.ext4").string();
     reason_ = rkTestExt4Image::make(image, sizeMB, features);
     if (!reason_.empty()) return;
-    std::string output;
-    // mount sets the loop device to clear itself once the drive is unmounted.
-    if (runSystemTool({"mount", "-t", "ext4", "-o", "loop,nosuid,nodev", image, mount_.path().string()}, &output) !=
-        0) {
-        reason_ = "mount -o loop failed: " + output;
-        return;
-    }
-    mounted_ = true;
+    reason_ = rkTestExt4Image::mount(image, mount_.path().string());
+    mounted_ = reason_.empty();
 }
 
 rkTestFrozenDrive::~rkTestFrozenDrive()
 {
     if (!mounted_) return;
     thaw();
-    const std::string folder = mount_.path().string();
-    if (runSystemTool({"umount", folder}) != 0) ::umount2(folder.c_str(), MNT_DETACH);
+    rkTestExt4Image::unmount(mount_.path().string());
 }
 
 bool rkTestFrozenDrive::freeze()

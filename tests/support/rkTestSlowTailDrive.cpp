@@ -1,9 +1,6 @@
 #include "support/rkTestSlowTailDrive.h"
 
-#include <sys/mount.h>
-
 #include "support/rkTestExt4Image.h"
-#include "support/rkTestTool.h"
 
 namespace {
 
@@ -23,21 +20,13 @@ rkTestSlowTailDrive::rkTestSlowTailDrive(std::uint32_t sizeMB, double slowShare,
     // Made past the FUSE mount, at full speed; the drive then reaches the image through it.
     reason_ = rkTestExt4Image::make((fault_.backing() / "drive.ext4").string(), sizeMB);
     if (!reason_.empty()) return;
-    const std::string image = (fault_.path() / "drive.ext4").string();
-    std::string output;
-    if (runSystemTool({"mount", "-t", "ext4", "-o", "loop,nosuid,nodev", image, mount_.path().string()}, &output) !=
-        0) {
-        reason_ = "mount -o loop over korvel_fault_fs failed: " + output;
-        return;
-    }
-    mounted_ = true;
+    reason_ = rkTestExt4Image::mount((fault_.path() / "drive.ext4").string(), mount_.path().string());
+    mounted_ = reason_.empty();
 }
 
 rkTestSlowTailDrive::~rkTestSlowTailDrive()
 {
     // The loop device lets go of the image when the drive is unmounted; only then can the FUSE
     // mount beneath it end.
-    if (!mounted_) return;
-    const std::string folder = mount_.path().string();
-    if (runSystemTool({"umount", folder}) != 0) ::umount2(folder.c_str(), MNT_DETACH);
+    if (mounted_) rkTestExt4Image::unmount(mount_.path().string());
 }
