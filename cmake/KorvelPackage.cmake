@@ -17,7 +17,7 @@ endif()
 # The man page is the program's own help, so it is made from the program just built and cannot
 # drift from it. Only a native build can run the program.
 option(KORVEL_MAN_PAGE "Make the man page of korvel-stt from its help (needs help2man)" OFF)
-if(KORVEL_MAN_PAGE AND NOT CMAKE_CROSSCOMPILING)
+if((KORVEL_MAN_PAGE OR KORVEL_FLEET_TESTS) AND NOT CMAKE_CROSSCOMPILING)
   find_program(KORVEL_HELP2MAN help2man REQUIRED)
   find_program(KORVEL_GZIP gzip REQUIRED)
   set(korvelManPage ${CMAKE_BINARY_DIR}/man/korvel-stt.1.gz)
