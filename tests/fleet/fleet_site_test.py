@@ -262,6 +262,9 @@ def main():
             results = os.path.join(work, "results")
             environment = dict(os.environ, ANSIBLE_HOST_KEY_CHECKING="False", ANSIBLE_RETRY_FILES_ENABLED="False",
                                ANSIBLE_NOCOLOR="1", ANSIBLE_FORKS="10",
+                               # No connection outlives the run: the sessions of a kept master would
+                               # hold the hosts' sshd processes after the test.
+                               ANSIBLE_SSH_ARGS="-o ControlMaster=no",
                                ANSIBLE_LOCAL_TEMP=os.path.join(work, "ansible-local"),
                                ANSIBLE_REMOTE_TEMP=os.path.join(work, "ansible-remote"),
                                ANSIBLE_ASYNC_DIR=os.path.join(work, "ansible-async"))
