@@ -32,7 +32,8 @@ HOSTS = [("fleet-a", "127.0.0.2"), ("fleet-b", "127.0.0.3"), ("fleet-c", "127.0.
 SILENT_HOST = ("fleet-d", "127.0.0.5")
 FAILING_HOST = "fleet-c"
 SECONDS = 5
-START_MARGIN = 25
+# Every host's validation and the launch of its test, on a machine as busy as a CI run's.
+START_MARGIN = 45
 
 
 def skip(reason):
@@ -264,7 +265,7 @@ def main():
                                ANSIBLE_NOCOLOR="1", ANSIBLE_FORKS="10",
                                # No connection outlives the run: the sessions of a kept master would
                                # hold the hosts' sshd processes after the test.
-                               ANSIBLE_SSH_ARGS="-o ControlMaster=no",
+                               ANSIBLE_SSH_ARGS="-o ControlMaster=no", ANSIBLE_PIPELINING="True",
                                ANSIBLE_LOCAL_TEMP=os.path.join(work, "ansible-local"),
                                ANSIBLE_REMOTE_TEMP=os.path.join(work, "ansible-remote"),
                                ANSIBLE_ASYNC_DIR=os.path.join(work, "ansible-async"))
