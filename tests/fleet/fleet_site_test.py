@@ -58,9 +58,10 @@ def skip_unless_possible(program):
             skip(f"{tool} is not installed (Debian: ansible-core, openssh-client, util-linux)")
     if not os.access("/usr/sbin/sshd", os.X_OK):
         skip("/usr/sbin/sshd is not installed (Debian: openssh-server)")
-    merge = subprocess.run([program, "merge", "--help"], capture_output=True)
-    if merge.returncode != 0:
-        skip(f"{program} has no merge command yet ('korvel-stt merge --help' fails)")
+    # The parser answers --help after a command it does not know with the program's own help.
+    merge = subprocess.run([program, "merge", "--help"], capture_output=True, text=True)
+    if merge.returncode != 0 or "korvel-stt merge" not in merge.stdout:
+        skip(f"{program} has no merge command yet ('korvel-stt merge --help' fails or gives no help of merge)")
     throughput = subprocess.run([program, "throughput", "--help"], capture_output=True, text=True)
     if "--start-at" not in throughput.stdout:
         skip(f"{program} throughput has no --start-at yet")
