@@ -3,7 +3,8 @@
 # built, under the sanitizers, and cross-built for Windows under Wine), or one of these builds for
 # day-to-day work (./build.sh test linux|asan|tsan|windows); lays the code out as .clang-format
 # says (./build.sh format); or cross-builds the Windows programs into build/windows-release/bin
-# (./build.sh windows). Installs the Debian packages it needs when
+# (./build.sh windows); or makes the Debian package korvel-stt_<version>_amd64.deb in
+# build/package/packages (./build.sh package). Installs the Debian packages it needs when
 # they are missing. The test builds are the presets of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,6 +17,10 @@ test_packages=(libxml2-dev chromium libfuse3-dev fuse3 prometheus)
 
 # The layout check of every test run.
 format_packages=(clang-format)
+
+# The Debian package: the man page is made from the program's help, and its dependencies are read
+# from the programs' shared libraries.
+package_packages=(help2man dpkg-dev file)
 
 # The Windows build: mingw-w64 with posix threads, and Wine to run its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
@@ -95,7 +100,7 @@ test_build() {
 }
 
 usage() {
-    echo "usage: $0 run | test [linux|asan|tsan|windows] | format | windows" >&2
+    echo "usage: $0 run | test [linux|asan|tsan|windows] | format | windows | package" >&2
     exit 2
 }
 
@@ -140,6 +145,14 @@ windows)
         -DCMAKE_BUILD_TYPE=Release -DKORVEL_BUILD_TESTS=OFF
     echo "Windows programs in build/windows-release/bin:"
     ls build/windows-release/bin
+    ;;
+package)
+    install_missing "${packages[@]}" "${package_packages[@]}"
+    configure_and_build build/package -DCMAKE_BUILD_TYPE=Release -DKORVEL_BUILD_TESTS=OFF -DKORVEL_MAN_PAGE=ON
+    rm -f build/package/packages/korvel-stt_*.deb
+    (cd build/package && cpack -G DEB >/dev/null)
+    echo "Debian package in build/package/packages:"
+    ls build/package/packages/*.deb
     ;;
 *)
     usage
