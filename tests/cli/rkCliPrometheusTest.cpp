@@ -13,6 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A label value as the text format writes it: a Windows path's separators doubled.
+std::string labelValue(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return escaped;
+}
+
 std::string textOf(const fs::path& file)
 {
     const std::vector<std::uint8_t> bytes = readWholeFile(file);
@@ -38,7 +46,7 @@ TEST(rkCliPrometheus, BothTimedTestsWriteTheirFiguresForTheTextfileCollector)
                                            "2", "--json", json.string(), "--prometheus", metrics.string()});
         ASSERT_EQ(result.exitCode, 0) << c.command << result.out << result.err;
         const std::string text = textOf(metrics);
-        const std::string labels = "{host=\"" + rkPlatformHost::hostName() + "\",drive=\"" + drive.root() +
+        const std::string labels = "{host=\"" + rkPlatformHost::hostName() + "\",drive=\"" + labelValue(drive.root()) +
                                    "\",direction=\"" + c.direction + "\"}";
         EXPECT_NE(text.find("korvel_stt_drive_ok" + labels + " 1.000000\n"), std::string::npos) << text;
         EXPECT_NE(text.find("korvel_stt_run_ok{host=\"" + rkPlatformHost::hostName() + "\",test=\"" + c.command +
