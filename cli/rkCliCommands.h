@@ -21,6 +21,8 @@ struct rkCliThroughputOptions {
     std::string report;             // empty: no report page
     std::uint32_t fillPercent = 0;  // 0: the drives are tested as they are
     bool fillWrite = false;         // the placeholders are written where they cannot be reserved
+    // The arguments as given, for the reports.
+    std::vector<std::string> commandLine;
 };
 
 // The recording check takes the throughput test's drives, duration and reports (its mode aside).
@@ -32,6 +34,14 @@ struct rkCliRecordOptions {
     // After the check, the largest camera count each drive carries, in steps of that many seconds.
     bool headroom = false;
     std::uint32_t headroomSeconds = 10;
+};
+
+// Reports of many hosts merged into one site's verdict.
+struct rkCliMergeOptions {
+    std::vector<std::string> reports;
+    std::string report;  // empty: no site page
+    std::string json;    // empty: no site JSON
+    std::string expect;  // empty: whichever hosts reported are the site
 };
 
 struct rkCliCopyOptions {
@@ -57,3 +67,6 @@ int rkCliListDrives(rkCliConsole& console);
 int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console, const rkCliStreams& streams);
 int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, const rkCliStreams& streams);
 int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console);
+// Throws rkCliUsageError, naming the file, for a report or hosts file that cannot be read or is no
+// report this build reads.
+int rkCliRunMerge(const rkCliMergeOptions& options, rkCliConsole& console, const rkCliStreams& streams);

@@ -109,6 +109,7 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
     const bool playback = run.settings().playback > 0;
     if (playback) console.line("Recording the files to play back...");
     run.start();
+    record.noteStart();
     const auto dueAt = [&run](std::uint32_t second) { return run.startedAt() + milliseconds(1000) * second; };
     console.line(run.statusText());
     if (!console.isTerminal()) {
@@ -142,7 +143,8 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
     std::vector<std::string> asked;
     for (const auto& drive : run.judged())
         if (drive.reason.empty() || drive.framesDropped > 0) asked.push_back(drive.drive);
-    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked), aborted ? kInterruptWait : kStallTimeout);
+    const std::vector<std::string> changed =
+        rkRunChangedDrives(std::move(asked), aborted ? kInterruptWait : kStallTimeout);
     for (const auto& drive : changed) run.failDrive(drive, rkThroughputRun::kChangedReason);
     record.finishRun({}, run.statusText(), run.progress(), run.resultText(),
                      run.problem() ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
@@ -176,6 +178,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     settings.playback = options.playback;
     settings.seconds = common.seconds ? common.seconds : common.minutes * 60;
     rkRunRecord record(testSettings.mode, common.minutes, settings.seconds);
+    record.noteCommandLine(common.commandLine);
     std::unique_ptr<rkRecordingRun> run;
     const auto endWith = [&](int exitCode) {
         removeFills(common);
