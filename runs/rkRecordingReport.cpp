@@ -170,6 +170,8 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
         report["drives"].push_back(drive);
     }
     rkReportPlanFacts::addJson(report, record);
+    if (const auto& failure = record.validationFailure(); !failure.reason.empty())
+        report["validationFailure"] = withPath(failure.drive, {{"reason", failure.reason}});
     report["status"] = record.status();
     report["progress"] = record.progress();
     report["result"] = record.result();
