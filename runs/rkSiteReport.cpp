@@ -101,9 +101,9 @@ std::vector<rkSiteReport::Drive> drivesOf(const rkReadReport& read)
         if (planned.ignored) continue;
         const bool failedHere = !failure.reason.empty() && failure.drive == planned.drive;
         drives.push_back({planned.drive, testName(read), planned.expectedMBps, "--", false,
-                          failedHere ? "validation failed: " + failure.reason : why});
+                          failedHere ? "validation failed: " + failure.reason : why, false});
     }
-    if (drives.empty()) drives.push_back({"", testName(read), 0.0, "--", false, why});
+    if (drives.empty()) drives.push_back({"", testName(read), 0.0, "--", false, why, false});
     return drives;
 }
 
@@ -283,8 +283,8 @@ std::string rkSiteReport::page() const
                 html += "<tr class=\"" + std::string(okClass(drive.ok)) + "\">" + hostCell + "<td class=\"drive\">" +
                         (drive.drive.empty() ? "--" : driveName(drive.drive)) + "</td><td class=\"test\">" +
                         escaped(drive.test) + "</td><td class=\"started\">" + started +
-                        "</td><td class=\"number need\">" + mbps(drive.expectedMBps) + "</td><td class=\"figures\">" +
-                        escaped(drive.figures) + "</td><td class=\"result\">" +
+                        "</td><td class=\"number need\">" + (drive.measured ? mbps(drive.expectedMBps) : "--") +
+                        "</td><td class=\"figures\">" + escaped(drive.figures) + "</td><td class=\"result\">" +
                         badge(okClass(drive.ok), drive.ok ? "OK" : "Problem") + "</td><td class=\"reason\">" +
                         escaped(drive.reason) + "</td></tr>\n";
         }

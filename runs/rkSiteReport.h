@@ -23,6 +23,8 @@ public:
         bool ok = false;
         // Every reason the drive is not OK, joined; empty when it is.
         std::string reason;
+        // False for a drive of a test that ended before its timed phase: it has no figures.
+        bool measured = true;
     };
     struct Report {
         // The file as it was named on the command line.

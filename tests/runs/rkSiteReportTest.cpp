@@ -87,5 +87,8 @@ TEST(rkSiteReport, AHostThatNeverReachedItsTimedPhaseHasEveryDriveAsAProblem)
     const rkHtmlPage page(site.page());
     ASSERT_TRUE(page.wellFormed()) << page.error();
     EXPECT_EQ(page.text("//h:p[@id='verdict']"), "1 host, 2 drives with a problem");
+    EXPECT_EQ(page.texts("//h:table[@class='site']//h:td[@class='number need']"),
+              (std::vector<std::string>{"--", "--"}))
+        << "a drive never measured has no need shown";
     EXPECT_EQ(page.text("//h:section[@id='host-1']//h:p[@class='note']"), "No chart: the timed phase did not run.");
 }
