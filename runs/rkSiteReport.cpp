@@ -245,7 +245,8 @@ std::string rkSiteReport::page() const
         "charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>Site "
         "report: " +
         escaped(verdict()) + "</title>\n<style>" + rkReportHtml::style() +
-        "table.site td.host { font-weight: 600; }\n"
+        "table.site { font-size: 9pt; }\ntable.site td.host { font-weight: 600; }\n"
+        "table.site td.host, table.site td.test, table.site td.need { white-space: nowrap; }\n"
         "section.host { break-before: page; page-break-before: always; }\n"
         "svg.chart .worst { stroke: #c25e00; stroke-width: 1.6; fill: none; }\n"
         "svg.chart .buffer, svg.chart .legend.buffer { stroke: #c0392b; stroke-width: 1.6; stroke-dasharray: 7 4; "

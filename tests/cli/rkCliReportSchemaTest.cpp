@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "platform/rkPlatformHost.h"
+#include "runs/rkProductVersion.h"
 
 #include "support/rkSampleReports.h"
 #include "support/rkSchemaCheck.h"
@@ -49,6 +53,12 @@ TEST(rkCliReportSchema, EveryReportTheTestsWriteFollowsTheSchema)
         else
             ASSERT_EQ(result.exitCode, run.exitCode) << run.name << "\n" << result.err;
         written.emplace_back(run.name, json);
+        // Where and when: the arguments as given and this machine's name, whatever the outcome.
+        const auto bytes = readWholeFile(json);
+        const nlohmann::json report = nlohmann::json::parse(std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(report["commandLine"], arguments) << run.name;
+        EXPECT_EQ(report["host"], rkPlatformHost::hostName()) << run.name;
+        EXPECT_EQ(report["tool"]["version"], rkProductVersion()) << run.name;
     }
     rkSamplePlan everything;
     everything.drives = {"/mnt/video1/",
