@@ -12,8 +12,10 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libcli11-dev
           nlohmann-json3-dev libmount-dev)
 # The tests read report pages back with libxml2 and render one in headless Chromium (about 15 s
-# to install here); the fault tests mount a FUSE file system of their own (libfuse3, fusermount3).
-test_packages=(libxml2-dev chromium libfuse3-dev fuse3 prometheus)
+# to install here); the fault tests mount a FUSE file system of their own (libfuse3, fusermount3);
+# every JSON report the tests write is checked against the schema with python3-jsonschema, and
+# every metrics file with promtool (prometheus).
+test_packages=(libxml2-dev chromium libfuse3-dev fuse3 python3-jsonschema prometheus)
 
 # The layout check of every test run.
 format_packages=(clang-format)

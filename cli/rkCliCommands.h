@@ -27,6 +27,8 @@ struct rkCliThroughputOptions {
     // The timed phase begins then, however soon validation is done; as the user wrote it too.
     std::optional<std::chrono::system_clock::time_point> startAt;
     std::string startAtText;
+    // The arguments as given, for the reports.
+    std::vector<std::string> commandLine;
 };
 
 // The recording check takes the throughput test's drives, duration and reports (its mode aside).
@@ -38,6 +40,14 @@ struct rkCliRecordOptions {
     // After the check, the largest camera count each drive carries, in steps of that many seconds.
     bool headroom = false;
     std::uint32_t headroomSeconds = 10;
+};
+
+// Reports of many hosts merged into one site's verdict.
+struct rkCliMergeOptions {
+    std::vector<std::string> reports;
+    std::string report;  // empty: no site page
+    std::string json;    // empty: no site JSON
+    std::string expect;  // empty: whichever hosts reported are the site
 };
 
 struct rkCliCopyOptions {
@@ -63,3 +73,6 @@ int rkCliListDrives(rkCliConsole& console);
 int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& console, const rkCliStreams& streams);
 int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, const rkCliStreams& streams);
 int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console);
+// Throws rkCliUsageError, naming the file, for a report or hosts file that cannot be read or is no
+// report this build reads.
+int rkCliRunMerge(const rkCliMergeOptions& options, rkCliConsole& console, const rkCliStreams& streams);

@@ -89,6 +89,7 @@ struct TimedTestArguments {
     CLI::Option* jsonOption = nullptr;
     CLI::Option* reportOption = nullptr;
     CLI::Option* prometheusOption = nullptr;
+    std::vector<std::string> commandLine;
 };
 
 // The drives, duration and report options that the throughput test and the recording check share.
@@ -128,6 +129,7 @@ rkCliThroughputOptions checkTimedTest(const TimedTestArguments& arguments, rkCli
         options.seconds = rkCliParseUnsigned(arguments.seconds, 1, kMaxSeconds, "--seconds");
     options.fillPercent = rkCliParseUnsigned(arguments.fill, 0, rkDriveFill::kMaxPercent, "--fill");
     options.fillWrite = arguments.fillWrite;
+    options.commandLine = arguments.commandLine;
     if (options.fillWrite && options.fillPercent == 0) throw rkCliUsageError("--fill-write: only with --fill PERCENT");
     if (arguments.startAtOption->count() > 0) {
         options.startAt = rkCliStartTime::check(arguments.startAt, rkCliStartTime::Clock::now());
@@ -226,6 +228,17 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
     record->add_option("--headroom-seconds", headroomSecondsText,
                        "Seconds of each headroom step, 1 to 60 (default 10)");
 
+    CLI::App* merge =
+        app.add_subcommand("merge", "Merge the JSON reports of many hosts into one site verdict, page and JSON");
+    rkCliMergeOptions mergeOptions;
+    merge->add_option("REPORT", mergeOptions.reports, "JSON reports of throughput or record")->required();
+    CLI::Option* mergeReportOption =
+        merge->add_option("--report", mergeOptions.report, "Write the site page (self-contained HTML) to FILE, or -");
+    CLI::Option* mergeJsonOption = merge->add_option(
+        "--json", mergeOptions.json, "Write the site's verdict, hosts and drives as JSON to FILE, or -");
+    merge->add_option("--expect", mergeOptions.expect,
+                      "HOSTS.txt: the hosts the site has, one a line; one without a report is \"not tested\"");
+
     CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
     rkCliCopyOptions copyOptions;
     std::string sizeText = std::to_string(rkFileCopyWorker::kDefaultFileSizeMB);
@@ -248,6 +261,8 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
         return usageError(err, e.what());
     }
 
+    throughputArguments.commandLine = arguments;
+    recordArguments.commandLine = arguments;
     try {
         if (*drives) {
             rkPlatformInterrupt::installStopRequests();
@@ -278,6 +293,16 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             const bool reportOnStdout = checked.json == "-" || checked.report == "-" || checked.prometheus == "-";
             rkCliConsole console(reportOnStdout ? err : out);
             return withConsole(rkCliRunThroughput(checked, console, {out, err}), console, err);
+        }
+        if (*merge) {
+            if (mergeOptions.json == "-" && mergeOptions.report == "-")
+                throw rkCliUsageError("--report: stdout already takes the JSON; give the page a file name");
+            if (mergeJsonOption->count() > 0) rkCliReportFile::check("--json", mergeOptions.json);
+            if (mergeReportOption->count() > 0) rkCliReportFile::check("--report", mergeOptions.report);
+            rkCliReportFile::checkAgainstRun({{"--json", mergeOptions.json}, {"--report", mergeOptions.report}}, {});
+            rkPlatformInterrupt::installStopRequests();
+            rkCliConsole console(mergeOptions.json == "-" || mergeOptions.report == "-" ? err : out);
+            return withConsole(rkCliRunMerge(mergeOptions, console, {out, err}), console, err);
         }
         copyOptions.sizeMB = rkCliParseUnsigned(sizeText, rkFileCopyWorker::kMinFileSizeMB,
                                                 rkFileCopyWorker::kMaxFileSizeMB, "--size-mb");

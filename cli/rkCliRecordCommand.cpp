@@ -110,6 +110,7 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
     const bool playback = run.settings().playback > 0;
     if (playback) console.line("Recording the files to play back...");
     run.start();
+    record.noteStart();
     const auto dueAt = [&run](std::uint32_t second) { return run.startedAt() + milliseconds(1000) * second; };
     console.line(run.statusText());
     if (!console.isTerminal()) {
@@ -178,6 +179,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     settings.playback = options.playback;
     settings.seconds = common.seconds ? common.seconds : common.minutes * 60;
     rkRunRecord record(testSettings.mode, common.minutes, settings.seconds);
+    record.noteCommandLine(common.commandLine);
     std::unique_ptr<rkRecordingRun> run;
     const auto endWith = [&](int exitCode) {
         removeFills(common);

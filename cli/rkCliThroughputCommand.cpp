@@ -51,6 +51,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::map
     if (seconds) run.setDurationSeconds(seconds);
     const std::uint32_t totalSeconds = run.durationMs() / rkThroughputRun::kTickMs;
     run.start();
+    record.noteStart();
     // Every tick is due a whole number of seconds after the run's own start, however long the
     // ticks before it took: the n-th progress line shows n seconds elapsed.
     const auto dueAt = [start = run.startedAt()](std::uint32_t second) {
@@ -101,6 +102,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     if (!buildPlan(plan, options.drives)) return rkCliExitUsage;
     const rkTestSettings settings{plan.drives(), options.minutes, options.mode};
     rkRunRecord record(settings.mode, settings.minutes, options.seconds ? options.seconds : settings.minutes * 60);
+    record.noteCommandLine(options.commandLine);
     // However the run ends, every report that was asked for is written, and one that cannot be
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.

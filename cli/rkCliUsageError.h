@@ -12,9 +12,10 @@ public:
 // Exit codes that scripts rely on.
 enum rkCliExit : int {
     rkCliExitOk = 0,
-    rkCliExitInsufficient = 1,  // or, for a copy, a failed copy
+    rkCliExitInsufficient = 1,  // or, for a copy, a failed copy; for a merge, a drive with a problem
     rkCliExitUsage = 2,
     rkCliExitValidation = 3,
-    rkCliExitReport = 4,  // the JSON report could not be written, whatever the test's outcome
+    rkCliExitHostMissing = 3,  // merge: a host of the hosts file sent no report
+    rkCliExitReport = 4,       // the JSON report could not be written, whatever the test's outcome
     rkCliExitAborted = 130,
 };

@@ -19,6 +19,8 @@ struct LocalTime {
     int minute;
     int second;
     int milliseconds;
+    // East of UTC, as the time zone stood at that moment (summer time included).
+    int utcOffsetMinutes = 0;
 };
 
 CalendarTime calendarNow();

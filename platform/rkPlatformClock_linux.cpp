@@ -40,8 +40,15 @@ LocalTime localNow()
         localtime_r(&ts.tv_sec, &cachedTm);
         cachedSecond = ts.tv_sec;
     }
-    return {cachedTm.tm_year + 1900, cachedTm.tm_mon + 1, cachedTm.tm_wday, cachedTm.tm_mday,
-            cachedTm.tm_hour,        cachedTm.tm_min,     cachedTm.tm_sec,  static_cast<int>(ts.tv_nsec / 1000000)};
+    return {cachedTm.tm_year + 1900,
+            cachedTm.tm_mon + 1,
+            cachedTm.tm_wday,
+            cachedTm.tm_mday,
+            cachedTm.tm_hour,
+            cachedTm.tm_min,
+            cachedTm.tm_sec,
+            static_cast<int>(ts.tv_nsec / 1000000),
+            static_cast<int>(cachedTm.tm_gmtoff / 60)};
 }
 
 std::int64_t monotonicMs()

@@ -34,6 +34,7 @@ LocalTime localNow()
     // millisecond is the system time's.
     thread_local std::uint64_t cachedSecond = ~0ull;
     thread_local SYSTEMTIME cached{};
+    thread_local int cachedOffset = 0;
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
     const std::uint64_t ticks = static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
@@ -41,10 +42,20 @@ LocalTime localNow()
         SYSTEMTIME utc;
         if (!::FileTimeToSystemTime(&now, &utc) || !::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &cached))
             ::GetLocalTime(&cached);
+        // The offset is what separates the local reading from the UTC one of the same moment.
+        FILETIME local;
+        cachedOffset = 0;
+        if (::SystemTimeToFileTime(&cached, &local)) {
+            const std::int64_t localTicks =
+                static_cast<std::int64_t>(static_cast<std::uint64_t>(local.dwHighDateTime) << 32 | local.dwLowDateTime);
+            const std::int64_t wholeSeconds = static_cast<std::int64_t>(ticks / 10000000);
+            cachedOffset = static_cast<int>((localTicks / 10000000 - wholeSeconds) / 60);
+        }
         cachedSecond = ticks / 10000000;
     }
     return {cached.wYear, cached.wMonth,  cached.wDayOfWeek, cached.wDay,
-            cached.wHour, cached.wMinute, cached.wSecond,    static_cast<int>(ticks / 10000 % 1000)};
+            cached.wHour, cached.wMinute, cached.wSecond,    static_cast<int>(ticks / 10000 % 1000),
+            cachedOffset};
 }
 
 std::int64_t monotonicMs()

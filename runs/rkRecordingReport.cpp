@@ -9,6 +9,7 @@
 #include "runs/rkReportChart.h"
 #include "runs/rkReportHtml.h"
 #include "runs/rkReportMarkup.h"
+#include "runs/rkReportOrigin.h"
 #include "runs/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
@@ -122,6 +123,7 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
                  const std::vector<rkRecordingRun::Drive>& judged)
 {
     nlohmann::json report;
+    rkReportOrigin::addJson(report, record);
     report["mode"] = "record";
     report["minutes"] = record.minutes();
     report["seconds"] = record.seconds();
@@ -161,12 +163,15 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
                                                   {"bitrateKbps", d.bitrateKbps},
                                                   {"ignored", false},
                                                   {"expectedMBps", d.expectedMBps},
+                                                  {"volume", rkReportOrigin::volumeJson(record, d.drive)},
                                                   {"record", recording}});
         if (settings.playback > 0) drive["playback"] = playbackJson(d.playback);
         if (d.headroom.searched) drive["headroom"] = headroomJson(d);
         report["drives"].push_back(drive);
     }
     rkReportPlanFacts::addJson(report, record);
+    if (const auto& failure = record.validationFailure(); !failure.reason.empty())
+        report["validationFailure"] = withPath(failure.drive, {{"reason", failure.reason}});
     report["status"] = record.status();
     report["progress"] = record.progress();
     report["result"] = record.result();

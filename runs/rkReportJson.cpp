@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runs/rkReportMarkup.h"
+#include "runs/rkReportOrigin.h"
 #include "runs/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
@@ -37,6 +38,7 @@ namespace rkReportJson {
 std::string text(const rkRunRecord& record)
 {
     json report;
+    rkReportOrigin::addJson(report, record);
     report["mode"] = record.mode() == rkTestMode::write ? "write" : record.mode() == rkTestMode::read ? "read" : "both";
     report["minutes"] = record.minutes();
     report["seconds"] = record.seconds();
@@ -50,7 +52,8 @@ std::string text(const rkRunRecord& record)
         json drive = withPath(row.drive, {{"cameras", row.cameras},
                                           {"bitrateKbps", row.bitrateKbps},
                                           {"ignored", false},
-                                          {"expectedMBps", row.expectedMBps}});
+                                          {"expectedMBps", row.expectedMBps},
+                                          {"volume", rkReportOrigin::volumeJson(record, row.drive)}});
         const auto& samples = record.samplesOf(row.drive);
         const auto direction = [&](const char* name, auto pick) {
             const rkThroughputRun::Direction& final = pick(row);

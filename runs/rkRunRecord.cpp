@@ -148,6 +148,16 @@ void rkRunRecord::finishRun(const std::vector<rkThroughputRun::Row>& judged, con
     outcome_ = outcome;
 }
 
+void rkRunRecord::restoreEnd(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
+                             const std::string& progress, const std::string& result, Outcome outcome)
+{
+    judged_ = judged;
+    status_ = status;
+    progress_ = progress;
+    result_ = result;
+    outcome_ = outcome;
+}
+
 void rkRunRecord::finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result)
 {
     judged_.clear();

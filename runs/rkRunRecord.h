@@ -27,7 +27,12 @@ public:
     struct Stamp {
         std::string version;
         std::string hostName;
+        // When the timed phase began; until then, and for a test that never reached it, when the
+        // record was made.
         rkPlatformClock::LocalTime startedAt{};
+        // The arguments the command line was given, the program's name left out; empty for a test
+        // of the desktop program.
+        std::vector<std::string> commandLine{};
     };
     // A configured drive of the plan, ignored ones too.
     struct PlannedDrive {
@@ -128,6 +133,17 @@ public:
     const Stamp& stamp() const { return stamp_; }
     const std::vector<PlannedDrive>& plan() const { return plan_; }
     const std::vector<Validation>& validation() const { return validation_; }
+    void noteCommandLine(std::vector<std::string> arguments) { stamp_.commandLine = std::move(arguments); }
+    // The timed phase begins now.
+    void noteStart() { stamp_.startedAt = rkPlatformClock::localNow(); }
+
+    // A record read back from its report gets what the report held, as it was: the plan, each
+    // drive's series and the end, without the steps of a live test.
+    void restorePlan(std::vector<PlannedDrive> plan) { plan_ = std::move(plan); }
+    void restoreSamples(const std::string& drive, std::vector<Sample> samples) { samples_[drive] = std::move(samples); }
+    void restoreEnd(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
+                    const std::string& progress, const std::string& result, Outcome outcome);
+
     // The drive's per-second series; empty for a drive that was never sampled.
     const std::vector<Sample>& samplesOf(const std::string& drive) const;
     const std::vector<rkThroughputRun::Row>& judged() const { return judged_; }

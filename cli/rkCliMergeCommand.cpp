@@ -1,0 +1,84 @@
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "cli/rkCliCommands.h"
+#include "cli/rkCliConsole.h"
+#include "cli/rkCliErrorLine.h"
+#include "cli/rkCliEscape.h"
+#include "cli/rkCliTestSteps.h"
+#include "cli/rkCliUsageError.h"
+#include "runs/rkReportReader.h"
+#include "runs/rkSiteReport.h"
+
+namespace {
+
+// The whole file, or the reason it could not be read.
+bool readFile(const std::string& path, std::string& text, std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) {
+        error = "read error";
+        return false;
+    }
+    text = content.str();
+    return true;
+}
+
+std::string hostLine(const rkSiteReport::Host& host)
+{
+    const std::string name = host.name.empty() ? "unknown" : rkCliEscaped(host.name);
+    if (!host.tested) return name + ": not tested";
+    if (host.ok()) return name + ": OK";
+    return name + ": Problem (" + std::to_string(host.drivesWithProblem) +
+           (host.drivesWithProblem == 1 ? " drive)" : " drives)");
+}
+
+}  // namespace
+
+int rkCliRunMerge(const rkCliMergeOptions& options, rkCliConsole& console, const rkCliStreams& streams)
+{
+    // Every input is read before anything is written: a site page from part of its reports would
+    // tell the wrong story.
+    std::vector<std::string> expected;
+    if (!options.expect.empty()) {
+        std::string text, error;
+        if (!readFile(options.expect, text, error)) throw rkCliUsageError("--expect: " + options.expect + ": " + error);
+        expected = rkSiteReport::expectedHosts(text);
+    }
+    std::vector<std::pair<std::string, rkReadReport>> reports;
+    for (const std::string& file : options.reports) {
+        std::string text, error;
+        if (!readFile(file, text, error)) throw rkCliUsageError(file + ": " + error);
+        try {
+            reports.emplace_back(file, rkReportReader::read(text));
+        } catch (const rkReportReader::Error& e) {
+            throw rkCliUsageError(file + ": " + e.what());
+        }
+    }
+    const rkSiteReport site(std::move(reports), expected);
+    for (const auto& host : site.hosts()) console.line(hostLine(host));
+    console.line(site.verdict());
+
+    const bool jsonWritten = rkCliTestSteps::writeReport(
+        options.json, [&] { return site.json(); }, streams);
+    const bool pageWritten = rkCliTestSteps::writeReport(
+        options.report, [&] { return site.page(); }, streams);
+    if (!jsonWritten || !pageWritten) return rkCliExitReport;
+    switch (site.outcome()) {
+        case rkSiteReport::Outcome::ready:
+            return rkCliExitOk;
+        case rkSiteReport::Outcome::problem:
+            return rkCliExitInsufficient;
+        case rkSiteReport::Outcome::hostMissing:
+            break;
+    }
+    return rkCliExitHostMissing;
+}

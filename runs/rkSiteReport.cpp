@@ -1,0 +1,368 @@
+#include "runs/rkSiteReport.h"
+
+#include <algorithm>
+
+#include "runs/rkRecordingReport.h"
+#include "runs/rkReportChart.h"
+#include "runs/rkReportHtml.h"
+#include "runs/rkReportMarkup.h"
+#include "runs/rkReportOrigin.h"
+
+using rkReportMarkup::driveName;
+using rkReportMarkup::escaped;
+using rkReportMarkup::fixed;
+
+namespace {
+
+std::string mbps(double value)
+{
+    return fixed(value, 3) + " MB/s";
+}
+
+std::string plural(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void addReason(std::string& reasons, const std::string& reason)
+{
+    if (reason.empty()) return;
+    reasons += (reasons.empty() ? "" : "; ") + reason;
+}
+
+const rkRetentionFigures* retentionOf(const rkRunRecord& record, const std::string& drive)
+{
+    const rkRunRecord::PlannedDrive* planned = record.plannedDrive(drive);
+    return planned && planned->retention.asked() ? &planned->retention : nullptr;
+}
+
+// A drive short of its days is not OK, whatever its rates.
+void judgeRetention(const rkRunRecord& record, rkSiteReport::Drive& drive)
+{
+    const rkRetentionFigures* retention = retentionOf(record, drive.drive);
+    if (!retention) return;
+    drive.figures += "; " + retention->verdict();
+    if (retention->ok) return;
+    drive.ok = false;
+    addReason(drive.reason, retention->verdict());
+}
+
+std::string testName(const rkReadReport& read)
+{
+    if (read.recording) return "Recording";
+    switch (read.record.mode()) {
+        case rkTestMode::write:
+            return "Write";
+        case rkTestMode::read:
+            return "Read";
+        case rkTestMode::writeAndRead:
+            break;
+    }
+    return "Write and read";
+}
+
+std::vector<rkSiteReport::Drive> drivesOf(const rkReadReport& read)
+{
+    const rkRunRecord& record = read.record;
+    std::vector<rkSiteReport::Drive> drives;
+    for (const auto& row : record.judged()) {
+        rkSiteReport::Drive drive{row.drive, testName(read), row.expectedMBps, "", true, ""};
+        for (const auto& [name, d] : {std::pair{"write", &row.write}, std::pair{"read", &row.read}}) {
+            if (!d->measured) continue;
+            drive.figures += (drive.figures.empty() ? "" : "; ") + std::string(name) + " average " +
+                             mbps(d->averageMBps) + ", sustained " + mbps(d->sustainedMBps);
+            drive.ok = drive.ok && d->ok;
+            if (!d->ok) addReason(drive.reason, std::string(name) + ": " + d->reason);
+        }
+        judgeRetention(record, drive);
+        drives.push_back(drive);
+    }
+    for (const auto& d : read.recorded) {
+        rkSiteReport::Drive drive{d.drive, testName(read), d.expectedMBps, "", d.ok, d.reason};
+        drive.figures = std::to_string(d.framesDropped) + " of " + std::to_string(d.framesDue) +
+                        " frames dropped; lateness p99 " + fixed(d.latenessP99Ms, 3) + " ms, max " +
+                        fixed(d.latenessMaxMs, 3) + " ms";
+        if (read.settings.playback > 0) {
+            drive.figures += "; playback " + std::to_string(d.playback.framesLate) + " of " +
+                             std::to_string(d.playback.framesDue) + " frames late";
+            drive.ok = drive.ok && d.playback.ok;
+            if (!d.playback.ok) addReason(drive.reason, "playback: " + d.playback.reason);
+        }
+        judgeRetention(record, drive);
+        drives.push_back(drive);
+    }
+    if (!drives.empty()) return drives;
+    // No timed phase: every drive of the plan is one the site cannot count on.
+    const rkRunRecord::ValidationFailure& failure = record.validationFailure();
+    const std::string why = record.outcome() == rkRunOutcome::aborted
+                                ? "stopped before the timed phase"
+                                : "not measured: " + (record.result().empty() ? record.status() : record.result());
+    for (const auto& planned : record.plan()) {
+        if (planned.ignored) continue;
+        const bool failedHere = !failure.reason.empty() && failure.drive == planned.drive;
+        drives.push_back({planned.drive, testName(read), planned.expectedMBps, "--", false,
+                          failedHere ? "validation failed: " + failure.reason : why, false});
+    }
+    if (drives.empty()) drives.push_back({"", testName(read), 0.0, "--", false, why, false});
+    return drives;
+}
+
+const char* okClass(bool ok)
+{
+    return ok ? "ok" : "problem";
+}
+
+std::string badge(const char* cls, const std::string& word)
+{
+    return "<span class=\"badge " + std::string(cls) + "\">" + word + "</span>";
+}
+
+std::string hostName(const std::string& name)
+{
+    return name.empty() ? "unknown" : escaped(name);
+}
+
+std::string chartsOf(const rkReadReport& read)
+{
+    const rkRunRecord& record = read.record;
+    std::string html;
+    for (const auto& row : record.judged()) {
+        for (const auto& [title, write] : {std::pair{"Write", true}, std::pair{"Read", false}}) {
+            if (!(write ? row.write.measured : row.read.measured)) continue;
+            std::vector<rkReportChart::Point> points;
+            for (const auto& sample : record.samplesOf(row.drive)) {
+                const rkThroughputRun::Direction& d = write ? sample.write : sample.read;
+                points.push_back({sample.second, d.currentMBps, d.averageMBps});
+            }
+            html += "<figure class=\"drive\">\n<figcaption>" + std::string(title) + " rate of " + driveName(row.drive) +
+                    "</figcaption>\n" +
+                    rkReportChart::svg(points, row.expectedMBps, record.seconds(),
+                                       std::string(title) + " rate of " + row.drive) +
+                    "\n</figure>\n";
+        }
+    }
+    for (const auto& d : read.recorded)
+        html += "<figure class=\"drive\">\n<figcaption>Worst lateness per second on " + driveName(d.drive) +
+                "</figcaption>\n" +
+                rkRecordingReport::latenessChart(d, read.settings.bufferMs, record.seconds(),
+                                                 "Worst lateness per second on " + d.drive) +
+                "\n</figure>\n";
+    if (html.empty()) html = "<p class=\"note\">No chart: the timed phase did not run.</p>\n";
+    return html;
+}
+
+nlohmann::json withPath(const std::string& path, nlohmann::json fields)
+{
+    nlohmann::json object = {{"drive", path}};
+    if (!rkReportMarkup::isUtf8(path)) object["driveHex"] = rkReportMarkup::hex(path);
+    object.update(fields);
+    return object;
+}
+
+}  // namespace
+
+rkSiteReport::rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> reports,
+                           const std::vector<std::string>& expected)
+{
+    for (const std::string& name : expected) {
+        const bool listed = std::any_of(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.name == name; });
+        if (!listed) hosts_.push_back({name, false, {}, 0});
+    }
+    for (auto& [file, read] : reports) {
+        Report report{file, std::move(read), {}};
+        report.drives = drivesOf(report.report);
+        const std::string& name = report.report.record.stamp().hostName;
+        auto host = std::find_if(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.name == name; });
+        if (host == hosts_.end()) host = hosts_.insert(hosts_.end(), {name, true, {}, 0});
+        host->tested = true;
+        host->reports.push_back(reports_.size());
+        host->drivesWithProblem += static_cast<std::size_t>(
+            std::count_if(report.drives.begin(), report.drives.end(), [](const Drive& d) { return !d.ok; }));
+        reports_.push_back(std::move(report));
+    }
+}
+
+std::vector<std::string> rkSiteReport::expectedHosts(const std::string& text)
+{
+    std::vector<std::string> hosts;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        line = line.substr(0, line.find('#'));
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string::npos) {
+            const std::size_t last = line.find_last_not_of(" \t\r");
+            hosts.push_back(line.substr(first, last - first + 1));
+        }
+        at = end + 1;
+    }
+    return hosts;
+}
+
+std::size_t rkSiteReport::hostsWithProblem() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(hosts_.begin(), hosts_.end(), [](const Host& h) { return h.tested && !h.ok(); }));
+}
+
+std::size_t rkSiteReport::drivesWithProblem() const
+{
+    std::size_t count = 0;
+    for (const Host& host : hosts_) count += host.drivesWithProblem;
+    return count;
+}
+
+std::size_t rkSiteReport::hostsNotTested() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(hosts_.begin(), hosts_.end(), [](const Host& h) { return !h.tested; }));
+}
+
+rkSiteReport::Outcome rkSiteReport::outcome() const
+{
+    // A site with a host not tested is not known to be ready, whatever the others found.
+    if (hostsNotTested() > 0) return Outcome::hostMissing;
+    return hostsWithProblem() > 0 ? Outcome::problem : Outcome::ready;
+}
+
+std::string rkSiteReport::verdict() const
+{
+    std::string text;
+    if (hostsWithProblem() > 0)
+        text = plural(hostsWithProblem(), "host", "hosts") + ", " + plural(drivesWithProblem(), "drive", "drives") +
+               " with a problem";
+    if (hostsNotTested() > 0)
+        text += (text.empty() ? "" : "; ") + plural(hostsNotTested(), "host", "hosts") + " not tested";
+    return text.empty() ? "Site ready" : text;
+}
+
+std::string rkSiteReport::page() const
+{
+    const char* const verdictClass = outcome() == Outcome::ready ? "ok" : "problem";
+    std::string html =
+        "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n<meta "
+        "charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n<title>Site "
+        "report: " +
+        escaped(verdict()) + "</title>\n<style>" + rkReportHtml::style() +
+        "table.site { font-size: 9pt; }\ntable.site td.host { font-weight: 600; }\n"
+        "table.site td.host, table.site td.test, table.site td.need { white-space: nowrap; }\n"
+        "section.host { break-before: page; page-break-before: always; }\n"
+        "svg.chart .worst { stroke: #c25e00; stroke-width: 1.6; fill: none; }\n"
+        "svg.chart .buffer, svg.chart .legend.buffer { stroke: #c0392b; stroke-width: 1.6; stroke-dasharray: 7 4; "
+        "fill: none; }\n"
+        "svg.chart .legend.worst { stroke: #c25e00; stroke-width: 1.6; }\n"
+        "svg.chart .drop-mark { stroke: #c0392b; stroke-width: 1; stroke-opacity: 0.5; }\n"
+        "svg.chart .drop { fill: #c0392b; }\n</style>\n</head>\n<body>\n";
+    html += "<header>\n<h1>Site Report</h1>\n<p id=\"verdict\" class=\"verdict " + std::string(verdictClass) + "\">" +
+            escaped(verdict()) + "</p>\n<table class=\"facts\">\n";
+    html += rkReportMarkup::row("Hosts", "hosts", std::to_string(hosts_.size()));
+    html += rkReportMarkup::row("Hosts with a problem", "hosts-problem", std::to_string(hostsWithProblem()));
+    html += rkReportMarkup::row("Drives with a problem", "drives-problem", std::to_string(drivesWithProblem()));
+    html += rkReportMarkup::row("Hosts not tested", "hosts-missing", std::to_string(hostsNotTested()));
+    html += rkReportMarkup::row("Reports", "reports", std::to_string(reports_.size()));
+    html += "</table>\n</header>\n";
+
+    html +=
+        "<section class=\"site\">\n<h2>Every host and drive</h2>\n<table class=\"site\">\n<thead><tr><th>Host</th>"
+        "<th>Drive</th><th>Test</th><th>Started</th><th>Need</th><th>Figures</th><th>Result</th><th>Reason</th></tr>"
+        "</thead>\n<tbody>\n";
+    for (const Host& host : hosts_) {
+        const std::string hostCell = "<td class=\"host\">" + hostName(host.name) + "</td>";
+        if (!host.tested) {
+            html += "<tr class=\"not-tested\">" + hostCell +
+                    "<td class=\"drive\">--</td><td class=\"test\">--</td><td class=\"started\">--</td><td "
+                    "class=\"number need\">--</td><td class=\"figures\">--</td><td class=\"result\">" +
+                    badge("neutral", "Not tested") +
+                    "</td><td class=\"reason\">no report from this host, which the hosts file lists</td></tr>\n";
+            continue;
+        }
+        for (const std::size_t index : host.reports) {
+            const Report& report = reports_[index];
+            const std::string started = rkReportMarkup::dateText(report.report.record.stamp().startedAt);
+            for (const Drive& drive : report.drives)
+                html += "<tr class=\"" + std::string(okClass(drive.ok)) + "\">" + hostCell + "<td class=\"drive\">" +
+                        (drive.drive.empty() ? "--" : driveName(drive.drive)) + "</td><td class=\"test\">" +
+                        escaped(drive.test) + "</td><td class=\"started\">" + started +
+                        "</td><td class=\"number need\">" + (drive.measured ? mbps(drive.expectedMBps) : "--") +
+                        "</td><td class=\"figures\">" + escaped(drive.figures) + "</td><td class=\"result\">" +
+                        badge(okClass(drive.ok), drive.ok ? "OK" : "Problem") + "</td><td class=\"reason\">" +
+                        escaped(drive.reason) + "</td></tr>\n";
+        }
+    }
+    html += "</tbody>\n</table>\n</section>\n";
+
+    int number = 0;
+    for (const Host& host : hosts_) {
+        html +=
+            "<section class=\"host\" id=\"host-" + std::to_string(++number) + "\">\n<h2>Host " + hostName(host.name) +
+            " " +
+            (host.tested ? badge(okClass(host.ok()), host.ok() ? "OK" : "Problem") : badge("neutral", "Not tested")) +
+            "</h2>\n";
+        if (!host.tested) {
+            html += "<p class=\"note\">Not tested: no report from this host.</p>\n</section>\n";
+            continue;
+        }
+        for (const std::size_t index : host.reports) {
+            const Report& report = reports_[index];
+            const rkRunRecord& record = report.report.record;
+            html += "<section class=\"report\">\n<h3>" + escaped(report.file) + "</h3>\n<table class=\"facts\">\n";
+            html += rkReportMarkup::row(
+                "Test", "test", escaped(testName(report.report)) + ", " + std::to_string(record.seconds()) + " s");
+            html +=
+                rkReportMarkup::row("Started", "started", escaped(rkReportOrigin::isoTime(record.stamp().startedAt)));
+            html += rkReportMarkup::row("Tool", "tool",
+                                        "Korvel Storage Throughput Test " + escaped(record.stamp().version));
+            html += rkReportMarkup::row("Result", "result",
+                                        escaped(record.result().empty() ? record.status() : record.result()));
+            html += "</table>\n" + chartsOf(report.report) + "</section>\n";
+        }
+        html += "</section>\n";
+    }
+    html += "<footer>Made by Korvel Storage Throughput Test from " + plural(reports_.size(), "report", "reports") +
+            ". A site is ready when every host expected reported and every drive is OK.</footer>\n";
+    return html + "</body>\n</html>\n";
+}
+
+std::string rkSiteReport::json() const
+{
+    nlohmann::json site;
+    site["schemaVersion"] = rkReportOrigin::kSchemaVersion;
+    site["kind"] = "site";
+    site["verdict"] = verdict();
+    site["ready"] = outcome() == Outcome::ready;
+    site["hostsWithProblem"] = hostsWithProblem();
+    site["drivesWithProblem"] = drivesWithProblem();
+    site["hostsNotTested"] = hostsNotTested();
+    site["hosts"] = nlohmann::json::array();
+    for (const Host& host : hosts_) {
+        nlohmann::json entry = {{"host", host.name},
+                                {"verdict", !host.tested ? "not tested"
+                                            : host.ok()  ? "OK"
+                                                         : "Problem"},
+                                {"reports", nlohmann::json::array()}};
+        for (const std::size_t index : host.reports) {
+            const Report& report = reports_[index];
+            const rkRunRecord& record = report.report.record;
+            nlohmann::json drives = nlohmann::json::array();
+            for (const Drive& drive : report.drives) {
+                nlohmann::json d = withPath(drive.drive, {{"test", drive.test},
+                                                          {"expectedMBps", drive.expectedMBps},
+                                                          {"figures", drive.figures},
+                                                          {"verdict", drive.ok ? "OK" : "Problem"}});
+                if (!drive.reason.empty()) d["reason"] = drive.reason;
+                drives.push_back(d);
+            }
+            entry["reports"].push_back({{"file", report.file},
+                                        {"mode", report.report.recording              ? "record"
+                                                 : record.mode() == rkTestMode::write ? "write"
+                                                 : record.mode() == rkTestMode::read  ? "read"
+                                                                                      : "both"},
+                                        {"startedAt", rkReportOrigin::isoTime(record.stamp().startedAt)},
+                                        {"result", record.result()},
+                                        {"drives", drives}});
+        }
+        site["hosts"].push_back(entry);
+    }
+    return site.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "runs/rkReportReader.h"
+
+// Many hosts' reports as one site: which hosts were tested, every drive of each with its figures
+// and verdict, and the site's own verdict. A site is ready only when every host expected reported
+// and every drive of every report is OK.
+class rkSiteReport {
+public:
+    // One drive of one report, as the site's table shows it.
+    struct Drive {
+        std::string drive;
+        // "Write", "Read", "Write and read" or "Recording".
+        std::string test;
+        double expectedMBps = 0.0;
+        // The figures behind the verdict, one line: "write average 12.300 MB/s, sustained 11.800 MB/s".
+        std::string figures;
+        bool ok = false;
+        // Every reason the drive is not OK, joined; empty when it is.
+        std::string reason;
+        // False for a drive of a test that ended before its timed phase: it has no figures.
+        bool measured = true;
+    };
+    struct Report {
+        // The file as it was named on the command line.
+        std::string file;
+        rkReadReport report;
+        std::vector<Drive> drives;
+    };
+    struct Host {
+        std::string name;
+        // Expected but without a report.
+        bool tested = true;
+        // Indexes into reports(), in the order the files were given.
+        std::vector<std::size_t> reports;
+        std::size_t drivesWithProblem = 0;
+        bool ok() const { return tested && drivesWithProblem == 0; }
+    };
+    enum class Outcome { ready, problem, hostMissing };
+
+    // The reports as read, with their file names; the hosts expected (none: whichever reported).
+    rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> reports, const std::vector<std::string>& expected);
+
+    // The host names of a hosts file: one a line, '#' to the end of a line a comment, blanks
+    // around a name and empty lines ignored.
+    static std::vector<std::string> expectedHosts(const std::string& text);
+
+    const std::vector<Report>& reports() const { return reports_; }
+    // Expected hosts first, in the file's order, then the others in the order they reported.
+    const std::vector<Host>& hosts() const { return hosts_; }
+    Outcome outcome() const;
+    std::size_t hostsWithProblem() const;
+    std::size_t drivesWithProblem() const;
+    std::size_t hostsNotTested() const;
+    // "Site ready", "2 hosts, 3 drives with a problem", "1 host not tested" or both of the latter.
+    std::string verdict() const;
+
+    // The site as one self-contained page: the verdict, the table of every host's drives, then each
+    // host's own charts.
+    std::string page() const;
+    // The site's verdict, hosts and drives as JSON, ending in a newline.
+    std::string json() const;
+
+private:
+    std::vector<Report> reports_;
+    std::vector<Host> hosts_;
+};

@@ -1,0 +1,94 @@
+#include "runs/rkSiteReport.h"
+
+#include <gtest/gtest.h>
+
+#include "support/rkHtmlPage.h"
+#include "support/rkSampleReports.h"
+
+namespace {
+
+std::pair<std::string, rkReadReport> throughputOf(const std::string& host, std::set<std::string> problems = {})
+{
+    rkSamplePlan plan;
+    plan.host = host;
+    plan.drives = {"/mnt/video1/", "/mnt/video2/"};
+    plan.problems = std::move(problems);
+    return {host + ".json", rkReportReader::read(rkSampleThroughputJson(plan))};
+}
+
+}  // namespace
+
+TEST(rkSiteReport, TheHostsFileListsOneNameALine)
+{
+    EXPECT_EQ(rkSiteReport::expectedHosts("rec-01\n# the second floor\n\n  rec-02  # spare\r\nrec-03"),
+              (std::vector<std::string>{"rec-01", "rec-02", "rec-03"}));
+    EXPECT_TRUE(rkSiteReport::expectedHosts("").empty());
+    EXPECT_TRUE(rkSiteReport::expectedHosts("# none yet\n \t\n").empty());
+}
+
+TEST(rkSiteReport, TheVerdictCountsHostsAndDrivesWithAProblemAndHostsNotTested)
+{
+    const struct {
+        const char* name;
+        std::vector<std::set<std::string>> problems;  // per reporting host rec-1, rec-2, ...
+        std::vector<std::string> expected;
+        const char* verdict;
+        rkSiteReport::Outcome outcome;
+    } cases[] = {
+        {"every drive OK", {{}, {}}, {}, "Site ready", rkSiteReport::Outcome::ready},
+        {"every host expected reported", {{}, {}}, {"rec-2", "rec-1"}, "Site ready", rkSiteReport::Outcome::ready},
+        {"one drive short",
+         {{}, {"/mnt/video2/"}},
+         {},
+         "1 host, 1 drive with a problem",
+         rkSiteReport::Outcome::problem},
+        {"three drives on two hosts",
+         {{"/mnt/video1/"}, {}, {"/mnt/video1/", "/mnt/video2/"}},
+         {},
+         "2 hosts, 3 drives with a problem",
+         rkSiteReport::Outcome::problem},
+        {"a host missing", {{}}, {"rec-1", "rec-9"}, "1 host not tested", rkSiteReport::Outcome::hostMissing},
+        {"a problem and two hosts missing",
+         {{"/mnt/video1/"}},
+         {"rec-7", "rec-1", "rec-8"},
+         "1 host, 1 drive with a problem; 2 hosts not tested",
+         rkSiteReport::Outcome::hostMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, rkReadReport>> reports;
+        for (std::size_t i = 0; i < c.problems.size(); ++i)
+            reports.push_back(throughputOf("rec-" + std::to_string(i + 1), c.problems[i]));
+        const rkSiteReport site(std::move(reports), c.expected);
+        EXPECT_EQ(site.verdict(), c.verdict);
+        EXPECT_EQ(site.outcome(), c.outcome);
+        // Expected hosts first, in the file's order.
+        for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(site.hosts()[i].name, c.expected[i]);
+    }
+}
+
+TEST(rkSiteReport, AHostThatNeverReachedItsTimedPhaseHasEveryDriveAsAProblem)
+{
+    rkSamplePlan plan;
+    plan.host = "rec-5";
+    plan.drives = {"/mnt/video1/", "/mnt/video2/"};
+    plan.validationFailed = true;
+    std::vector<std::pair<std::string, rkReadReport>> reports;
+    reports.emplace_back("rec-5.json", rkReportReader::read(rkSampleRecordingJson(plan, 0, false)));
+    const rkSiteReport site(std::move(reports), {});
+    EXPECT_EQ(site.verdict(), "1 host, 2 drives with a problem");
+    const auto& drives = site.reports().front().drives;
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[0].reason,
+              "validation failed: insufficient storage space: 2100.000 MB available, 2180.000 MB required");
+    EXPECT_EQ(drives[1].reason.rfind("not measured: Error. Unable to complete the validation: /mnt/video1/", 0), 0u)
+        << drives[1].reason;
+
+    const rkHtmlPage page(site.page());
+    ASSERT_TRUE(page.wellFormed()) << page.error();
+    EXPECT_EQ(page.text("//h:p[@id='verdict']"), "1 host, 2 drives with a problem");
+    EXPECT_EQ(page.texts("//h:table[@class='site']//h:td[@class='number need']"),
+              (std::vector<std::string>{"--", "--"}))
+        << "a drive never measured has no need shown";
+    EXPECT_EQ(page.text("//h:section[@id='host-1']//h:p[@class='note']"), "No chart: the timed phase did not run.");
+}
