@@ -225,14 +225,19 @@ def check_site(run_folder, playbook_status):
         page.feed(f.read())
     text = " ".join(" ".join(page.text).split())
     check("Site ready" not in text, "the site page says the site is ready")
-    for name, verdict in [("fleet-a", "OK"), ("fleet-b", "OK"), (FAILING_HOST, "Problem"), (SILENT_HOST[0], "not tested")]:
+    for name, verdict in [("fleet-a", "OK"), ("fleet-b", "OK"), (FAILING_HOST, "Problem"), (SILENT_HOST[0], "Not tested")]:
         rows = [row for row in page.rows if name in row.split()]
         check(rows, f"the site page has no table row for {name}")
         check(all(verdict in row for row in rows), f"{name} is not {verdict!r} on the site page: {rows}")
         if verdict == "OK":
-            check(not any("Problem" in row or "not tested" in row for row in rows), f"{name}: {rows}")
+            check(not any("Problem" in row or "Not tested" in row for row in rows), f"{name}: {rows}")
     with open(os.path.join(run_folder, "site.json")) as f:
-        json.load(f)
+        site = json.load(f)
+    check(site.get("ready") is False, f"the site JSON says ready: {site.get('verdict')}")
+    check(site.get("verdict") == "1 host, 1 drive with a problem; 1 host not tested", f"site verdict {site.get('verdict')!r}")
+    verdicts = {host["host"]: host["verdict"] for host in site.get("hosts", [])}
+    expected = {"fleet-a": "OK", "fleet-b": "OK", FAILING_HOST: "Problem", SILENT_HOST[0]: "not tested"}
+    check(verdicts == expected, f"the site JSON's hosts are {verdicts}, not {expected}")
 
 
 def main():
