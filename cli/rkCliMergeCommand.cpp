@@ -1,7 +1,8 @@
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
@@ -14,21 +15,43 @@
 
 namespace {
 
-// The whole file, or the reason it could not be read.
+// No report comes near this: a long run of many drives is a few MB.
+constexpr std::uintmax_t kLargestReportBytes = 256ull * 1024 * 1024;
+
+// The whole file, or the reason it could not be read. Only a regular file of a report's size is
+// read: a device, a FIFO or a folder given by mistake is refused before it is opened, never read
+// without end.
 bool readFile(const std::string& path, std::string& text, std::string& error)
 {
+    std::error_code status;
+    const std::filesystem::file_status kind = std::filesystem::status(path, status);
+    if (status) {
+        error = status.message();
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(kind)) {
+        error = std::filesystem::is_directory(kind) ? "a folder, not a report" : "not a regular file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = std::strerror(errno);
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
+    std::string content;
+    std::vector<char> buffer(1 << 16);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+        content.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        if (content.size() > kLargestReportBytes) {
+            error = "larger than any report (more than 256 MB)";
+            return false;
+        }
+    }
     if (in.bad()) {
         error = "read error";
         return false;
     }
-    text = content.str();
+    text = std::move(content);
     return true;
 }
 
@@ -50,17 +73,18 @@ int rkCliRunMerge(const rkCliMergeOptions& options, rkCliConsole& console, const
     std::vector<std::string> expected;
     if (!options.expect.empty()) {
         std::string text, error;
-        if (!readFile(options.expect, text, error)) throw rkCliUsageError("--expect: " + options.expect + ": " + error);
+        if (!readFile(options.expect, text, error))
+            throw rkCliUsageError("--expect: " + rkCliEscaped(options.expect) + ": " + error);
         expected = rkSiteReport::expectedHosts(text);
     }
     std::vector<std::pair<std::string, rkReadReport>> reports;
     for (const std::string& file : options.reports) {
         std::string text, error;
-        if (!readFile(file, text, error)) throw rkCliUsageError(file + ": " + error);
+        if (!readFile(file, text, error)) throw rkCliUsageError(rkCliEscaped(file) + ": " + error);
         try {
             reports.emplace_back(file, rkReportReader::read(text));
         } catch (const rkReportReader::Error& e) {
-            throw rkCliUsageError(file + ": " + e.what());
+            throw rkCliUsageError(rkCliEscaped(file) + ": " + e.what());
         }
     }
     const rkSiteReport site(std::move(reports), expected);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -194,6 +195,8 @@ TEST(rkCliMerge, TheJsonGoesToStdoutAndMistakesAreOneLine)
     rkTestFolder folder;
     const fs::path report = folder.path() / "rec-01.json";
     writeWholeFile(report, reportOf({"rec-01"}));
+    const fs::path fifo = folder.path() / "hosts.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const rkCliResult toStdout = runCli({"merge", report.string(), "--json", "-"});
     EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err;
     EXPECT_EQ(nlohmann::json::parse(toStdout.out)["verdict"], "Site ready");
@@ -208,6 +211,11 @@ TEST(rkCliMerge, TheJsonGoesToStdoutAndMistakesAreOneLine)
         {{"merge", report.string(), "--expect", (folder.path() / "hosts.txt").string()}, "--expect"},
         {{"merge", report.string(), "--json", "-", "--report", "-"}, "--report"},
         {{"merge", report.string(), "--report", folder.path().string()}, "--report"},
+        // Given by mistake, none is read: a folder, a device without end, a FIFO nobody writes.
+        {{"merge", report.string(), folder.path().string()}, folder.path().string() + ": a folder, not a report"},
+        {{"merge", "/dev/zero"}, "/dev/zero: not a regular file"},
+        {{"merge", fifo.string()}, "hosts.fifo: not a regular file"},
+        {{"merge", report.string(), "--expect", "/dev/zero"}, "--expect: /dev/zero: not a regular file"},
     };
     for (const auto& m : mistakes) {
         const rkCliResult result = runCli(m.arguments);
