@@ -178,6 +178,16 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
     return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
+std::string latenessChartStyle()
+{
+    return "svg.chart .worst { stroke: #c25e00; stroke-width: 1.6; fill: none; }\n"
+           "svg.chart .buffer, svg.chart .legend.buffer { stroke: #c0392b; stroke-width: 1.6; stroke-dasharray: 7 4; "
+           "fill: none; }\n"
+           "svg.chart .legend.worst { stroke: #c25e00; stroke-width: 1.6; }\n"
+           "svg.chart .drop-mark { stroke: #c0392b; stroke-width: 1; stroke-opacity: 0.5; }\n"
+           "svg.chart .drop { fill: #c0392b; }\n";
+}
+
 std::string latenessChart(const rkRecordingRun::Drive& drive, std::uint32_t bufferMs, std::uint32_t seconds,
                           const std::string& label)
 {
@@ -264,13 +274,7 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
         "charset=\"utf-8\"/>\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n";
     html += "<title>Recording check, " + host + ", " + dateText(stamp.startedAt) + "</title>\n";
-    html += std::string("<style>") + rkReportHtml::style() +
-            "svg.chart .worst { stroke: #c25e00; stroke-width: 1.6; fill: none; }\n"
-            "svg.chart .buffer, svg.chart .legend.buffer { stroke: #c0392b; stroke-width: 1.6; stroke-dasharray: 7 4; "
-            "fill: none; }\n"
-            "svg.chart .legend.worst { stroke: #c25e00; stroke-width: 1.6; }\n"
-            "svg.chart .drop-mark { stroke: #c0392b; stroke-width: 1; stroke-opacity: 0.5; }\n"
-            "svg.chart .drop { fill: #c0392b; }\n</style>\n</head>\n<body>\n";
+    html += std::string("<style>") + rkReportHtml::style() + latenessChartStyle() + "</style>\n</head>\n<body>\n";
     const std::string outcome = !record.result().empty() ? escaped(record.result()) : escaped(record.status());
     html += "<header>\n<h1>Recording Check Report</h1>\n<p id=\"verdict\" class=\"verdict " +
             std::string(outcomeClass(record.outcome())) + "\">" + outcome + "</p>\n<table class=\"facts\">\n";

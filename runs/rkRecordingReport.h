@@ -16,6 +16,8 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
                  const std::vector<rkRecordingRun::Drive>& judged);
 std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& settings,
                  const std::vector<rkRecordingRun::Drive>& judged);
+// The style rules of the lateness chart, for a page that shows one.
+std::string latenessChartStyle();
 // The worst lateness of each second as an inline SVG chart against a dashed line at the buffer,
 // with a mark on every second that dropped frames; `label` is escaped here.
 std::string latenessChart(const rkRecordingRun::Drive& drive, std::uint32_t bufferMs, std::uint32_t seconds,

@@ -247,13 +247,8 @@ std::string rkSiteReport::page() const
         escaped(verdict()) + "</title>\n<style>" + rkReportHtml::style() +
         "table.site { font-size: 9pt; }\ntable.site td.host { font-weight: 600; }\n"
         "table.site td.host, table.site td.test, table.site td.need { white-space: nowrap; }\n"
-        "section.host { break-before: page; page-break-before: always; }\n"
-        "svg.chart .worst { stroke: #c25e00; stroke-width: 1.6; fill: none; }\n"
-        "svg.chart .buffer, svg.chart .legend.buffer { stroke: #c0392b; stroke-width: 1.6; stroke-dasharray: 7 4; "
-        "fill: none; }\n"
-        "svg.chart .legend.worst { stroke: #c25e00; stroke-width: 1.6; }\n"
-        "svg.chart .drop-mark { stroke: #c0392b; stroke-width: 1; stroke-opacity: 0.5; }\n"
-        "svg.chart .drop { fill: #c0392b; }\n</style>\n</head>\n<body>\n";
+        "section.host { break-before: page; page-break-before: always; }\n" +
+        rkRecordingReport::latenessChartStyle() + "</style>\n</head>\n<body>\n";
     html += "<header>\n<h1>Site Report</h1>\n<p id=\"verdict\" class=\"verdict " + std::string(verdictClass) + "\">" +
             escaped(verdict()) + "</p>\n<table class=\"facts\">\n";
     html += rkReportMarkup::row("Hosts", "hosts", std::to_string(hosts_.size()));
