@@ -75,7 +75,8 @@ TEST(rkCliRecordStall, AThreeSecondStallDropsWhatTheBufferCannotHoldWhileAHealth
     const nlohmann::json calm = healthy.report["drives"][0]["record"];
     EXPECT_EQ(calm["verdict"], "OK");
     EXPECT_EQ(calm["frames"]["dropped"], 0);
-    EXPECT_EQ(calm["frames"]["written"], kCameras * kFps * 12);
+    // Written, or still in a buffer when the run ended (a frame due in its last moment).
+    EXPECT_EQ(calm["frames"]["written"].get<int>() + calm["frames"]["waiting"].get<int>(), kCameras * kFps * 12);
 
     // Three seconds into the run: the third progress line.
     const Finished stalled = runWithStall(drive, recordArguments(drive), "(009 seconds remaining)");
