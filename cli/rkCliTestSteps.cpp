@@ -29,6 +29,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// Waits on that clock until the time has come or Ctrl-C was pressed; false for Ctrl-C.
+template <class WaitClock>
+bool waitOn(typename WaitClock::time_point when)
+{
+    while (WaitClock::now() < when) {
+        if (rkPlatformInterrupt::stopRequested()) return false;
+        std::this_thread::sleep_for(std::min<typename WaitClock::duration>(milliseconds(20), when - WaitClock::now()));
+    }
+    return !rkPlatformInterrupt::stopRequested();
+}
+
 int wholeSeconds(milliseconds duration)
 {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
@@ -319,11 +330,7 @@ Validation waitForStart(const rkCliThroughputOptions& options, rkCliConsole& con
     console.line(
         rkFormat("Waiting for the start at %s (in %lld s)...", shown.c_str(), static_cast<long long>(left.count())));
     // On the wall clock, as the other hosts' starts are: a clock set while waiting moves the start.
-    while (SystemClock::now() < startAt) {
-        if (rkPlatformInterrupt::stopRequested()) return Validation::aborted;
-        std::this_thread::sleep_for(std::min<SystemClock::duration>(milliseconds(20), startAt - SystemClock::now()));
-    }
-    return rkPlatformInterrupt::stopRequested() ? Validation::aborted : Validation::succeeded;
+    return waitOn<SystemClock>(startAt) ? Validation::succeeded : Validation::aborted;
 }
 
 int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console)
@@ -342,11 +349,7 @@ int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& re
 
 bool waitUntil(Clock::time_point when)
 {
-    while (Clock::now() < when) {
-        if (rkPlatformInterrupt::stopRequested()) return false;
-        std::this_thread::sleep_for(std::min<Clock::duration>(milliseconds(20), when - Clock::now()));
-    }
-    return !rkPlatformInterrupt::stopRequested();
+    return waitOn<Clock>(when);
 }
 
 bool writeReport(const std::string& target, const std::function<std::string()>& text, const rkCliStreams& streams)
