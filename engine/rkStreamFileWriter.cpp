@@ -89,9 +89,8 @@ void rkStreamFileWriter::flushRecords()
 {
     if (records_.empty() || !file_.isOpen()) return;
     file_.write(records_.data(), records_.size());
-    writeBehind_.wrote(file_, records_.size());
+    writeBehind_.wrote(file_, records_.size(), [this] { countStored(); });
     records_.clear();
-    countStored();
 }
 
 // Bytes count once the write-behind knows them to be on the drive, never while they are only in
@@ -134,8 +133,7 @@ void rkStreamFileWriter::closeFile()
 {
     if (!file_.isOpen()) return;
     flushRecords();
-    writeBehind_.finish(file_);
-    countStored();
+    writeBehind_.finish(file_, [this] { countStored(); });
     file_.close();
     closed_.push_back(open_);
 }

@@ -35,6 +35,9 @@ public:
     void startWriteBack(std::uint64_t offset, std::uint64_t length);
     // Waits until a range is on the drive, then lets the cache drop it.
     void finishWriteBack(std::uint64_t offset, std::uint64_t length);
+    // The smallest range whose arrival on the drive can be waited for by itself; 0 where only the
+    // whole file can be (a wait then stores everything written so far).
+    static std::uint64_t writeBackPieceBytes();
     // Everything written so far is on the drive once this returns.
     void sync();
     // Drops the file's clean cached pages, so that the next read comes from the drive.

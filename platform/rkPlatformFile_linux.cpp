@@ -108,6 +108,13 @@ void rkPlatformFile::startWriteBack(std::uint64_t offset, std::uint64_t length)
         throwErrno("write-back", errno);
 }
 
+// A slow drive takes a chunk over seconds; waiting for it a quarter megabyte at a time lets its
+// bytes count as they arrive rather than in lumps of a chunk.
+std::uint64_t rkPlatformFile::writeBackPieceBytes()
+{
+    return 256u << 10;
+}
+
 void rkPlatformFile::finishWriteBack(std::uint64_t offset, std::uint64_t length)
 {
     if (handle_ == kNoHandle) throwErrno("write-back", EBADF);
@@ -117,11 +124,13 @@ void rkPlatformFile::finishWriteBack(std::uint64_t offset, std::uint64_t length)
         if (errno != ESPIPE && errno != EINVAL && errno != ENOSYS) throwErrno("write-back", errno);
         sync();
     }
-    // The cache drops whole pages only: the range is widened to the pages it touches, so that no
-    // page at a chunk's edge stays behind (pages still being written are not dropped).
-    static const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t first = offset / page * page;
-    const std::uint64_t end = (offset + length + page - 1) / page * page;
+    // The cache drops only whole folios that lie within the range, and keeps a file's data in
+    // folios of up to 2 MB, each aligned to its size. The range is widened to whole 2-MB blocks, so
+    // that a folio at a piece's edge goes with the piece that ends it (what is still being written
+    // is not dropped).
+    constexpr std::uint64_t kLargestFolio = 2u << 20;
+    const std::uint64_t first = offset / kLargestFolio * kLargestFolio;
+    const std::uint64_t end = (offset + length + kLargestFolio - 1) / kLargestFolio * kLargestFolio;
     ::posix_fadvise(handle_, static_cast<off_t>(first), static_cast<off_t>(end - first), POSIX_FADV_DONTNEED);
 }
 

@@ -104,6 +104,12 @@ void rkPlatformFile::startWriteBack(std::uint64_t, std::uint64_t)
     if (!isOpen()) throwError("write-back", ERROR_INVALID_HANDLE);
 }
 
+// Windows flushes whole files only, so a wait for part of one would flush the rest again.
+std::uint64_t rkPlatformFile::writeBackPieceBytes()
+{
+    return 0;
+}
+
 // Flushing the file stores every range written so far, this one among them, on the drive.
 void rkPlatformFile::finishWriteBack(std::uint64_t, std::uint64_t)
 {

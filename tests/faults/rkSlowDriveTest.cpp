@@ -9,7 +9,8 @@
 
 // On a drive that takes 2 MB a second, the rates count only what has reached it: what the
 // write-behind still holds in memory is not yet written, so no second, the first least of all,
-// shows more than the drive takes, and the first second's current rate is its average.
+// shows more than the drive takes, and the first second's current rate is its average. The data
+// counts as it arrives, not in lumps of several megabytes with empty seconds between them.
 TEST(SlowDrive, NoSecondCountsMoreThanHasReachedTheDrive)
 {
     rkTestThrottledDrive drive(256, 2 << 20);
@@ -40,4 +41,6 @@ TEST(SlowDrive, NoSecondCountsMoreThanHasReachedTheDrive)
         EXPECT_LE(samples[i].write.averageMBps, ceiling) << "second " << i + 1;
     EXPECT_LE(judged.write.averageMBps, ceiling);
     EXPECT_GT(judged.write.averageMBps, 0.0) << "the drive took data";
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        EXPECT_GT(samples[i].write.currentMBps, 0.0) << "second " << i + 1 << " counted nothing";
 }
