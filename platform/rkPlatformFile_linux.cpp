@@ -125,9 +125,9 @@ void rkPlatformFile::finishWriteBack(std::uint64_t offset, std::uint64_t length)
         sync();
     }
     // The cache drops only whole folios that lie within the range, and keeps a file's data in
-    // folios of up to 2 MB, each aligned to its size. The range is widened to whole 2-MB blocks, so
-    // that a folio at a piece's edge goes with the piece that ends it (what is still being written
-    // is not dropped).
+    // folios of up to 2 MB (on x86-64), each aligned to its size. The range is widened to whole
+    // 2-MB blocks, so that a folio at a piece's edge goes with the piece that ends it (what is
+    // still being written is not dropped).
     constexpr std::uint64_t kLargestFolio = 2u << 20;
     const std::uint64_t first = offset / kLargestFolio * kLargestFolio;
     const std::uint64_t end = (offset + length + kLargestFolio - 1) / kLargestFolio * kLargestFolio;
