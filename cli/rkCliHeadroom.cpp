@@ -30,7 +30,7 @@ rkRecordingRun::Headroom rkCliFindHeadroom(const rkDriveConfig& drive, const rkR
         rkRecordingRun run(plan, step);
         run.start();
         if (!rkCliTestSteps::waitUntil(run.startedAt() + std::chrono::seconds(stepSeconds))) {
-            run.setStopTimeout(rkCliTestSteps::kInterruptWait);
+            run.setStopTimeout(rkCliTestSteps::interruptWaitLeft());
             run.finish(true);
             return std::nullopt;
         }

@@ -137,7 +137,7 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
         }
     }
     if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
-    if (aborted) run.setStopTimeout(kInterruptWait);
+    if (aborted) run.setStopTimeout(interruptWaitLeft());
     run.finish(aborted);
     for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
@@ -145,7 +145,7 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
     for (const auto& drive : run.judged())
         if (drive.reason.empty() || drive.framesDropped > 0) asked.push_back(drive.drive);
     const std::vector<std::string> changed =
-        rkRunChangedDrives(std::move(asked), aborted ? kInterruptWait : kStallTimeout);
+        rkRunChangedDrives(std::move(asked), aborted ? interruptWaitLeft() : milliseconds(kStallTimeout));
     for (const auto& drive : changed) run.failDrive(drive, rkThroughputRun::kChangedReason);
     record.finishRun({}, run.statusText(), run.progress(), run.resultText(),
                      run.problem() ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
@@ -181,8 +181,9 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     rkRunRecord record(testSettings.mode, common.minutes, settings.seconds);
     record.noteCommandLine(common.commandLine);
     std::unique_ptr<rkRecordingRun> run;
+    Prepared prepared;
     const auto endWith = [&](int exitCode) {
-        removeFills(common);
+        removeFills(common, testSettings, prepared.failure.hangs ? prepared.failure.drive : std::string());
         const std::vector<rkRecordingRun::Drive> none;
         const auto& judged = run ? run->judged() : none;
         const bool jsonWritten = writeReport(
@@ -196,7 +197,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
 
     // The drives stay held from validation to the end of the check: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
-    const Prepared prepared = prepareDrives(common, testSettings, locks, record, console);
+    prepared = prepareDrives(common, testSettings, locks, record, console);
     if (prepared.validation != Validation::succeeded)
         return endWith(endWithoutRun(prepared.validation, prepared.failure, record, console));
 

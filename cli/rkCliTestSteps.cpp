@@ -130,7 +130,7 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
         return Validation::failed;
     }
     if (failed || !rkPlatformInterrupt::stopRequested()) return Validation::failed;
-    worker.stopWorker(kInterruptWait);
+    worker.stopWorker(interruptWaitLeft());
     return Validation::aborted;
 }
 
@@ -177,7 +177,7 @@ Filled fillOnThread(const std::string& drive, const rkCliThroughputOptions& opti
     auto movedAt = Clock::now();
     while (!filling->ended.load()) {
         if (rkPlatformInterrupt::stopRequested()) {
-            thread.stop(kInterruptWait);
+            thread.stop(interruptWaitLeft());
             return Filled::interrupted;
         }
         if (const std::uint64_t now = filling->progress.load(); now != seen) {
@@ -245,20 +245,28 @@ Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSetting
     return Validation::succeeded;
 }
 
-void removeFills(const rkCliThroughputOptions& options)
+std::chrono::milliseconds interruptWaitLeft()
+{
+    static const Clock::time_point deadline = Clock::now() + kInterruptWait;
+    return std::max(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), milliseconds(0));
+}
+
+void removeFills(const rkCliThroughputOptions& options, const rkTestSettings& settings, const std::string& silent)
 {
     if (options.fillPercent == 0) return;
     std::vector<std::string> roots;
-    for (const auto& drive : options.drives)
-        if (!drive.ignore) roots.push_back(drive.root);
+    for (const rkDriveConfig& config : settings.drives)
+        if (config.isConfigured() && !config.isIgnored() && config.driveNameText() != silent)
+            roots.push_back(config.driveNameText());
     // A drive that no longer answers keeps its placeholders for the next validation to remove:
-    // the tool does not wait on it past a stream's stop time, and after Ctrl-C no longer than it
-    // waits for the streams then.
+    // the tool does not wait on it past a stream's stop time, nor past the interrupt wait.
+    const milliseconds wait = rkPlatformInterrupt::stopRequested() ? interruptWaitLeft() : milliseconds(kStallTimeout);
+    if (roots.empty() || wait == milliseconds(0)) return;
     rkPlatformBoundedCall::run(
         [roots] {
             for (const auto& root : roots) rkDriveFill::remove(root);
         },
-        rkPlatformInterrupt::stopRequested() ? kInterruptWait : kStallTimeout);
+        wait);
 }
 
 void readHealth(const rkTestSettings& settings, const rkSmartctlCall& smartctl, rkCliConsole& console,

@@ -38,8 +38,13 @@ struct Failure {
 // A drive step that has made no progress for this long is a drive that no longer answers: the
 // time a stream is given to stop.
 inline constexpr auto kStallTimeout = rkPlatformThread::kStopTimeout;
-// How long a worker or stream is given once the user has asked to stop at once.
+// How long the steps still waiting on drives are given, all together, once the user has asked to
+// stop at once.
 inline constexpr auto kInterruptWait = std::chrono::milliseconds(500);
+// What is left of kInterruptWait, counted from the first call after the request: the streams, a
+// worker, the fill, the drive check and the removal of the placeholders share it, so however many
+// of them wait on a drive that does not answer, the tool ends within a second of Ctrl-C.
+std::chrono::milliseconds interruptWaitLeft();
 
 // Builds the plan the way the main window does.
 bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives);
@@ -57,8 +62,10 @@ Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settin
 Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings, const rkRunRecord& record,
                       rkCliConsole& console, std::map<std::string, double>& percentFull, Failure& failure);
 // Removes the placeholders of every drive of the plan, giving up on drives that do not answer
-// within the stall time.
-void removeFills(const rkCliThroughputOptions& options);
+// within the stall time (after Ctrl-C, what is left of the interrupt wait). A drive already found
+// not answering (`silent`, empty for none) is not asked again: its placeholders go with the next
+// validation.
+void removeFills(const rkCliThroughputOptions& options, const rkTestSettings& settings, const std::string& silent);
 // Asks every drive that takes part for its disks' health and prints a line for each: what a
 // failing disk says is known before any timing. Drives whose disks report a problem have it in
 // `problems` ("disk health: /dev/sda: 2 pending sectors").

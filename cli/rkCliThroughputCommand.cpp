@@ -81,7 +81,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::map
     }
     if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
     // Asked to stop now: a stream that does not stop at once is given up sooner than at the end.
-    if (aborted) run.setStopTimeout(kInterruptWait);
+    if (aborted) run.setStopTimeout(interruptWaitLeft());
     run.finishTest(aborted);
     for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // Figures of a drive that was swapped under its mount point are not that drive's.
@@ -106,8 +106,9 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // However the run ends, every report that was asked for is written, and one that cannot be
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.
+    Prepared prepared;
     const auto endWith = [&](int exitCode) {
-        removeFills(options);
+        removeFills(options, settings, prepared.failure.hangs ? prepared.failure.drive : std::string());
         const bool jsonWritten = writeReport(
             options.json, [&] { return rkReportJson::text(record); }, streams);
         const bool pageWritten = writeReport(
@@ -119,7 +120,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
 
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
-    const Prepared prepared = prepareDrives(options, settings, locks, record, console);
+    prepared = prepareDrives(options, settings, locks, record, console);
     if (prepared.validation != Validation::succeeded)
         return endWith(endWithoutRun(prepared.validation, prepared.failure, record, console));
 

@@ -155,7 +155,8 @@ TEST(rkCliStalledDrive, TheDriveListGoesOnPastAShareThatHangs)
 }
 
 // A drive that stops answering while it is filled with placeholders ends validation naming the
-// drive and the step, or ends on Ctrl-C, instead of holding the tool until it answers.
+// drive and the step, or ends on Ctrl-C, instead of holding the tool until it answers; its
+// placeholders are left for the next validation rather than waited on a second time.
 TEST(rkCliStalledDrive, AFillThatStopsMovingEndsValidationAndCtrlCEndsItAtOnce)
 {
     for (const bool interrupt : {false, true}) {
@@ -169,6 +170,7 @@ TEST(rkCliStalledDrive, AFillThatStopsMovingEndsValidationAndCtrlCEndsItAtOnce)
         ASSERT_TRUE(drive.waitForHeldCalls(1, std::chrono::seconds(60))) << process.out();
         if (interrupt) process.signal(SIGINT);
         EXPECT_EQ(process.wait(), interrupt ? 130 : 3) << process.out() << process.err();
+        EXPECT_EQ(drive.heldCalls(), 1) << "a drive found hanging is not waited on again to remove its placeholders";
         EXPECT_EQ(process.out().find("Processing...\n"), std::string::npos) << process.out();
         if (interrupt) {
             EXPECT_NE(process.out().find("Processing Aborted"), std::string::npos) << process.out();
