@@ -147,7 +147,12 @@ Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settin
 
 namespace {
 
-enum class Filled { ended, stalled, interrupted };
+enum class Filled {
+    ended,
+    stalled,
+    interrupted,
+    interruptedStuck,  // still in a call on the drive when the interrupt wait ran out
+};
 
 // Fills one drive on a thread of its own, so that a drive that stops answering cannot hold the
 // tool: a fill whose placeholders make no progress for the stall time is given up on, as is one
@@ -177,8 +182,9 @@ Filled fillOnThread(const std::string& drive, const rkCliThroughputOptions& opti
     auto movedAt = Clock::now();
     while (!filling->ended.load()) {
         if (rkPlatformInterrupt::stopRequested()) {
-            thread.stop(interruptWaitLeft());
-            return Filled::interrupted;
+            return thread.stop(interruptWaitLeft()) == rkPlatformThread::StopResult::abandoned
+                       ? Filled::interruptedStuck
+                       : Filled::interrupted;
         }
         if (const std::uint64_t now = filling->progress.load(); now != seen) {
             seen = now;
@@ -213,6 +219,11 @@ Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSetting
             case Filled::ended:
                 break;
             case Filled::interrupted:
+                return Validation::aborted;
+            case Filled::interruptedStuck:
+                // Not asked again to remove its placeholders: they go with the next validation.
+                failure.drive = drive;
+                failure.hangs = true;
                 return Validation::aborted;
             case Filled::stalled: {
                 const std::string step = rkFormat("filling the drive to %u %%", options.fillPercent);

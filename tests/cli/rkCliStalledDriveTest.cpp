@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -170,7 +171,14 @@ TEST(rkCliStalledDrive, AFillThatStopsMovingEndsValidationAndCtrlCEndsItAtOnce)
         ASSERT_TRUE(drive.waitForHeldCalls(1, std::chrono::seconds(60))) << process.out();
         if (interrupt) process.signal(SIGINT);
         EXPECT_EQ(process.wait(), interrupt ? 130 : 3) << process.out() << process.err();
-        EXPECT_EQ(drive.heldCalls(), 1) << "a drive found hanging is not waited on again to remove its placeholders";
+        // Held now: the fill's one call, and the calls that close what the process had open on
+        // the drive when it ended. The removal of the placeholders would add a call of its own.
+        std::vector<std::string> working;
+        for (const std::string& operation : drive.heldOperations())
+            if (operation != "flush" && operation != "release" && operation != "releasedir")
+                working.push_back(operation);
+        EXPECT_EQ(working.size(), 1u) << testing::PrintToString(working)
+                                      << ": a drive found hanging is not waited on again to remove its placeholders";
         EXPECT_EQ(process.out().find("Processing...\n"), std::string::npos) << process.out();
         if (interrupt) {
             EXPECT_NE(process.out().find("Processing Aborted"), std::string::npos) << process.out();

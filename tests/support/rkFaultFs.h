@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "support/rkFaultFsControl.h"
 
@@ -33,11 +36,11 @@ public:
     // Back to normal for good, and every held call released: the process is about to unmount, and
     // libfuse's workers cannot end while one of them is held.
     void stopFaults();
-    // How many calls wait at the gate now.
-    int heldCalls() const;
+    // The calls that wait at the gate now, each by its operation ("write", "opendir"...).
+    std::vector<std::string> heldCalls() const;
 
-    // Passed first by every handler: 0 to go on, or -EIO.
-    int gate();
+    // Passed first by every handler, named by its operation: 0 to go on, or -EIO.
+    int gate(const std::string& operation);
     // A drive whose upper part is slow, as a hard disk's inner tracks: the bytes of reads and
     // writes that lie at or beyond `fromByte` of a file pass at no more than `bytesPerSecond`,
     // all files and calls together; those in front of it pass at once.
@@ -53,7 +56,7 @@ private:
     std::condition_variable changed_;
     rkFaultFsMode mode_ = rkFaultFsMode::normal;
     bool stopped_ = false;
-    int held_ = 0;
+    std::multiset<std::string> held_;
     std::uint64_t slowFrom_ = 0;
     std::uint64_t slowRate_ = 0;
     // When the slow part is next free: calls queue behind each other's bytes.

@@ -8,7 +8,7 @@
 // in a folder outside the mount, so that a test can change the mode while every call into the
 // mount hangs: the test writes a mode's name into the control file, the file system reads it
 // within a few milliseconds and answers in the state file beside it with the mode it now applies
-// and how many calls it holds ("hang 3").
+// and the calls it holds, how many and which ("hang 2 write flush").
 
 enum class rkFaultFsMode {
     normal,  // a plain pass-through of the backing folder

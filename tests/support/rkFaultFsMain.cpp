@@ -84,8 +84,10 @@ public:
             if (!stopping) {
                 if (const auto mode = parseFaultFsMode(readSmallFile(control_))) fs_.setMode(*mode);
             }
-            const std::string state =
-                std::string(faultFsModeName(fs_.mode())) + " " + std::to_string(fs_.heldCalls()) + "\n";
+            const std::vector<std::string> held = fs_.heldCalls();
+            std::string state = std::string(faultFsModeName(fs_.mode())) + " " + std::to_string(held.size());
+            for (const std::string& operation : held) state += " " + operation;
+            state += "\n";
             if (state != toldState) {
                 writeSmallFile(faultFsStatePath(control_), state);
                 toldState = state;

@@ -17,11 +17,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The state file's "<mode> <held calls>"; false while the file system has not written it yet.
-bool readState(const std::string& controlPath, std::string* mode, int* held)
+// The state file's "<mode> <held calls> <operation of each held call>..."; false while the file
+// system has not written it yet.
+bool readState(const std::string& controlPath, std::string* mode, int* held,
+               std::vector<std::string>* operations = nullptr)
 {
     std::ifstream in(faultFsStatePath(controlPath));
-    return static_cast<bool>(in >> *mode >> *held);
+    if (!(in >> *mode >> *held)) return false;
+    std::string operation;
+    while (operations != nullptr && in >> operation) operations->push_back(operation);
+    return true;
 }
 
 // Waits at most the time-out for the child to end; true when it has (and is reaped).
@@ -169,6 +174,14 @@ int rkTestFaultMount::heldCalls() const
     std::string mode;
     int held = 0;
     return readState(controlPath(), &mode, &held) ? held : 0;
+}
+
+std::vector<std::string> rkTestFaultMount::heldOperations() const
+{
+    std::string mode;
+    int held = 0;
+    std::vector<std::string> operations;
+    return readState(controlPath(), &mode, &held, &operations) ? operations : std::vector<std::string>();
 }
 
 bool rkTestFaultMount::waitForHeldCalls(int count, std::chrono::milliseconds timeout) const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/rkFaultFsControl.h"
 #include "support/rkTestFolder.h"
@@ -66,6 +67,8 @@ public:
     bool setMode(Mode mode);
     // The calls the file system holds in hang mode now, as it last told (a few milliseconds old).
     int heldCalls() const;
+    // The same calls, each by its operation ("write", "opendir", "flush"...).
+    std::vector<std::string> heldOperations() const;
     // Waits until the file system holds at least this many calls: a thread is then surely stuck in
     // the mount, not merely on its way there. False after the time-out.
     bool waitForHeldCalls(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
