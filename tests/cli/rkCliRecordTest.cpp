@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -109,17 +110,27 @@ TEST(rkCliRecord, AHealthyDriveRecordsEveryFrameAtCameraPace)
     for (const auto& second : record["samples"]) EXPECT_EQ(second["droppedFrames"], 0);
     EXPECT_LE(record["latenessMs"]["p50"].get<double>(), record["latenessMs"]["p99"].get<double>());
     EXPECT_LE(record["latenessMs"]["p99"].get<double>(), record["latenessMs"]["max"].get<double>());
-    // 4096 kbps is 524288 bytes a second; the files hold that, plus 9 header bytes in 20981.
+    // 4096 kbps is 524288 bytes a second of payload; a record is 20972 payload bytes and a 9-byte
+    // header. The files hold exactly the frames written: those still waiting in a buffer at the
+    // end are in none.
     const double expected = 4096.0 * 128.0 * 10.0;
     EXPECT_NEAR(record["bytesPerCamera"]["expected"].get<double>(), expected, expected * 0.01);
-    EXPECT_NEAR(record["bytesPerCamera"]["lowest"].get<double>(), expected, expected * 0.01);
-    EXPECT_NEAR(record["bytesPerCamera"]["highest"].get<double>(), expected, expected * 0.01);
+    constexpr std::uintmax_t kRecordBytes = 20981;
     const auto bytes = bytesByCamera(root);
     ASSERT_EQ(bytes.size(), 6u);
     EXPECT_EQ(bytes.begin()->first, "VC_Cam000_TestW");
     EXPECT_EQ(bytes.rbegin()->first, "VC_Cam005_TestW");
-    for (const auto& [camera, size] : bytes)
-        EXPECT_NEAR(static_cast<double>(size), expected, expected * 0.01) << camera;
+    std::uintmax_t total = 0, lowest = UINTMAX_MAX, highest = 0;
+    for (const auto& [camera, size] : bytes) {
+        EXPECT_EQ(size % kRecordBytes, 0u) << camera << ": whole records only";
+        EXPECT_GE(static_cast<double>(size), expected - 2 * 524288.0) << camera << ": short by more than its buffer";
+        total += size;
+        lowest = std::min(lowest, size);
+        highest = std::max(highest, size);
+    }
+    EXPECT_EQ(total, record["frames"]["written"].get<std::uintmax_t>() * kRecordBytes);
+    EXPECT_EQ(record["bytesPerCamera"]["lowest"].get<std::uintmax_t>(), lowest);
+    EXPECT_EQ(record["bytesPerCamera"]["highest"].get<std::uintmax_t>(), highest);
     // The page shows the same drive with its figures and chart.
     const std::vector<std::uint8_t> html = readWholeFile(page);
     const std::string text(html.begin(), html.end());
