@@ -183,7 +183,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     std::unique_ptr<rkRecordingRun> run;
     Prepared prepared;
     const auto endWith = [&](int exitCode) {
-        removeFills(common, testSettings, prepared.failure.hangs ? prepared.failure.drive : std::string());
+        removeFills(common, testSettings, prepared.silentDrive());
         const std::vector<rkRecordingRun::Drive> none;
         const auto& judged = run ? run->judged() : none;
         const bool jsonWritten = writeReport(

@@ -79,6 +79,9 @@ struct Prepared {
     Failure failure;
     // Drives whose disks report a problem, with its reason; read only when all else went well.
     std::map<std::string, std::string> unhealthy;
+
+    // The drive found not answering, not to be asked again; empty when none was.
+    std::string silentDrive() const { return failure.hangs ? failure.drive : std::string(); }
 };
 // Waits for the start the options name (--start-at), if any. Drives ready only after it fail: a
 // late start would not measure the same seconds as the other hosts'.

@@ -108,7 +108,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // Ctrl-C.
     Prepared prepared;
     const auto endWith = [&](int exitCode) {
-        removeFills(options, settings, prepared.failure.hangs ? prepared.failure.drive : std::string());
+        removeFills(options, settings, prepared.silentDrive());
         const bool jsonWritten = writeReport(
             options.json, [&] { return rkReportJson::text(record); }, streams);
         const bool pageWritten = writeReport(

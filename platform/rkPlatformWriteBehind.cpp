@@ -35,9 +35,11 @@ void rkPlatformWriteBehind::waitUntilOnDrive(rkPlatformFile& file, std::uint64_t
         const auto before = std::chrono::steady_clock::now();
         if (const WaitHook hook = waitHook.load(std::memory_order_acquire)) hook(length);
         file.finishWriteBack(onDrive_, length);
-        const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - before;
-        windowBytes_ =
-            fittedWindow({windowBytes_, std::min(2 * piece, chunkBytes_), chunkBytes_}, length, waited.count());
+        if (piece != 0) {
+            const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - before;
+            windowBytes_ =
+                fittedWindow({windowBytes_, std::min(2 * piece, chunkBytes_), chunkBytes_}, length, waited.count());
+        }
         onDrive_ += length;
         rkPlatformProgress::beat();
         if (stored) stored();

@@ -88,7 +88,7 @@ void* faultInit(fuse_conn_info*, fuse_config* config)
 int faultGetattr(const char* path, struct stat* status, fuse_file_info* file)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     if (file != nullptr) return answer(::fstat(handleOf(file), status));
     return answer(::fstatat(fs.backing(), relative(path), status, AT_SYMLINK_NOFOLLOW));
 }
@@ -96,14 +96,14 @@ int faultGetattr(const char* path, struct stat* status, fuse_file_info* file)
 int faultAccess(const char* path, int mask)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     return answer(::faccessat(fs.backing(), relative(path), mask, AT_SYMLINK_NOFOLLOW));
 }
 
 int faultReadlink(const char* path, char* buffer, size_t size)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     if (size == 0) return -EINVAL;
     const ssize_t length = ::readlinkat(fs.backing(), relative(path), buffer, size - 1);
     if (length < 0) return -errno;
@@ -114,56 +114,56 @@ int faultReadlink(const char* path, char* buffer, size_t size)
 int faultMknod(const char* path, mode_t mode, dev_t device)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     return answer(::mknodat(fs.backing(), relative(path), mode, device));
 }
 
 int faultMkdir(const char* path, mode_t mode)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     return answer(::mkdirat(fs.backing(), relative(path), mode));
 }
 
 int faultUnlink(const char* path)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     return answer(::unlinkat(fs.backing(), relative(path), 0));
 }
 
 int faultRmdir(const char* path)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     return answer(::unlinkat(fs.backing(), relative(path), AT_REMOVEDIR));
 }
 
 int faultSymlink(const char* target, const char* path)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     return answer(::symlinkat(target, fs.backing(), relative(path)));
 }
 
 int faultRename(const char* from, const char* to, unsigned int flags)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     return answer(::renameat2(fs.backing(), relative(from), fs.backing(), relative(to), flags));
 }
 
 int faultLink(const char* from, const char* to)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     return answer(::linkat(fs.backing(), relative(from), fs.backing(), relative(to), 0));
 }
 
 int faultChmod(const char* path, mode_t mode, fuse_file_info* file)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     if (file != nullptr) return answer(::fchmod(handleOf(file), mode));
     return answer(::fchmodat(fs.backing(), relative(path), mode, 0));
 }
@@ -171,7 +171,7 @@ int faultChmod(const char* path, mode_t mode, fuse_file_info* file)
 int faultChown(const char* path, uid_t user, gid_t group, fuse_file_info* file)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     if (file != nullptr) return answer(::fchown(handleOf(file), user, group));
     return answer(::fchownat(fs.backing(), relative(path), user, group, AT_SYMLINK_NOFOLLOW));
 }
@@ -179,7 +179,7 @@ int faultChown(const char* path, uid_t user, gid_t group, fuse_file_info* file)
 int faultTruncate(const char* path, off_t size, fuse_file_info* file)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     if (file != nullptr) return answer(::ftruncate(handleOf(file), size));
     const int handle = ::openat(fs.backing(), relative(path), O_WRONLY | O_CLOEXEC);
     if (handle < 0) return -errno;
@@ -191,7 +191,7 @@ int faultTruncate(const char* path, off_t size, fuse_file_info* file)
 int faultUtimens(const char* path, const struct timespec times[2], fuse_file_info* file)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     if (file != nullptr) return answer(::futimens(handleOf(file), times));
     return answer(::utimensat(fs.backing(), relative(path), times, AT_SYMLINK_NOFOLLOW));
 }
@@ -199,7 +199,7 @@ int faultUtimens(const char* path, const struct timespec times[2], fuse_file_inf
 int faultCreate(const char* path, mode_t mode, fuse_file_info* file)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     const int handle = ::openat(fs.backing(), relative(path), backingFlags(file->flags) | O_CREAT | O_CLOEXEC, mode);
     if (handle < 0) return -errno;
     file->fh = static_cast<std::uint64_t>(handle);
@@ -209,7 +209,7 @@ int faultCreate(const char* path, mode_t mode, fuse_file_info* file)
 int faultOpen(const char* path, fuse_file_info* file)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     const int handle = ::openat(fs.backing(), relative(path), backingFlags(file->flags) | O_CLOEXEC);
     if (handle < 0) return -errno;
     file->fh = static_cast<std::uint64_t>(handle);
@@ -218,7 +218,7 @@ int faultOpen(const char* path, fuse_file_info* file)
 
 int faultRead(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* file)
 {
-    if (const int refused = self().gate(operationName(__func__))) return refused;
+    if (const int refused = self().gate(__func__)) return refused;
     self().pace(static_cast<std::uint64_t>(offset), size);
     const ssize_t got = ::pread(handleOf(file), buffer, size, offset);
     return got < 0 ? -errno : static_cast<int>(got);
@@ -226,7 +226,7 @@ int faultRead(const char*, char* buffer, size_t size, off_t offset, fuse_file_in
 
 int faultWrite(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* file)
 {
-    if (const int refused = self().gate(operationName(__func__))) return refused;
+    if (const int refused = self().gate(__func__)) return refused;
     self().pace(static_cast<std::uint64_t>(offset), size);
     const ssize_t put = ::pwrite(handleOf(file), buffer, size, offset);
     return put < 0 ? -errno : static_cast<int>(put);
@@ -235,13 +235,13 @@ int faultWrite(const char*, const char* buffer, size_t size, off_t offset, fuse_
 int faultStatfs(const char*, struct statvfs* status)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     return answer(::fstatvfs(fs.backing(), status));
 }
 
 int faultFlush(const char*, fuse_file_info* file)
 {
-    if (const int refused = self().gate(operationName(__func__))) return refused;
+    if (const int refused = self().gate(__func__)) return refused;
     // A close of a copy of the handle reports what the backing file system reports at close,
     // while the handle itself stays open for the release that follows.
     const int copy = ::dup(handleOf(file));
@@ -253,27 +253,27 @@ int faultRelease(const char*, fuse_file_info* file)
 {
     // Held like any call, but the handle is closed whatever the mode: the kernel has forgotten
     // the file already and nobody would ever close it otherwise.
-    self().gate(operationName(__func__));
+    self().gate(__func__);
     ::close(handleOf(file));
     return 0;
 }
 
 int faultFsync(const char*, int dataOnly, fuse_file_info* file)
 {
-    if (const int refused = self().gate(operationName(__func__))) return refused;
+    if (const int refused = self().gate(__func__)) return refused;
     return answer(dataOnly ? ::fdatasync(handleOf(file)) : ::fsync(handleOf(file)));
 }
 
 int faultFallocate(const char*, int mode, off_t offset, off_t length, fuse_file_info* file)
 {
-    if (const int refused = self().gate(operationName(__func__))) return refused;
+    if (const int refused = self().gate(__func__)) return refused;
     return answer(::fallocate(handleOf(file), mode, offset, length));
 }
 
 int faultOpendir(const char* path, fuse_file_info* file)
 {
     auto& fs = self();
-    if (const int refused = fs.gate(operationName(__func__))) return refused;
+    if (const int refused = fs.gate(__func__)) return refused;
     const int handle = ::openat(fs.backing(), relative(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0) return -errno;
     DIR* folder = ::fdopendir(handle);
@@ -288,7 +288,7 @@ int faultOpendir(const char* path, fuse_file_info* file)
 
 int faultReaddir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info* file, fuse_readdir_flags)
 {
-    if (const int refused = self().gate(operationName(__func__))) return refused;
+    if (const int refused = self().gate(__func__)) return refused;
     // Every entry in one go with no offsets: libfuse keeps the listing and serves the kernel's
     // later pieces from it, and asks again from the start only when the folder is rewound.
     DIR* folder = folderOf(file);
@@ -306,14 +306,14 @@ int faultReaddir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
 
 int faultReleasedir(const char*, fuse_file_info* file)
 {
-    self().gate(operationName(__func__));
+    self().gate(__func__);
     ::closedir(folderOf(file));
     return 0;
 }
 
 int faultFsyncdir(const char*, int, fuse_file_info* file)
 {
-    if (const int refused = self().gate(operationName(__func__))) return refused;
+    if (const int refused = self().gate(__func__)) return refused;
     return answer(::fsync(::dirfd(folderOf(file))));
 }
 
@@ -399,11 +399,11 @@ std::vector<std::string> rkFaultFs::heldCalls() const
     return {held_.begin(), held_.end()};
 }
 
-int rkFaultFs::gate(const std::string& operation)
+int rkFaultFs::gate(const char* handler)
 {
     std::unique_lock lock(mutex_);
     if (mode_ == rkFaultFsMode::hang) {
-        const auto held = held_.insert(operation);
+        const auto held = held_.insert(operationName(handler));
         changed_.wait(lock, [this] { return mode_ != rkFaultFsMode::hang; });
         held_.erase(held);
     }

@@ -39,8 +39,8 @@ public:
     // The calls that wait at the gate now, each by its operation ("write", "opendir"...).
     std::vector<std::string> heldCalls() const;
 
-    // Passed first by every handler, named by its operation: 0 to go on, or -EIO.
-    int gate(const std::string& operation);
+    // Passed first by every handler, which names itself (__func__): 0 to go on, or -EIO.
+    int gate(const char* handler);
     // A drive whose upper part is slow, as a hard disk's inner tracks: the bytes of reads and
     // writes that lie at or beyond `fromByte` of a file pass at no more than `bytesPerSecond`,
     // all files and calls together; those in front of it pass at once.
