@@ -41,6 +41,10 @@ TEST(SlowDrive, NoSecondCountsMoreThanHasReachedTheDrive)
         EXPECT_LE(samples[i].write.averageMBps, ceiling) << "second " << i + 1;
     EXPECT_LE(judged.write.averageMBps, ceiling);
     EXPECT_GT(judged.write.averageMBps, 0.0) << "the drive took data";
+    // The file system's own journal may take the drive for a moment; counted in lumps of a chunk,
+    // every other second would be empty.
+    int emptySeconds = 0;
     for (std::size_t i = 1; i < samples.size(); ++i)
-        EXPECT_GT(samples[i].write.currentMBps, 0.0) << "second " << i + 1 << " counted nothing";
+        if (samples[i].write.currentMBps == 0.0) ++emptySeconds;
+    EXPECT_LE(emptySeconds, 1) << "seconds after the first that counted nothing";
 }
