@@ -72,6 +72,7 @@ public:
                 // lazy unmount then ends the connection as soon as nothing in the mount is open,
                 // and with it the loop in main.
                 fs_.stopFaults();
+                stopRequested_ = true;
                 ::umount2(mountPoint_.c_str(), MNT_DETACH);
                 stopping = steady_clock::now();
             }
@@ -96,6 +97,7 @@ public:
     }
 
     void end() { served_ = true; }
+    bool stopRequested() const { return stopRequested_.load(); }
 
 private:
     rkFaultFs& fs_;
@@ -103,6 +105,7 @@ private:
     const std::string mountPoint_;
     const sigset_t stopSignals_;
     std::atomic<bool> served_{false};
+    std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace
@@ -183,5 +186,8 @@ int main(int argc, char** argv)
     fuse_unmount(session);
     fuse_destroy(session);
     fuse_opt_free_args(&args);
-    return served == 0 ? 0 : 1;
+    // A worker that takes a call off the queue while the unmount tears the connection down is
+    // told the connection was aborted; after a stop signal that is the end asked for, not a fault.
+    const bool ended = served == 0 || (served == -ECONNABORTED && controlLoop.stopRequested());
+    return ended ? 0 : 1;
 }
