@@ -1,5 +1,6 @@
 #include "engine/rkCameraStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <random>
@@ -75,13 +76,33 @@ std::shared_ptr<rkStreamRoleState> rkCameraStream::nextRunState(const rkStreamRo
 
 namespace {
 
-// A thread given up on has measured nothing it could finish: its run counts as failed.
-void judgeStop(rkPlatformThread::StopResult result, rkStreamRoleState& state)
+// A thread given up on has measured nothing it could finish: its run counts as failed, with the
+// time it was given from the request to stop (a stop without an earlier request asks at once).
+void stopBy(rkPlatformThread& thread, rkStreamRoleState& state,
+            std::optional<std::chrono::steady_clock::time_point>& askedAt,
+            std::chrono::steady_clock::time_point deadline)
 {
-    if (result == rkPlatformThread::StopResult::abandoned) state.fail(rkStreamFailure::stalled);
+    const auto asked = askedAt.value_or(std::chrono::steady_clock::now());
+    askedAt.reset();
+    if (thread.stopBy(deadline) != rkPlatformThread::StopResult::abandoned) return;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - asked);
+    state.stopWaitedMs.store(std::max<std::int64_t>(waited.count(), 0));
+    state.fail(rkStreamFailure::stalled);
 }
 
 }  // namespace
+
+void rkCameraStream::requestStopWriter()
+{
+    if (!writerStopAskedAt_) writerStopAskedAt_ = std::chrono::steady_clock::now();
+    writerThread_.requestStop();
+}
+
+void rkCameraStream::requestStopReader()
+{
+    if (!readerStopAskedAt_) readerStopAskedAt_ = std::chrono::steady_clock::now();
+    readerThread_.requestStop();
+}
 
 void rkCameraStream::stopWriter()
 {
@@ -95,12 +116,12 @@ void rkCameraStream::stopReader()
 
 void rkCameraStream::stopWriterBy(std::chrono::steady_clock::time_point deadline)
 {
-    judgeStop(writerThread_.stopBy(deadline), *writer_);
+    stopBy(writerThread_, *writer_, writerStopAskedAt_, deadline);
 }
 
 void rkCameraStream::stopReaderBy(std::chrono::steady_clock::time_point deadline)
 {
-    judgeStop(readerThread_.stopBy(deadline), *reader_);
+    stopBy(readerThread_, *reader_, readerStopAskedAt_, deadline);
 }
 
 void rkCameraStream::startWriter()

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/rkStreamJobs.h"
@@ -38,8 +39,8 @@ public:
     void startReader();
     void stopReader();
     // Stopping many streams at once: ask them all first, then wait for each against one deadline.
-    void requestStopWriter() { writerThread_.requestStop(); }
-    void requestStopReader() { readerThread_.requestStop(); }
+    void requestStopWriter();
+    void requestStopReader();
     void stopWriterBy(std::chrono::steady_clock::time_point deadline);
     void stopReaderBy(std::chrono::steady_clock::time_point deadline);
     bool isWriterRunning() const { return writerThread_.isRunning(); }
@@ -110,4 +111,8 @@ private:
     std::shared_ptr<rkStreamRoleState> reader_;
     rkPlatformThread writerThread_;
     rkPlatformThread readerThread_;
+    // When each role was last asked to stop, so that a role given up on tells how long it was
+    // waited for; empty once it has been stopped.
+    std::optional<std::chrono::steady_clock::time_point> writerStopAskedAt_;
+    std::optional<std::chrono::steady_clock::time_point> readerStopAskedAt_;
 };

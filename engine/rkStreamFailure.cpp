@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "common/rkUtilsFormat.h"
+#include "platform/rkPlatformThread.h"
+
 std::string rkStreamFailureText(rkStreamFailure failure, int error)
 {
     std::string text;
@@ -24,7 +27,7 @@ std::string rkStreamFailureText(rkStreamFailure failure, int error)
             text = "The drive's free space fell to the 2048 MB reserve";
             break;
         case rkStreamFailure::stalled:
-            text = "The drive did not respond within 5 seconds of the stop";
+            text = rkStreamStallText(rkPlatformThread::kStopTimeout);
             break;
         case rkStreamFailure::notStarted:
             text = "The test thread could not be started";
@@ -32,4 +35,17 @@ std::string rkStreamFailureText(rkStreamFailure failure, int error)
     }
     if (error != 0) text += std::string(": ") + std::strerror(error);
     return text;
+}
+
+// Whole seconds from one second up, tenths below it: the wait is counted from clock readings a
+// moment apart, so it is rounded rather than cut (4999 ms of a 5-s stop are 5 seconds).
+std::string rkStreamStallText(std::chrono::milliseconds waited)
+{
+    const long long tenths = (waited.count() + 50) / 100;
+    if (tenths >= 10) {
+        const long long seconds = (waited.count() + 500) / 1000;
+        return rkFormat("The drive did not respond within %lld second%s of the stop", seconds, seconds == 1 ? "" : "s");
+    }
+    if (tenths > 0) return rkFormat("The drive did not respond within 0.%lld seconds of the stop", tenths);
+    return "The drive did not respond when it was stopped";
 }

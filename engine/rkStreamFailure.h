@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 // Why a writer or reader thread ended before it was stopped, or why its run measured nothing.
@@ -16,3 +17,6 @@ enum class rkStreamFailure : int {
 
 // The reason as a user reads it; error is the system's error number, 0 when there is none.
 std::string rkStreamFailureText(rkStreamFailure failure, int error);
+// Why a thread that did not end within `waited` of its stop was given up: the full stop timeout,
+// or less when the user asked to stop at once.
+std::string rkStreamStallText(std::chrono::milliseconds waited);

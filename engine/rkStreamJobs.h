@@ -17,6 +17,8 @@ struct rkStreamRoleState {
     std::atomic<double> currentFileMB{0.0};
     std::atomic<rkStreamFailure> failure{rkStreamFailure::none};
     std::atomic<int> failureError{0};
+    // For a thread given up on at its stop (stalled): how long after the stop it was waited for.
+    std::atomic<std::int64_t> stopWaitedMs{0};
 
     // Time the writer could not create or open its next file (out of inodes, its folder replaced,
     // permission lost) while it kept trying: the spells that ended, and when the one going on

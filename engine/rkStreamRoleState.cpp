@@ -28,6 +28,7 @@ std::int64_t rkStreamRoleState::blockedForMs(std::int64_t nowMs) const
 std::string rkStreamRoleState::failureText() const
 {
     const rkStreamFailure what = failure.load();
+    if (what == rkStreamFailure::stalled) return rkStreamStallText(std::chrono::milliseconds(stopWaitedMs.load()));
     if (what != rkStreamFailure::none) return rkStreamFailureText(what, failureError.load());
     const std::int64_t blocked = blockedForMs(rkPlatformClock::monotonicMs());
     if (blocked <= kMaxBlockedMs) return {};

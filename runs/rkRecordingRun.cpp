@@ -217,8 +217,7 @@ rkRecordingRun::Playback rkRecordingRun::playbackOf(const DriveRun& run, std::in
         streamOrder.insert(streamOrder.end(), reader.cameras.begin(), reader.cameras.end());
         if (!reader.started && playback.reason.empty())
             playback.reason = rkStreamFailureText(rkStreamFailure::notStarted, 0);
-        if (reader.abandoned && playback.reason.empty())
-            playback.reason = rkStreamFailureText(rkStreamFailure::stalled, 0);
+        if (reader.abandoned && playback.reason.empty()) playback.reason = rkStreamStallText(stopTimeout_);
     }
     const std::int64_t sinceStart = std::max<std::int64_t>(endNs - startNs_, 0);
     const std::int64_t period = rkPacedSchedule::kNsPerSecond / settings_.fps;
@@ -299,7 +298,7 @@ rkRecordingRun::Drive rkRecordingRun::figuresOf(const DriveRun& run, std::int64_
     }
     for (const Writer& writer : run.writers) {
         if (!writer.started && drive.reason.empty()) drive.reason = rkStreamFailureText(rkStreamFailure::notStarted, 0);
-        if (writer.abandoned && drive.reason.empty()) drive.reason = rkStreamFailureText(rkStreamFailure::stalled, 0);
+        if (writer.abandoned && drive.reason.empty()) drive.reason = rkStreamStallText(stopTimeout_);
     }
     for (const auto& state : run.states) {
         if (!drive.reason.empty()) break;

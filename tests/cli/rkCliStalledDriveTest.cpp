@@ -63,21 +63,38 @@ TEST(rkCliStalledDrive, CtrlCEndsAValidationStalledOnADrive)
     EXPECT_EQ(process.out().find("does not answer"), std::string::npos) << "Ctrl-C came before the stall time";
 }
 
+// The reason says how long the hung drive was waited for: the stop timeout, or the half second
+// that Ctrl-C leaves.
 TEST(rkCliStalledDrive, ADriveThatHangsInTheTimedPhaseIsProblemAndTheRunEnds)
 {
-    rkTestFaultMount drive;
-    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
-    rkTestFolder reports;
-    const fs::path json = reports.path() / "run.json";
-    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds", "3",
-                           "--json", json.string()});
-    ASSERT_TRUE(process.waitForOutput("Processing...\n")) << process.out();
-    ASSERT_TRUE(drive.setMode(Mode::hang));
-    EXPECT_EQ(process.wait(), 1) << process.out() << process.err();
-    const auto report = nlohmann::json::parse(std::ifstream(json));
-    EXPECT_EQ(report["result"], "Insufficient throughput detected for one or more drives");
-    EXPECT_EQ(report["drives"][0]["write"]["verdict"], "Problem");
-    EXPECT_FALSE(report["drives"][0]["write"]["reason"].get<std::string>().empty()) << report.dump(2);
+    const struct {
+        bool interrupt;
+        const char* reason;
+    } cases[] = {
+        {false, "The drive did not respond within 5 seconds of the stop"},
+        {true, "The drive did not respond within 0.5 seconds of the stop"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.interrupt ? "Ctrl-C" : "end of the test");
+        rkTestFaultMount drive;
+        if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+        rkTestFolder reports;
+        const fs::path json = reports.path() / "run.json";
+        rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds",
+                               test.interrupt ? "600" : "3", "--json", json.string()});
+        ASSERT_TRUE(process.waitForOutput("Processing...\n")) << process.out();
+        ASSERT_TRUE(drive.setMode(Mode::hang));
+        if (test.interrupt) {
+            ASSERT_TRUE(drive.waitForHeldCalls(1)) << process.out();
+            process.signal(SIGINT);
+        }
+        EXPECT_EQ(process.wait(), 1) << process.out() << process.err();
+        const auto report = nlohmann::json::parse(std::ifstream(json));
+        EXPECT_EQ(report["result"], "Insufficient throughput detected for one or more drives");
+        EXPECT_EQ(report["drives"][0]["write"]["verdict"], "Problem");
+        EXPECT_EQ(report["drives"][0]["write"]["reason"], std::string(test.reason)) << report.dump(2);
+        EXPECT_NE(process.out().find(std::string("Problem (") + test.reason + ")"), std::string::npos) << process.out();
+    }
 }
 
 TEST(rkCliStalledDrive, CtrlCEndsAReportWriteThatHangs)

@@ -208,7 +208,8 @@ TEST_F(StalledDrive, StoppingManyStalledDrivesTakesOneTimeoutAndEachIsProblem)
         EXPECT_EQ(rkPlatformThread::abandonedStillRunning(), 3);
         for (const auto& row : run.judgedRows()) {
             EXPECT_EQ(row.columns[5], "Problem");
-            EXPECT_EQ(row.write.reason, "The drive did not respond within 5 seconds of the stop");
+            // The reason tells the wait the drive was given, not the usual stop timeout.
+            EXPECT_EQ(row.write.reason, "The drive did not respond within 1 second of the stop");
         }
     }
     plan.clear();
