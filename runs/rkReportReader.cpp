@@ -2,11 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+#include <type_traits>
+
+#include "drives/rkDriveConfig.h"
+#include "drives/rkDriveFill.h"
+#include "drives/rkTestPlan.h"
+#include "runs/rkHeadroomSearch.h"
 #include "runs/rkRecordingReport.h"
 #include "runs/rkReportJson.h"
+#include "runs/rkReportField.h"
 #include "runs/rkReportOrigin.h"
-
-using nlohmann::json;
 
 std::string rkReadReport::json() const
 {
@@ -16,22 +22,53 @@ std::string rkReadReport::json() const
 namespace rkReportReader {
 namespace {
 
-int hexDigit(char c)
+using Field = rkReportField;
+
+// What a real run can produce, so that no damaged file can make a page or a site JSON without
+// end, or a figure the drive could never have given. Counts and settings take the product's own
+// limits; the longest test is the longest duration the command line and the window offer.
+constexpr std::uint32_t kMaxMinutes = 60;
+constexpr std::uint32_t kMaxSeconds = kMaxMinutes * 60;
+// A series holds a sample for each second of the phase and one for its close.
+constexpr std::uint32_t kClosingSamples = 1;
+constexpr std::size_t kMaxDrives = rkTestPlan::kMaxDrives;
+// The disks under one drive: a RAID of many members, still far fewer.
+constexpr std::size_t kMaxDisks = 1024;
+// Rates: ten TB/s, far beyond any drive or array; a need is at most kMaxCameras at kMaxBitrateKbps.
+constexpr double kMaxMBps = 1e7;
+// Sizes in MB and GB: an exabyte.
+constexpr double kMaxMB = 1e12;
+constexpr double kMaxGB = 1e9;
+// Days a drive holds: an exabyte at the lowest bitrate is a few billion days.
+constexpr double kMaxHeldDays = 1e12;
+// Lateness and stalls: a day, where the longest run and its stop take little more than an hour.
+constexpr double kMaxMs = 24.0 * 3600 * 1000;
+// Frames of one drive or one playback: every camera at the highest rate through the longest run.
+constexpr std::uint64_t kMaxFrames =
+    std::uint64_t{rkDriveConfig::kMaxCameras} * rkRecordingRun::kMaxFps * (kMaxSeconds + kClosingSamples);
+constexpr std::uint32_t kMaxFramesPerSecond = rkDriveConfig::kMaxCameras * rkRecordingRun::kMaxFps;
+// Bytes of one camera: twenty hours at the highest bitrate.
+constexpr double kMaxBytesPerCamera = 1e12;
+constexpr std::uint64_t kMaxWholeBytesPerCamera = 1'000'000'000'000ull;
+constexpr std::uint32_t kMaxHeadroomStepSeconds = 60;
+
+int hexDigit(char c, const Field& field)
 {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    throw Error("driveHex: not hex");
+    throw Error(field.path() + ": not hex");
 }
 
 // The exact bytes of a path: its hex where the report carries them, else its text.
-std::string pathOf(const json& object)
+std::string pathOf(const Field& object)
 {
-    if (!object.contains("driveHex")) return object.at("drive").get<std::string>();
-    const std::string hex = object.at("driveHex").get<std::string>();
-    if (hex.size() % 2 != 0) throw Error("driveHex: not hex");
+    if (!object.has("driveHex")) return object.at("drive").text();
+    const Field field = object.at("driveHex");
+    const std::string hex = field.text();
+    if (hex.size() % 2 != 0) throw Error(field.path() + ": not hex");
     std::string bytes;
     for (std::size_t i = 0; i < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(hexDigit(hex[i]) * 16 + hexDigit(hex[i + 1])));
+        bytes.push_back(static_cast<char>(hexDigit(hex[i], field) * 16 + hexDigit(hex[i + 1], field)));
     return bytes;
 }
 
@@ -44,21 +81,26 @@ rkTestMode modeOf(const std::string& mode)
 }
 
 template <typename T>
-void optional(const json& object, const char* key, std::optional<T>& value)
+void optional(const Field& object, const char* key, std::optional<T>& value)
 {
-    if (object.contains(key)) value = object.at(key).get<T>();
+    if (!object.has(key)) return;
+    if constexpr (std::is_same_v<T, bool>)
+        value = object.at(key).flag();
+    else
+        value = object.at(key).number(std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
 }
 
-rkDriveHealth diskOf(const json& disk)
+rkDriveHealth diskOf(const Field& disk)
 {
     rkDriveHealth health;
-    health.device = disk.at("device").get<std::string>();
+    health.device = disk.at("device").text();
     // Only a disk that told its identity carries one.
-    health.known = disk.contains("model");
+    health.known = disk.has("model");
     if (!health.known) return health;
-    health.model = disk.at("model").get<std::string>();
-    health.serial = disk.at("serial").get<std::string>();
-    health.firmware = disk.at("firmware").get<std::string>();
+    health.model = disk.at("model").text();
+    health.serial = disk.at("serial").text();
+    health.firmware = disk.at("firmware").text();
+    // What smartctl read off the disk, whatever it was: a disk may tell odd figures of itself.
     optional(disk, "powerOnHours", health.powerOnHours);
     optional(disk, "reallocatedSectors", health.reallocatedSectors);
     optional(disk, "pendingSectors", health.pendingSectors);
@@ -68,37 +110,54 @@ rkDriveHealth diskOf(const json& disk)
     optional(disk, "temperatureC", health.temperatureC);
     optional(disk, "selfAssessmentPassed", health.selfAssessmentPassed);
     optional(disk, "errorRecoveryControlEnabled", health.ercEnabled);
-    health.problem = disk.value("problem", std::string());
+    health.problem = disk.has("problem") ? disk.at("problem").text() : std::string();
     return health;
 }
 
-rkThroughputRun::Direction directionOf(const json& drive, const char* name)
+std::string reasonOf(const Field& object)
+{
+    return object.has("reason") ? object.at("reason").text() : std::string();
+}
+
+double mbpsOf(const Field& object, const char* key)
+{
+    return object.at(key).number(0.0, kMaxMBps);
+}
+
+double msOf(const Field& object, const char* key)
+{
+    return object.at(key).number(0.0, kMaxMs);
+}
+
+rkThroughputRun::Direction directionOf(const Field& drive, const char* name)
 {
     rkThroughputRun::Direction direction;
-    if (!drive.contains(name)) return direction;
-    const json& d = drive.at(name);
+    if (!drive.has(name)) return direction;
+    const Field d = drive.at(name);
     direction.measured = true;
-    direction.currentMBps = d.at("currentMBps").get<double>();
-    direction.averageMBps = d.at("averageMBps").get<double>();
-    direction.sustainedMBps = d.at("sustainedMBps").get<double>();
-    direction.ok = d.at("verdict").get<std::string>() == "OK";
-    direction.reason = d.value("reason", std::string());
+    direction.currentMBps = mbpsOf(d, "currentMBps");
+    direction.averageMBps = mbpsOf(d, "averageMBps");
+    direction.sustainedMBps = mbpsOf(d, "sustainedMBps");
+    direction.ok = d.at("verdict").text() == "OK";
+    direction.reason = reasonOf(d);
     return direction;
 }
 
-std::vector<rkRunRecord::Sample> samplesOf(const json& drive)
+std::vector<rkRunRecord::Sample> samplesOf(const Field& drive, std::uint32_t seconds)
 {
-    const json none = json::array();
-    const json& write = drive.contains("write") ? drive.at("write").at("samples") : none;
-    const json& read = drive.contains("read") ? drive.at("read").at("samples") : none;
+    const auto series = [&](const char* name) {
+        return drive.has(name) ? drive.at(name).at("samples").items(seconds + kClosingSamples) : std::vector<Field>();
+    };
+    const std::vector<Field> write = series("write");
+    const std::vector<Field> read = series("read");
     std::vector<rkRunRecord::Sample> samples;
     for (std::size_t i = 0; i < std::max(write.size(), read.size()); ++i) {
         rkRunRecord::Sample sample;
-        const auto take = [&](const json& series, rkThroughputRun::Direction& direction) {
-            if (i >= series.size()) return;
-            sample.second = series[i].at("second").get<std::uint32_t>();
-            direction.currentMBps = series[i].at("currentMBps").get<double>();
-            direction.averageMBps = series[i].at("averageMBps").get<double>();
+        const auto take = [&](const std::vector<Field>& entries, rkThroughputRun::Direction& direction) {
+            if (i >= entries.size()) return;
+            sample.second = entries[i].at("second").number<std::uint32_t>(1, seconds + kClosingSamples);
+            direction.currentMBps = mbpsOf(entries[i], "currentMBps");
+            direction.averageMBps = mbpsOf(entries[i], "averageMBps");
         };
         take(write, sample.write);
         take(read, sample.read);
@@ -107,77 +166,79 @@ std::vector<rkRunRecord::Sample> samplesOf(const json& drive)
     return samples;
 }
 
-rkRecordingRun::Playback playbackOf(const json& p)
+rkRecordingRun::Playback playbackOf(const Field& p)
 {
     rkRecordingRun::Playback playback;
-    playback.streams = p.at("streams").get<std::uint32_t>();
-    playback.framesDue = p.at("frames").at("due").get<std::uint64_t>();
-    playback.framesPlayed = p.at("frames").at("played").get<std::uint64_t>();
-    playback.framesLate = p.at("frames").at("late").get<std::uint64_t>();
-    const json& lateness = p.at("latenessMs");
-    playback.latenessP50Ms = lateness.at("p50").get<double>();
-    playback.latenessP99Ms = lateness.at("p99").get<double>();
-    playback.latenessP999Ms = lateness.at("p999").get<double>();
-    playback.latenessMaxMs = lateness.at("max").get<double>();
-    playback.ok = p.at("verdict").get<std::string>() == "OK";
-    playback.reason = p.value("reason", std::string());
+    playback.streams = p.at("streams").number<std::uint32_t>(1, rkRecordingRun::kMaxPlayback);
+    const Field frames = p.at("frames");
+    playback.framesDue = frames.at("due").number<std::uint64_t>(0, kMaxFrames);
+    playback.framesPlayed = frames.at("played").number<std::uint64_t>(0, kMaxFrames);
+    playback.framesLate = frames.at("late").number<std::uint64_t>(0, kMaxFrames);
+    const Field lateness = p.at("latenessMs");
+    playback.latenessP50Ms = msOf(lateness, "p50");
+    playback.latenessP99Ms = msOf(lateness, "p99");
+    playback.latenessP999Ms = msOf(lateness, "p999");
+    playback.latenessMaxMs = msOf(lateness, "max");
+    playback.ok = p.at("verdict").text() == "OK";
+    playback.reason = reasonOf(p);
     return playback;
 }
 
-rkRecordingRun::Headroom headroomOf(const json& h)
+rkRecordingRun::Headroom headroomOf(const Field& h)
 {
     rkRecordingRun::Headroom headroom;
     headroom.searched = true;
-    headroom.result.cameras = h.at("cameras").get<std::uint32_t>();
-    headroom.text = h.at("text").get<std::string>();
-    headroom.stepSeconds = h.at("stepSeconds").get<std::uint32_t>();
-    headroom.result.openEnded = h.at("openEnded").get<bool>();
-    headroom.result.stopped = h.at("stopped").get<bool>();
-    for (const json& step : h.at("steps"))
-        headroom.result.steps.push_back({step.at("cameras").get<std::uint32_t>(), step.at("dropped").get<bool>()});
+    headroom.result.cameras = h.at("cameras").number<std::uint32_t>(0, rkDriveConfig::kMaxCameras);
+    headroom.text = h.at("text").text();
+    headroom.stepSeconds = h.at("stepSeconds").number<std::uint32_t>(1, kMaxHeadroomStepSeconds);
+    headroom.result.openEnded = h.at("openEnded").flag();
+    headroom.result.stopped = h.at("stopped").flag();
+    for (const Field& step : h.at("steps").items(rkHeadroomSearch::kMaxSteps))
+        headroom.result.steps.push_back(
+            {step.at("cameras").number<std::uint32_t>(1, rkDriveConfig::kMaxCameras), step.at("dropped").flag()});
     return headroom;
 }
 
-rkRecordingRun::Drive recordedOf(const json& drive, int srNo)
+rkRecordingRun::Drive recordedOf(const Field& drive, int srNo, std::uint32_t seconds)
 {
     rkRecordingRun::Drive d;
     d.srNo = srNo;
     d.drive = pathOf(drive);
-    d.cameras = drive.at("cameras").get<std::uint32_t>();
-    d.bitrateKbps = drive.at("bitrateKbps").get<std::uint32_t>();
-    d.expectedMBps = drive.at("expectedMBps").get<double>();
-    const json& r = drive.at("record");
-    const json& frames = r.at("frames");
-    d.framesDue = frames.at("due").get<std::uint64_t>();
-    d.framesWritten = frames.at("written").get<std::uint64_t>();
-    d.framesDropped = frames.at("dropped").get<std::uint64_t>();
-    d.framesLate = frames.at("late").get<std::uint64_t>();
-    d.framesWaiting = frames.at("waiting").get<std::uint64_t>();
-    const json& lateness = r.at("latenessMs");
-    d.latenessP50Ms = lateness.at("p50").get<double>();
-    d.latenessP99Ms = lateness.at("p99").get<double>();
-    d.latenessP999Ms = lateness.at("p999").get<double>();
-    d.latenessMaxMs = lateness.at("max").get<double>();
-    d.longestStallMs = r.at("longestStallMs").get<double>();
-    d.longestStallAtMs = r.at("longestStallAtMs").get<double>();
-    const json& bytes = r.at("bytesPerCamera");
-    d.expectedBytesPerCamera = bytes.at("expected").get<double>();
-    d.lowestBytesPerCamera = bytes.at("lowest").get<std::uint64_t>();
-    d.highestBytesPerCamera = bytes.at("highest").get<std::uint64_t>();
-    d.ok = r.at("verdict").get<std::string>() == "OK";
-    d.reason = r.value("reason", std::string());
-    for (const json& sample : r.at("samples")) {
-        d.worstLatenessMsBySecond.push_back(sample.at("worstLatenessMs").get<double>());
-        d.droppedBySecond.push_back(sample.at("droppedFrames").get<std::uint32_t>());
+    d.cameras = drive.at("cameras").number(rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras);
+    d.bitrateKbps = drive.at("bitrateKbps").number(rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps);
+    d.expectedMBps = mbpsOf(drive, "expectedMBps");
+    const Field r = drive.at("record");
+    const Field frames = r.at("frames");
+    d.framesDue = frames.at("due").number<std::uint64_t>(0, kMaxFrames);
+    d.framesWritten = frames.at("written").number<std::uint64_t>(0, kMaxFrames);
+    d.framesDropped = frames.at("dropped").number<std::uint64_t>(0, kMaxFrames);
+    d.framesLate = frames.at("late").number<std::uint64_t>(0, kMaxFrames);
+    d.framesWaiting = frames.at("waiting").number<std::uint64_t>(0, kMaxFrames);
+    const Field lateness = r.at("latenessMs");
+    d.latenessP50Ms = msOf(lateness, "p50");
+    d.latenessP99Ms = msOf(lateness, "p99");
+    d.latenessP999Ms = msOf(lateness, "p999");
+    d.latenessMaxMs = msOf(lateness, "max");
+    d.longestStallMs = msOf(r, "longestStallMs");
+    d.longestStallAtMs = msOf(r, "longestStallAtMs");
+    const Field bytes = r.at("bytesPerCamera");
+    d.expectedBytesPerCamera = bytes.at("expected").number(0.0, kMaxBytesPerCamera);
+    d.lowestBytesPerCamera = bytes.at("lowest").number<std::uint64_t>(0, kMaxWholeBytesPerCamera);
+    d.highestBytesPerCamera = bytes.at("highest").number<std::uint64_t>(0, kMaxWholeBytesPerCamera);
+    d.ok = r.at("verdict").text() == "OK";
+    d.reason = reasonOf(r);
+    for (const Field& sample : r.at("samples").items(seconds + kClosingSamples)) {
+        d.worstLatenessMsBySecond.push_back(msOf(sample, "worstLatenessMs"));
+        d.droppedBySecond.push_back(sample.at("droppedFrames").number<std::uint32_t>(0, kMaxFramesPerSecond));
     }
-    if (drive.contains("playback")) d.playback = playbackOf(drive.at("playback"));
-    if (drive.contains("headroom")) d.headroom = headroomOf(drive.at("headroom"));
+    if (drive.has("playback")) d.playback = playbackOf(drive.at("playback"));
+    if (drive.has("headroom")) d.headroom = headroomOf(drive.at("headroom"));
     return d;
 }
 
 // The plan as far as the report tells it: every drive that took part or was checked, in the order
 // of the blocks that list the plan's drives, with what each block holds of it.
-std::vector<rkRunRecord::PlannedDrive> planOf(const json& report)
+std::vector<rkRunRecord::PlannedDrive> planOf(const Field& report)
 {
     std::vector<rkRunRecord::PlannedDrive> plan;
     const auto drive = [&plan](const std::string& name) -> rkRunRecord::PlannedDrive& {
@@ -186,114 +247,123 @@ std::vector<rkRunRecord::PlannedDrive> planOf(const json& report)
         plan.emplace_back().drive = name;
         return plan.back();
     };
-    const json none = json::array();
-    for (const json& entry : report.value("health", none)) {
+    const auto entries = [&report](const char* key) {
+        return report.has(key) ? report.at(key).items(kMaxDrives) : std::vector<Field>();
+    };
+    for (const Field& entry : entries("health")) {
         auto& planned = drive(pathOf(entry));
-        for (const json& disk : entry.at("disks")) planned.health.push_back(diskOf(disk));
+        for (const Field& disk : entry.at("disks").items(kMaxDisks)) planned.health.push_back(diskOf(disk));
     }
-    for (const json& entry : report.at("drives")) {
+    for (const Field& entry : report.at("drives").items(kMaxDrives)) {
         auto& planned = drive(pathOf(entry));
-        planned.cameras = entry.at("cameras").get<std::uint32_t>();
-        planned.bitrateKbps = entry.at("bitrateKbps").get<std::uint32_t>();
-        planned.expectedMBps = entry.at("expectedMBps").get<double>();
-        const json& volume = entry.at("volume");
-        planned.volume.fileSystem = volume.at("fileSystem").get<std::string>();
-        planned.volume.device = volume.at("device").get<std::string>();
-        planned.volume.mountOptions = volume.at("mountOptions").get<std::string>();
-        planned.volume.mountPoint = volume.at("mountPoint").get<std::string>();
+        planned.cameras = entry.at("cameras").number(rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras);
+        planned.bitrateKbps =
+            entry.at("bitrateKbps").number(rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps);
+        planned.expectedMBps = mbpsOf(entry, "expectedMBps");
+        const Field volume = entry.at("volume");
+        planned.volume.fileSystem = volume.at("fileSystem").text();
+        planned.volume.device = volume.at("device").text();
+        planned.volume.mountOptions = volume.at("mountOptions").text();
+        planned.volume.mountPoint = volume.at("mountPoint").text();
     }
-    for (const json& entry : report.value("fill", none))
-        drive(pathOf(entry)).percentFull = entry.at("percentFull").get<double>();
-    for (const json& entry : report.value("retention", none)) {
+    for (const Field& entry : entries("fill"))
+        drive(pathOf(entry)).percentFull = entry.at("percentFull").number(0.0, 100.0);
+    for (const Field& entry : entries("retention")) {
         rkRetentionFigures& r = drive(pathOf(entry)).retention;
-        r.days = entry.at("days").get<std::uint32_t>();
-        r.neededGB = entry.at("neededGB").get<double>();
-        r.driveGB = entry.at("driveGB").get<double>();
-        r.heldDays = entry.at("heldDays").get<double>();
-        r.ok = entry.at("verdict").get<std::string>() == "Retention OK";
+        r.days = entry.at("days").number(rkRetentionFigures::kMinDays, rkRetentionFigures::kMaxDays);
+        r.neededGB = entry.at("neededGB").number(0.0, kMaxGB);
+        r.driveGB = entry.at("driveGB").number(0.0, kMaxGB);
+        r.heldDays = entry.at("heldDays").number(0.0, kMaxHeldDays);
+        r.ok = entry.at("verdict").text() == "Retention OK";
     }
     return plan;
 }
 
-rkRunRecord::Stamp stampOf(const json& report)
+rkRunRecord::Stamp stampOf(const Field& report)
 {
     rkRunRecord::Stamp stamp;
-    stamp.version = report.at("tool").at("version").get<std::string>();
-    stamp.hostName = report.at("host").get<std::string>();
-    const std::string startedAt = report.at("startedAt").get<std::string>();
+    stamp.version = report.at("tool").at("version").text();
+    stamp.hostName = report.at("host").text();
+    const std::string startedAt = report.at("startedAt").text();
     if (!rkReportOrigin::parseIsoTime(startedAt, stamp.startedAt))
         throw Error("startedAt: \"" + startedAt + "\" is no time of the form 2026-12-16T22:15:03.250+01:00");
-    stamp.commandLine = report.at("commandLine").get<std::vector<std::string>>();
+    for (const Field& argument : report.at("commandLine").items(std::numeric_limits<std::size_t>::max()))
+        stamp.commandLine.push_back(argument.text());
     return stamp;
 }
 
-rkReadReport readJson(const json& report)
+rkReadReport readJson(const nlohmann::json& json)
 {
-    if (!report.is_object()) throw Error("not a report: the JSON is no object");
-    if (!report.contains("schemaVersion"))
+    if (!json.is_object()) throw Error("not a report: the JSON is no object");
+    const Field report(json, "");
+    if (!report.has("schemaVersion"))
         throw Error("no schemaVersion: a report of an older korvel-stt, which this one does not read");
-    const json& version = report.at("schemaVersion");
+    const nlohmann::json& version = json.at("schemaVersion");
     if (!version.is_number_integer() || version.get<std::int64_t>() != rkReportOrigin::kSchemaVersion)
         throw Error("schemaVersion " + version.dump() + ": this korvel-stt reads " +
                     std::to_string(rkReportOrigin::kSchemaVersion));
-    if (report.at("tool").at("name").get<std::string>() != rkReportOrigin::kToolName)
+    if (report.at("tool").at("name").text() != rkReportOrigin::kToolName)
         throw Error("not a report of " + std::string(rkReportOrigin::kToolName));
 
-    const std::string mode = report.at("mode").get<std::string>();
-    rkReadReport read(rkRunRecord(modeOf(mode), report.at("minutes").get<std::uint32_t>(),
-                                  report.at("seconds").get<std::uint32_t>(), stampOf(report)));
+    const std::string mode = report.at("mode").text();
+    const std::uint32_t seconds = report.at("seconds").number<std::uint32_t>(1, kMaxSeconds);
+    rkReadReport read(rkRunRecord(modeOf(mode), report.at("minutes").number<std::uint32_t>(1, kMaxMinutes), seconds,
+                                  stampOf(report)));
     read.recording = mode == "record";
     rkRunRecord& record = read.record;
-    for (const json& v : report.at("validation"))
-        record.addValidation(pathOf(v), v.at("availableMB").get<double>(), v.at("requiredMB").get<double>());
+    for (const Field& v : report.at("validation").items(kMaxDrives))
+        record.addValidation(pathOf(v), v.at("availableMB").number(0.0, kMaxMB),
+                             v.at("requiredMB").number(0.0, kMaxMB));
     record.restorePlan(planOf(report));
-    if (report.contains("fillPercent")) {
+    if (report.has("fillPercent")) {
         std::map<std::string, double> percentFull;
         for (const auto& planned : record.plan())
             if (planned.percentFull >= 0.0) percentFull[planned.drive] = planned.percentFull;
-        record.noteFill(report.at("fillPercent").get<std::uint32_t>(), percentFull);
+        record.noteFill(report.at("fillPercent").number<std::uint32_t>(1, rkDriveFill::kMaxPercent), percentFull);
     }
-    if (report.contains("validationFailure")) {
-        const json& failure = report.at("validationFailure");
-        record.noteValidationFailure(pathOf(failure), failure.at("reason").get<std::string>());
+    if (report.has("validationFailure")) {
+        const Field failure = report.at("validationFailure");
+        record.noteValidationFailure(pathOf(failure), failure.at("reason").text());
     }
 
     bool problem = false;
     std::vector<rkThroughputRun::Row> judged;
     int srNo = 0;
-    for (const json& entry : report.at("drives")) {
+    const std::vector<Field> drives = report.at("drives").items(kMaxDrives);
+    for (const Field& entry : drives) {
         ++srNo;
         if (read.recording) {
-            read.recorded.push_back(recordedOf(entry, srNo));
+            read.recorded.push_back(recordedOf(entry, srNo, seconds));
             const auto& d = read.recorded.back();
-            problem = problem || !d.ok || (entry.contains("playback") && !d.playback.ok);
+            problem = problem || !d.ok || (entry.has("playback") && !d.playback.ok);
             continue;
         }
         rkThroughputRun::Row row;
         row.srNo = srNo;
         row.drive = pathOf(entry);
-        row.cameras = entry.at("cameras").get<std::uint32_t>();
-        row.bitrateKbps = entry.at("bitrateKbps").get<std::uint32_t>();
-        row.expectedMBps = entry.at("expectedMBps").get<double>();
+        row.cameras = entry.at("cameras").number(rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras);
+        row.bitrateKbps =
+            entry.at("bitrateKbps").number(rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps);
+        row.expectedMBps = mbpsOf(entry, "expectedMBps");
         row.write = directionOf(entry, "write");
         row.read = directionOf(entry, "read");
         problem = problem || (row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok);
-        record.restoreSamples(row.drive, samplesOf(entry));
+        record.restoreSamples(row.drive, samplesOf(entry, seconds));
         judged.push_back(row);
     }
     if (read.recording) {
-        read.settings.fps = report.at("fps").get<std::uint32_t>();
-        read.settings.bufferMs = report.at("bufferMs").get<std::uint32_t>();
-        read.settings.playback = report.at("playback").get<std::uint32_t>();
+        read.settings.fps = report.at("fps").number(rkRecordingRun::kMinFps, rkRecordingRun::kMaxFps);
+        read.settings.bufferMs =
+            report.at("bufferMs").number(rkRecordingRun::kMinBufferMs, rkRecordingRun::kMaxBufferMs);
+        read.settings.playback = report.at("playback").number<std::uint32_t>(0, rkRecordingRun::kMaxPlayback);
         read.settings.seconds = record.seconds();
     }
-    const std::string result = report.at("result").get<std::string>();
-    const bool ran = !report.at("drives").empty();
+    const std::string result = report.at("result").text();
+    const bool ran = !drives.empty();
     const rkRunOutcome outcome = ran              ? (problem ? rkRunOutcome::insufficient : rkRunOutcome::sufficient)
                                  : result.empty() ? rkRunOutcome::aborted
                                                   : rkRunOutcome::validationFailed;
-    record.restoreEnd(judged, report.at("status").get<std::string>(), report.at("progress").get<std::string>(), result,
-                      outcome);
+    record.restoreEnd(judged, report.at("status").text(), report.at("progress").text(), result, outcome);
     return read;
 }
 
@@ -301,16 +371,11 @@ rkReadReport readJson(const json& report)
 
 rkReadReport read(const std::string& text)
 {
-    json report;
-    try {
-        report = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw Error(std::string("not JSON: ") + e.what());
-    }
+    const nlohmann::json report = rkReportField::parse(text);
     try {
         return readJson(report);
-    } catch (const json::exception& e) {
-        // nlohmann's own words name the field ("key 'drives' not found", "type must be number").
+    } catch (const nlohmann::json::exception& e) {
+        // Every field is read through rkReportField, which names it; this is the last guard.
         throw Error(std::string("not a report of korvel-stt: ") + e.what());
     }
 }
