@@ -75,7 +75,11 @@ int rkCliRunMerge(const rkCliMergeOptions& options, rkCliConsole& console, const
         std::string text, error;
         if (!readFile(options.expect, text, error))
             throw rkCliUsageError("--expect: " + rkCliEscaped(options.expect) + ": " + error);
-        expected = rkSiteReport::expectedHosts(text);
+        try {
+            expected = rkSiteReport::expectedHosts(text);
+        } catch (const rkReportReader::Error& e) {
+            throw rkCliUsageError("--expect: " + rkCliEscaped(options.expect) + ": " + e.what());
+        }
     }
     std::vector<std::pair<std::string, rkReadReport>> reports;
     for (const std::string& file : options.reports) {

@@ -130,9 +130,11 @@ std::vector<rkReportField> rkReportField::items(std::size_t most) const
     return entries;
 }
 
-std::string rkReportField::text() const
+std::string rkReportField::text(std::size_t most) const
 {
     if (!value_->is_string()) refuse("is not a string");
+    if (value_->get_ref<const std::string&>().size() > most)
+        refuse("is longer than " + std::to_string(most) + " bytes");
     return value_->get<std::string>();
 }
 

@@ -31,7 +31,8 @@ public:
     // The entries of an array, at most `most` of them.
     std::vector<rkReportField> items(std::size_t most) const;
 
-    std::string text() const;
+    // A text of at most `most` bytes.
+    std::string text(std::size_t most = std::string::npos) const;
     bool flag() const;
     // A number within [lo, hi].
     double number(double lo, double hi) const;

@@ -283,7 +283,7 @@ rkRunRecord::Stamp stampOf(const Field& report)
 {
     rkRunRecord::Stamp stamp;
     stamp.version = report.at("tool").at("version").text();
-    stamp.hostName = report.at("host").text();
+    stamp.hostName = report.at("host").text(kMaxHostNameBytes);
     const std::string startedAt = report.at("startedAt").text();
     if (!rkReportOrigin::parseIsoTime(startedAt, stamp.startedAt))
         throw Error("startedAt: \"" + startedAt + "\" is no time of the form 2026-12-16T22:15:03.250+01:00");

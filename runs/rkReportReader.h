@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A host's name is shown in every row of its drives: no system names a host longer (Windows
+// allows 255 characters of up to three bytes), so no damaged file repeats megabytes per row.
+inline constexpr std::size_t kMaxHostNameBytes = 1024;
 
 // Throws Error, whose text says what is wrong ("schemaVersion 3: this korvel-stt reads 2").
 rkReadReport read(const std::string& text);

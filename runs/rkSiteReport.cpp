@@ -186,13 +186,20 @@ std::vector<std::string> rkSiteReport::expectedHosts(const std::string& text)
 {
     std::vector<std::string> hosts;
     std::size_t at = 0;
-    while (at <= text.size()) {
+    for (std::size_t number = 1; at <= text.size(); ++number) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         std::string line = text.substr(at, end - at);
         line = line.substr(0, line.find('#'));
         const std::size_t first = line.find_first_not_of(" \t\r");
         if (first != std::string::npos) {
             const std::size_t last = line.find_last_not_of(" \t\r");
+            if (last - first + 1 > rkReportReader::kMaxHostNameBytes)
+                throw rkReportReader::Error("line " + std::to_string(number) + ": a name of more than " +
+                                            std::to_string(rkReportReader::kMaxHostNameBytes) +
+                                            " bytes, longer than any host's");
+            if (hosts.size() == kMaxHosts)
+                throw rkReportReader::Error("line " + std::to_string(number) + ": more than " +
+                                            std::to_string(kMaxHosts) + " hosts, more than a site has");
             hosts.push_back(line.substr(first, last - first + 1));
         }
         at = end + 1;

@@ -46,8 +46,12 @@ public:
     // The reports as read, with their file names; the hosts expected (none: whichever reported).
     rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> reports, const std::vector<std::string>& expected);
 
+    // Far more hosts than a site has; a hosts file of more is no site's.
+    static constexpr std::size_t kMaxHosts = 10000;
+
     // The host names of a hosts file: one a line, '#' to the end of a line a comment, blanks
-    // around a name and empty lines ignored.
+    // around a name and empty lines ignored. Throws rkReportReader::Error, naming the line, for a
+    // name longer than any host's or more than kMaxHosts names.
     static std::vector<std::string> expectedHosts(const std::string& text);
 
     const std::vector<Report>& reports() const { return reports_; }

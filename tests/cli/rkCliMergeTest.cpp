@@ -225,3 +225,55 @@ TEST(rkCliMerge, TheJsonGoesToStdoutAndMistakesAreOneLine)
         EXPECT_EQ(result.out, "");
     }
 }
+
+// One damaged host file among good ones: the real program refuses the whole site in one line
+// naming the file and the field, exit code 2, writes nothing, and never aborts.
+TEST(rkCliMerge, ADamagedReportIsOneLineNamingItsFieldAndNothingIsWritten)
+{
+    const std::string good = reportOf({"rec-07"});
+    const auto edited = [&good](const std::string& pointer, const std::string& replacement) {
+        nlohmann::json report = nlohmann::json::parse(good);
+        report[nlohmann::json::json_pointer(pointer)] = "@@replaced@@";
+        std::string text = report.dump(2);
+        text.replace(text.find("\"@@replaced@@\""), 14, replacement);
+        return text;
+    };
+    const struct {
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {edited("/drives/0/write/averageMBps", "1e400"), "drives[0].write.averageMBps: 1e400 is out of range"},
+        {edited("/seconds", "-5"), "seconds: -5 is out of range (1 to 3600)"},
+        {edited("/seconds", "true"), "seconds: true is not a number"},
+        {edited("/drives", "{}"), "drives: {} is not an array"},
+        {edited("/drives/1/write/samples", "null"), "drives[1].write.samples: null is not an array"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        rkTestFolder folder;
+        writeWholeFile(folder.path() / "rec-01.json", reportOf({"rec-01"}));
+        writeWholeFile(folder.path() / "host7.json", c.text);
+        const fs::path page = folder.path() / "site.html";
+        const fs::path json = folder.path() / "site.json";
+        const rkCliResult result =
+            runCli({"merge", (folder.path() / "rec-01.json").string(), (folder.path() / "host7.json").string(),
+                    "--report", page.string(), "--json", json.string()});
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_EQ(result.err, "korvel-stt: " + (folder.path() / "host7.json").string() + ": " + c.line + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(fs::exists(page));
+        EXPECT_FALSE(fs::exists(json));
+    }
+
+    rkTestFolder folder;
+    writeWholeFile(folder.path() / "rec-01.json", reportOf({"rec-01"}));
+    const fs::path hosts = folder.path() / "hosts.txt";
+    writeWholeFile(hosts, "rec-01\n" + std::string(5000, 'x') + "\n");
+    const fs::path page = folder.path() / "site.html";
+    const rkCliResult result = runCli(
+        {"merge", (folder.path() / "rec-01.json").string(), "--expect", hosts.string(), "--report", page.string()});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(result.err, "korvel-stt: --expect: " + hosts.string() +
+                              ": line 2: a name of more than 1024 bytes, longer than any host's\n");
+    EXPECT_FALSE(fs::exists(page));
+}

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <random>
+#include <set>
 
 #include "runs/rkReportJson.h"
 #include "runs/rkReportOrigin.h"
+#include "runs/rkSiteReport.h"
 #include "support/rkSampleReports.h"
 
 namespace {
@@ -198,4 +202,215 @@ TEST(rkReportOrigin, TheClockTellsTheOffsetOfItsTimeZone)
         return;
     }
     ADD_FAILURE() << "three readings each crossed a minute";
+}
+
+namespace {
+
+// The report that holds every block a throughput test writes, and the one of a recording check
+// with playback and headroom: between them every field the reader walks.
+rkSamplePlan everythingPlan()
+{
+    rkSamplePlan plan;
+    plan.drives = {"/mnt/video1/", "/mnt/video2/"};
+    plan.mode = rkTestMode::writeAndRead;
+    plan.fillPercent = 60;
+    plan.retentionDays = 30;
+    return plan;
+}
+
+std::string throughputSample()
+{
+    return rkSampleThroughputJson(everythingPlan());
+}
+
+std::string recordingSample()
+{
+    return rkSampleRecordingJson(everythingPlan(), 2, true);
+}
+
+// The sample with the value at `pointer` replaced by `replacement`, given as JSON text, so that
+// a number nlohmann cannot hold (1e400) can be written too.
+std::string edited(const std::string& sample, const std::string& pointer, const std::string& replacement)
+{
+    nlohmann::json report = nlohmann::json::parse(sample);
+    const std::string mark = "@@replaced@@";
+    report[nlohmann::json::json_pointer(pointer)] = mark;
+    std::string text = report.dump();
+    text.replace(text.find("\"" + mark + "\""), mark.size() + 2, replacement);
+    return text;
+}
+
+// The refusal of a text: its line, or a failure of the test when it was read or threw anything
+// but the reader's own error.
+std::string refusalOf(const std::string& text)
+{
+    try {
+        rkReportReader::read(text);
+    } catch (const rkReportReader::Error& e) {
+        return e.what();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "threw past the reader: " << e.what();
+        return "";
+    }
+    ADD_FAILURE() << "read";
+    return "";
+}
+
+}  // namespace
+
+// Each a small edit of a valid report, each refused in one line that names the field: numbers
+// beyond any range, values of the wrong kind at every level the reader walks, and figures no
+// real run makes (a negative or endless duration, more samples than seconds, a percentage above
+// a hundred).
+TEST(rkReportReader, ADamagedReportIsRefusedInOneLineNamingTheField)
+{
+    const std::string throughput = throughputSample();
+    const std::string recording = recordingSample();
+    const struct {
+        const char* name;
+        const std::string& sample;
+        std::string pointer;
+        std::string replacement;
+        std::string line;
+    } cases[] = {
+        {"a number past a double's range", throughput, "/drives/0/write/averageMBps", "1e400",
+         "drives[0].write.averageMBps: 1e400 is out of range"},
+        {"a negative one in a field the reader does not use", throughput, "/drives/1/ignored", "-1e400",
+         "drives[1].ignored: -1e400 is out of range"},
+        {"an integer of more than 64 bits", throughput, "/seconds", "123456789012345678901234567890",
+         "seconds: 1.2345678901234568e+29 is out of range (1 to 3600)"},
+        {"an integer of 64 bits where 32 are read", throughput, "/minutes", "18446744073709551615",
+         "minutes: 18446744073709551615 is out of range (1 to 60)"},
+        {"a negative duration", throughput, "/seconds", "-5", "seconds: -5 is out of range (1 to 3600)"},
+        {"a duration past the longest test", throughput, "/seconds", "3601",
+         "seconds: 3601 is out of range (1 to 3600)"},
+        {"a duration of true", throughput, "/seconds", "true", "seconds: true is not a number"},
+        {"a duration of a fraction", throughput, "/seconds", "2.5", "seconds: 2.5 is not a whole number"},
+        {"no minutes", throughput, "/minutes", "0", "minutes: 0 is out of range (1 to 60)"},
+        {"samples of null", throughput, "/drives/0/write/samples", "null",
+         "drives[0].write.samples: null is not an array"},
+        {"health of an object", throughput, "/health", "{}", "health: {} is not an array"},
+        {"drives of an object", throughput, "/drives", "{}", "drives: {} is not an array"},
+        {"a drive of a number", throughput, "/drives/1", "5", "drives[1]: 5 is not an object"},
+        {"a rate of text", throughput, "/drives/0/expectedMBps", "\"12\"",
+         "drives[0].expectedMBps: \"12\" is not a number"},
+        {"a negative rate", throughput, "/drives/0/read/currentMBps", "-1",
+         "drives[0].read.currentMBps: -1 is out of range (0 to 10000000)"},
+        {"a volume of an array", throughput, "/drives/0/volume", "[1]", "drives[0].volume: [...] is not an object"},
+        {"a verdict of a number", throughput, "/drives/0/write/verdict", "1",
+         "drives[0].write.verdict: 1 is not a string"},
+        {"a second past the test", throughput, "/drives/0/write/samples/0/second", "4294967295",
+         "drives[0].write.samples[0].second: 4294967295 is out of range (1 to 6)"},
+        {"more samples than seconds", throughput, "/drives/0/write/samples", "[{},{},{},{},{},{},{}]",
+         "drives[0].write.samples: 7 entries, more than the 6 a run can make"},
+        {"a drive more than full", throughput, "/fill/0/percentFull", "250",
+         "fill[0].percentFull: 250 is out of range (0 to 100)"},
+        {"a fill no test asks for", throughput, "/fillPercent", "100", "fillPercent: 100 is out of range (1 to 99)"},
+        {"retention of no days", throughput, "/retention/0/days", "0",
+         "retention[0].days: 0 is out of range (1 to 3650)"},
+        {"no cameras", throughput, "/drives/0/cameras", "0", "drives[0].cameras: 0 is out of range (1 to 9999)"},
+        {"a disk's hours below zero", throughput, "/health/0/disks/0/powerOnHours", "-1",
+         "health[0].disks[0].powerOnHours: -1 is out of range (0 to 1.84467440737096e+19)"},
+        {"a disk's answer of text", throughput, "/health/0/disks/0/selfAssessmentPassed", "\"yes\"",
+         "health[0].disks[0].selfAssessmentPassed: \"yes\" is not true or false"},
+        {"an argument of a number", throughput, "/commandLine/1", "7", "commandLine[1]: 7 is not a string"},
+        {"a host name longer than any host's", throughput, "/host", "\"" + std::string(1025, 'a') + "\"",
+         "host: \"" + std::string(39, 'a') + "... is longer than 1024 bytes"},
+        {"a tool of text", throughput, "/tool", "\"korvel-stt\"", "tool: \"korvel-stt\" is not an object"},
+        {"a path of hex that is none", throughput, "/validation/0/driveHex", "\"zz\"",
+         "validation[0].driveHex: not hex"},
+        {"a rate of null", throughput, "/drives/0/write/sustainedMBps", "null",
+         "drives[0].write.sustainedMBps: null is not a number"},
+        {"frames below zero", recording, "/drives/0/record/frames/due", "-1",
+         "drives[0].record.frames.due: -1 is out of range (0 to 2160383940)"},
+        {"a lateness of ages", recording, "/drives/1/record/latenessMs/max", "1e300",
+         "drives[1].record.latenessMs.max: 1e+300 is out of range (0 to 86400000)"},
+        {"a rate of frames no camera makes", recording, "/fps", "61", "fps: 61 is out of range (1 to 60)"},
+        {"more playback than the check offers", recording, "/playback", "17", "playback: 17 is out of range (0 to 16)"},
+        {"a buffer of text", recording, "/bufferMs", "\"2000\"", "bufferMs: \"2000\" is not a number"},
+        {"drops of a fraction", recording, "/drives/0/record/samples/2/droppedFrames", "0.5",
+         "drives[0].record.samples[2].droppedFrames: 0.5 is not a whole number"},
+        {"headroom of more steps than a search takes", recording, "/drives/0/headroom/steps",
+         "[{},{},{},{},{},{},{},{},{},{},{}]", "drives[0].headroom.steps: 11 entries, more than the 10 a run can make"},
+        {"a headroom step of no seconds", recording, "/drives/0/headroom/stepSeconds", "0",
+         "drives[0].headroom.stepSeconds: 0 is out of range (1 to 60)"},
+        {"playback of an array", recording, "/drives/1/playback", "[]", "drives[1].playback: [] is not an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = refusalOf(edited(c.sample, c.pointer, c.replacement));
+        EXPECT_EQ(line, c.line);
+    }
+    const std::string missing = refusalOf(edited(throughput, "/drives/0/write", "{\"currentMBps\": 1}"));
+    EXPECT_EQ(missing, "drives[0].write.averageMBps: missing");
+}
+
+// Every field of both samples, each changed to numbers of every range and values of every kind
+// in a deterministic order: the reader reads the report or refuses it in one line, and what it
+// reads makes a page and a site JSON of a report's size, in a moment.
+TEST(rkReportReader, NoEditOfAFieldThrowsPastTheReaderOrMakesAHugeSite)
+{
+    const std::vector<std::string> replacements = {"1e400",
+                                                   "-1e400",
+                                                   "123456789012345678901234567890",
+                                                   "18446744073709551615",
+                                                   "-9223372036854775808",
+                                                   "4294967296",
+                                                   "4294967295",
+                                                   "-1",
+                                                   "-5",
+                                                   "0",
+                                                   "1",
+                                                   "2.5",
+                                                   "1e300",
+                                                   "-1e300",
+                                                   "1e-320",
+                                                   "true",
+                                                   "false",
+                                                   "null",
+                                                   "\"\"",
+                                                   "\"12\"",
+                                                   "{}",
+                                                   "[]",
+                                                   "[1]",
+                                                   "{\"a\": 1}"};
+    std::size_t pageSize = 0;
+    for (const std::string& sample : {throughputSample(), recordingSample()})
+        pageSize = std::max(pageSize, rkSiteReport({{"host.json", rkReportReader::read(sample)}}, {}).page().size());
+    std::mt19937 random(20261218);
+    std::size_t read = 0, refused = 0;
+    for (const std::string& sample : {throughputSample(), recordingSample()}) {
+        const nlohmann::json flat = nlohmann::json::parse(sample).flatten();
+        // Every leaf and every object and array above one.
+        std::set<std::string> pointers;
+        for (const auto& [pointer, value] : flat.items())
+            for (std::size_t at = pointer.size(); at != std::string::npos && at > 0; at = pointer.rfind('/', at - 1))
+                pointers.insert(pointer.substr(0, at));
+        for (const std::string& pointer : pointers) {
+            std::vector<std::string> chosen = replacements;
+            std::shuffle(chosen.begin(), chosen.end(), random);
+            chosen.resize(6);
+            for (const std::string& replacement : chosen) {
+                SCOPED_TRACE(pointer + " = " + replacement);
+                const std::string text = edited(sample, pointer, replacement);
+                try {
+                    const rkReadReport report = rkReportReader::read(text);
+                    const rkSiteReport site({{"host.json", report}}, {});
+                    EXPECT_LT(site.page().size(), 4 * pageSize) << "a page past a report's size";
+                    EXPECT_LT(site.json().size(), 4 * text.size());
+                    EXPECT_LT(report.json().size(), 2 * text.size() + 1024);
+                    ++read;
+                } catch (const rkReportReader::Error& e) {
+                    const std::string line = e.what();
+                    EXPECT_FALSE(line.empty());
+                    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+                    EXPECT_LT(line.size(), 300u) << line;
+                    ++refused;
+                }
+            }
+        }
+    }
+    // Both outcomes came up: the edits reached fields the reader checks and fields it leaves.
+    EXPECT_GT(read, 100u);
+    EXPECT_GT(refused, 1000u);
 }

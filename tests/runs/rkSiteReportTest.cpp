@@ -26,6 +26,34 @@ TEST(rkSiteReport, TheHostsFileListsOneNameALine)
     EXPECT_TRUE(rkSiteReport::expectedHosts("# none yet\n \t\n").empty());
 }
 
+// A hosts file of names no host has, or of more hosts than a site has, would make a page of
+// gigabytes (a row for each) and a merge without end: refused naming the line.
+TEST(rkSiteReport, AHostsFileNoSiteHasIsRefusedNamingTheLine)
+{
+    std::string many;
+    for (std::size_t i = 0; i < rkSiteReport::kMaxHosts; ++i) many += "h" + std::to_string(i) + "\n";
+    EXPECT_EQ(rkSiteReport::expectedHosts(many).size(), rkSiteReport::kMaxHosts);
+    const std::string longest(rkReportReader::kMaxHostNameBytes, 'a');
+    EXPECT_EQ(rkSiteReport::expectedHosts("rec-01\n " + longest + " # the longest\n"),
+              (std::vector<std::string>{"rec-01", longest}));
+    const struct {
+        std::string text;
+        std::string line;
+    } refused[] = {
+        {"rec-01\n# a name of the wrong file\n" + longest + "a\n",
+         "line 3: a name of more than 1024 bytes, longer than any host's"},
+        {many + "\n# one more\nrec-01\n", "line 10003: more than 10000 hosts, more than a site has"},
+    };
+    for (const auto& r : refused) {
+        try {
+            rkSiteReport::expectedHosts(r.text);
+            ADD_FAILURE() << "read: " << r.line;
+        } catch (const rkReportReader::Error& e) {
+            EXPECT_EQ(std::string(e.what()), r.line);
+        }
+    }
+}
+
 TEST(rkSiteReport, TheVerdictCountsHostsAndDrivesWithAProblemAndHostsNotTested)
 {
     const struct {
