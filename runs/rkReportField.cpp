@@ -1,5 +1,6 @@
 #include "runs/rkReportField.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "runs/rkReportReader.h"
@@ -8,6 +9,7 @@ namespace {
 
 // Enough of a value to recognise it in one line: a damaged file may hold a text of megabytes.
 constexpr std::size_t kShownLength = 40;
+constexpr std::size_t kLongestPath = 200;
 
 std::string shown(const nlohmann::json& value)
 {
@@ -57,12 +59,28 @@ private:
         std::string key{};
     };
 
+    // Keys are the file's own, whatever they hold: one that is no plain name is shown quoted and
+    // escaped, and a path deeper or longer than a report's is cut, to keep the line one short line.
     std::string path() const
     {
         std::string text;
-        for (const Level& level : levels_)
-            text += level.array ? "[" + std::to_string(level.index) + "]" : (text.empty() ? "" : ".") + level.key;
+        for (const Level& level : levels_) {
+            if (level.array)
+                text += "[" + std::to_string(level.index) + "]";
+            else if (plainName(level.key))
+                text += (text.empty() ? "" : ".") + level.key;
+            else
+                text += "[" + json(level.key).dump(-1, ' ', true, json::error_handler_t::replace) + "]";
+            if (text.size() > kLongestPath) return text.substr(0, kLongestPath) + "...";
+        }
         return text;
+    }
+    static bool plainName(const std::string& key)
+    {
+        if (key.empty() || key.size() > kShownLength) return false;
+        for (const char c : key)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+        return true;
     }
     bool value()
     {

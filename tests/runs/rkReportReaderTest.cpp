@@ -277,6 +277,8 @@ TEST(rkReportReader, ADamagedReportIsRefusedInOneLineNamingTheField)
          "drives[0].write.averageMBps: 1e400 is out of range"},
         {"a negative one in a field the reader does not use", throughput, "/drives/1/ignored", "-1e400",
          "drives[1].ignored: -1e400 is out of range"},
+        {"a number past range under a key of control characters", throughput, "/health/0/\x1b[2J", "1e999",
+         "health[0][\"\\u001b[2J\"]: 1e999 is out of range"},
         {"an integer of more than 64 bits", throughput, "/seconds", "123456789012345678901234567890",
          "seconds: 1.2345678901234568e+29 is out of range (1 to 3600)"},
         {"an integer of 64 bits where 32 are read", throughput, "/minutes", "18446744073709551615",
