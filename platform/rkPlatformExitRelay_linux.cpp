@@ -152,6 +152,8 @@ int finish(int exitCode)
         ::dup2(nowhere, STDERR_FILENO);
         ::close(nowhere);
     }
+    // The relay ends as soon as it has the code: that is no stop for a program that has finished.
+    ::prctl(PR_SET_PDEATHSIG, 0);
     const unsigned char code = static_cast<unsigned char>(exitCode);
     ssize_t written;
     do written = ::write(toRelay, &code, 1);

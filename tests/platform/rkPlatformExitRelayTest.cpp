@@ -42,6 +42,13 @@ long voluntarySwitches(pid_t process)
     return -1;
 }
 
+volatile sig_atomic_t stoppedBySignal = 0;
+
+extern "C" void onStop(int)
+{
+    stoppedBySignal = 1;
+}
+
 }  // namespace
 
 // A program ended by a signal ends the relay by the same signal, also by one of the stop signals
@@ -132,4 +139,35 @@ TEST(rkPlatformExitRelay, TheRelaySleepsWhileTheProgramRuns)
     const Ended ended = waitForRelay(relay);
     EXPECT_FALSE(ended.bySignal);
     EXPECT_EQ(ended.number, 5);
+}
+
+// The relay ends as soon as the program has told its code; a program that has finished (one held
+// by a drive on its way out) is not stopped by that end.
+TEST(rkPlatformExitRelay, AProgramThatHasFinishedIsNoLongerStoppedByTheRelaysEnd)
+{
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t relay = ::fork();
+    ASSERT_GE(relay, 0);
+    if (relay == 0) {
+        rkPlatformExitRelay::start();
+        ::signal(SIGTERM, onStop);
+        const pid_t before = ::getppid();
+        rkPlatformExitRelay::finish(3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (::getppid() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Whatever the relay's end sends has arrived by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const char stopped = ::getppid() == before ? '?' : stoppedBySignal ? 's' : '-';
+        ::_exit(::write(told[1], &stopped, 1) == 1 ? 0 : 1);
+    }
+    ::close(told[1]);
+    const Ended ended = waitForRelay(relay);
+    EXPECT_FALSE(ended.bySignal);
+    EXPECT_EQ(ended.number, 3);
+    char stopped = 0;
+    EXPECT_EQ(::read(told[0], &stopped, 1), 1);
+    ::close(told[0]);
+    EXPECT_EQ(stopped, '-') << "s: stopped by the relay's end; ?: the relay did not end";
 }
