@@ -157,7 +157,8 @@ enum class Filled {
 // Fills one drive on a thread of its own, so that a drive that stops answering cannot hold the
 // tool: a fill whose placeholders make no progress for the stall time is given up on, as is one
 // still running when Ctrl-C has given it the interrupt wait. Given up on, the thread keeps what it
-// shares and ends whenever the drive answers; its placeholders go with the next validation.
+// shares and is told to stop: once the drive answers it writes nothing more and ends; placeholders
+// it could not remove go with the next validation.
 Filled fillOnThread(const std::string& drive, const rkCliThroughputOptions& options, double keepFreeMB,
                     rkDriveFill::Result& result)
 {
@@ -169,8 +170,8 @@ Filled fillOnThread(const std::string& drive, const rkCliThroughputOptions& opti
     auto filling = std::make_shared<Filling>();
     rkPlatformThread thread;
     const bool started = thread.start([filling, drive, percent = options.fillPercent, keepFreeMB,
-                                       write = options.fillWrite](const std::atomic<bool>&) {
-        filling->result = rkDriveFill::fill(drive, percent, keepFreeMB, write, &filling->progress);
+                                       write = options.fillWrite](const std::atomic<bool>& stop) {
+        filling->result = rkDriveFill::fill(drive, percent, keepFreeMB, write, &filling->progress, &stop);
         filling->ended.store(true);
     });
     if (!started) {

@@ -22,16 +22,25 @@ double percentFullOf(const rkPlatformFolder& folder)
     return 100.0 * static_cast<double>(total - std::min(unused, total)) / static_cast<double>(total);
 }
 
-void writeZeros(rkPlatformFile& file, std::uint64_t bytes, std::atomic<std::uint64_t>* progress)
+bool stopped(const std::atomic<bool>* stop)
 {
-    static const std::vector<char> zeros(kWriteChunk, 0);
+    return rkPlatformInterrupt::stopRequested() || (stop != nullptr && stop->load());
+}
+
+// True when all of it was written, false when a stop ended it first.
+bool writeZeros(rkPlatformFile& file, std::uint64_t bytes, std::atomic<std::uint64_t>* progress,
+                const std::atomic<bool>* stop)
+{
+    // Never destroyed: a fill thread given up on while the drive did not answer may still write
+    // from it after main has returned and the program's statics are gone.
+    static const char* const zeros = new char[kWriteChunk]();
     // One chunk on its way while the next is written: the fill moves at the drive's pace and
     // counts what reached it, instead of piling a whole file into memory for one long sync.
     std::uint64_t done = 0;
     std::size_t inFlight = 0;
-    while (done < bytes && !rkPlatformInterrupt::stopRequested()) {
+    while (done < bytes && !stopped(stop)) {
         const std::size_t part = static_cast<std::size_t>(std::min<std::uint64_t>(kWriteChunk, bytes - done));
-        file.write(zeros.data(), part);
+        file.write(zeros, part);
         file.startWriteBack(done, part);
         if (inFlight > 0) {
             file.finishWriteBack(done - inFlight, inFlight);
@@ -42,6 +51,7 @@ void writeZeros(rkPlatformFile& file, std::uint64_t bytes, std::atomic<std::uint
     }
     file.sync();
     if (progress) progress->fetch_add(inFlight);
+    return done == bytes;
 }
 
 }  // namespace
@@ -57,7 +67,7 @@ std::uint64_t rkDriveFill::placeholderBytes(std::uint64_t totalBytes, std::uint6
 }
 
 rkDriveFill::Result rkDriveFill::fill(const std::string& driveRoot, std::uint32_t percent, double keepFreeMB,
-                                      bool write, std::atomic<std::uint64_t>* progress)
+                                      bool write, std::atomic<std::uint64_t>* progress, const std::atomic<bool>* stop)
 {
     Result result;
     rkPlatformFolder testData, folder;
@@ -76,7 +86,7 @@ rkDriveFill::Result rkDriveFill::fill(const std::string& driveRoot, std::uint32_
         total, unused, free, static_cast<std::uint64_t>(keepFreeMB * static_cast<double>(kMB)), percent);
     try {
         for (std::uint32_t index = 0; result.placeholderBytes < wanted; ++index) {
-            if (rkPlatformInterrupt::stopRequested()) {
+            if (stopped(stop)) {
                 result.status = Status::stopped;
                 break;
             }
@@ -88,7 +98,10 @@ rkDriveFill::Result rkDriveFill::fill(const std::string& driveRoot, std::uint32_
                 break;
             }
             if (write) {
-                writeZeros(file, bytes, progress);
+                if (!writeZeros(file, bytes, progress, stop)) {
+                    result.status = Status::stopped;
+                    break;
+                }
             } else if (!file.preallocate(bytes)) {
                 result.status = Status::unsupported;
                 result.error = "the file system cannot reserve space without writing it";

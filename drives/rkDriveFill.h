@@ -36,9 +36,11 @@ public:
     // preallocated, never written, unless `write` asks for it: a file system that cannot
     // preallocate is `unsupported` and nothing of the fill stays. A stop request ends the fill.
     // `progress`, where given, counts the bytes of placeholders on the drive as they get there, so
-    // that a caller can tell a long fill from a drive that stopped answering.
+    // that a caller can tell a long fill from a drive that stopped answering. `stop`, where given,
+    // ends the fill like a stop request: a fill given up on while the drive did not answer writes
+    // nothing more once the drive answers again.
     static Result fill(const std::string& driveRoot, std::uint32_t percent, double keepFreeMB, bool write,
-                       std::atomic<std::uint64_t>* progress = nullptr);
+                       std::atomic<std::uint64_t>* progress = nullptr, const std::atomic<bool>* stop = nullptr);
     // Removes the placeholders; true when none is left.
     static bool remove(const std::string& driveRoot);
 };

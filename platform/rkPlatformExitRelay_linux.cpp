@@ -3,19 +3,36 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <initializer_list>
 
 namespace {
 
 int toRelay = -1;
 pid_t program = -1;
+
+// A standard stream closed by whoever started the program (a service manager: <&- >&- 2>&-)
+// would be the number the next opened file gets: the relay's pipe, then carrying the program's
+// output as its exit code, or a report file, then taking the program's lines. Each one closed is
+// held by /dev/null instead, or where that cannot be opened by a descriptor that takes no data.
+void holdClosedStandardStreams()
+{
+    for (const int number : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(number, F_GETFD) >= 0 || errno != EBADF) continue;
+        int opened = ::open("/dev/null", O_RDWR);
+        if (opened < 0) opened = ::open("/", O_PATH | O_DIRECTORY);
+        if (opened < 0 || opened == number) continue;
+        ::dup2(opened, number);
+        ::close(opened);
+    }
+}
 
 // The stop signals, blocked in the relay from before the fork, so that none can end it before it
 // listens; the program gets its own mask back.
@@ -27,21 +44,40 @@ sigset_t stopSignals()
     return set;
 }
 
-[[noreturn]] void relay(int fromProgram)
+// Ends the relay by the signal that ended the program, so that whoever waits sees the same end.
+[[noreturn]] void endBySignal(int number)
+{
+    signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    // One of the stop signals is still blocked here: raised as it is, it would wait unseen.
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(number);
+    ::_exit(128 + number);
+}
+
+[[noreturn]] void relay(int fromProgram, int signals)
 {
     signal(SIGPIPE, SIG_IGN);
-    const sigset_t stops = stopSignals();
-    // Taken as they come rather than in a handler: the relay only waits and passes them on.
+    // Asleep until the program tells its code or ends, or a stop signal comes; taken as they come
+    // rather than in a handler, since the relay only passes them on.
+    pollfd waits[2] = {{fromProgram, POLLIN, 0}, {signals, POLLIN, 0}};
     for (;;) {
-        siginfo_t info;
-        const timespec now{0, 0};
-        while (::sigtimedwait(&stops, &info, &now) > 0) {
-            // The terminal's Ctrl-C reaches the whole process group, the program included; only
-            // what another process sent to the relay alone is passed on.
-            if (info.si_code == SI_USER || info.si_code == SI_QUEUE) ::kill(program, info.si_signo);
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
         }
-        pollfd told{fromProgram, POLLIN, 0};
-        if (::poll(&told, 1, 20) > 0) break;
+        if (waits[1].revents & POLLIN) {
+            signalfd_siginfo info{};
+            while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+                // The terminal's Ctrl-C reaches the whole process group, the program included; only
+                // what another process sent to the relay alone is passed on.
+                if (info.ssi_code == SI_USER || info.ssi_code == SI_QUEUE)
+                    ::kill(program, static_cast<int>(info.ssi_signo));
+            }
+        }
+        if (waits[0].revents != 0) break;
     }
 
     unsigned char code = 0;
@@ -57,11 +93,7 @@ sigset_t stopSignals()
     int status = 0;
     while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFSIGNALED(status)) {
-        signal(WTERMSIG(status), SIG_DFL);
-        ::raise(WTERMSIG(status));
-        ::_exit(128 + WTERMSIG(status));
-    }
+    if (WIFSIGNALED(status)) endBySignal(WTERMSIG(status));
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
@@ -71,24 +103,39 @@ namespace rkPlatformExitRelay {
 
 void start()
 {
-    int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0) return;  // no relay: the program runs alone
-    std::fflush(nullptr);
+    holdClosedStandardStreams();
     const sigset_t stops = stopSignals();
     sigset_t before;
     ::sigprocmask(SIG_BLOCK, &stops, &before);
+    int channel[2];
+    const int signals = ::signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signals < 0 || ::pipe2(channel, O_CLOEXEC) != 0) {
+        // No relay: the program runs alone.
+        if (signals >= 0) ::close(signals);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        return;
+    }
+    std::fflush(nullptr);
+    const pid_t relayId = ::getpid();
     const pid_t child = ::fork();
     if (child > 0) {
         program = child;
         ::close(channel[1]);
-        relay(channel[0]);
+        relay(channel[0], signals);
     }
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::close(signals);
     if (child < 0) {
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         ::close(channel[0]);
         ::close(channel[1]);
         return;
     }
+    // A relay that is killed leaves nobody to pass a stop on: the program then stops as on a
+    // kill, with its report, instead of running on alone with its drives locked. A relay gone
+    // before this took effect is not seen by it, hence the look at the parent after it.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != relayId) ::kill(::getpid(), SIGTERM);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
     ::close(channel[0]);
     toRelay = channel[1];
 }
@@ -105,6 +152,8 @@ int finish(int exitCode)
         ::dup2(nowhere, STDERR_FILENO);
         ::close(nowhere);
     }
+    // The relay ends as soon as it has the code: that is no stop for a program that has finished.
+    ::prctl(PR_SET_PDEATHSIG, 0);
     const unsigned char code = static_cast<unsigned char>(exitCode);
     ssize_t written;
     do written = ::write(toRelay, &code, 1);

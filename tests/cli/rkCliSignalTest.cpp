@@ -2,9 +2,12 @@
 #include <signal.h>
 #include <string.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "support/rkTestFolder.h"
 #include "support/rkTestProcess.h"
@@ -26,6 +29,26 @@ std::size_t count(const std::string& text, const std::regex& pattern)
 {
     return static_cast<std::size_t>(
         std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+// The program proper, the only child of the relay that a test started.
+pid_t programOf(const rkTestProcess& relay)
+{
+    const std::string id = std::to_string(relay.id());
+    std::ifstream children("/proc/" + id + "/task/" + id + "/children");
+    pid_t program = 0;
+    children >> program;
+    return program;
+}
+
+// Gone, or a zombie left for whoever adopted it to reap.
+bool ended(pid_t process)
+{
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto name = line.rfind(')');
+    return name != std::string::npos && line.compare(name, 4, ") Z ") == 0;
 }
 
 }  // namespace
@@ -116,4 +139,62 @@ TEST(rkCliSignals, AClosedOutputEndsThePrintingButNotTheTestOrItsReport)
     EXPECT_EQ(report["status"], "Processing Complete");
     EXPECT_EQ(report["result"], "Throughput OK");
     EXPECT_EQ(report["drives"].size(), 1u);
+}
+
+// Started with its standard streams closed, as by some service managers: the exit code is the
+// program's and comes only once the program has finished, its report written.
+TEST(rkCliSignals, ClosedStandardStreamsLeaveTheExitCodeToTheProgram)
+{
+    rkTestFolder drive, reports;
+    const fs::path target = reports.path() / "report.json";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"throughput", "--drive", drive.path().string() + ",bitrate=32", "--seconds", "2", "--json", target.string()},
+         0},
+        {{"--help"}, 0},
+        {{"throughput", "--drive", drive.path().string(), "--seconds", "nine"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + (c.arguments.size() > 1 ? " " + c.arguments.back() : ""));
+        std::vector<std::string> arguments{"/bin/bash", "-c", "\"$0\" \"$@\" <&- >&- 2>&-", KORVEL_STT_BINARY};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        rkTestProcess process(arguments);
+        EXPECT_EQ(process.wait(), c.exitCode) << process.out() << process.err();
+    }
+    const nlohmann::json report = readReport(target);
+    EXPECT_EQ(report["status"], "Processing Complete");
+    EXPECT_EQ(report["result"], "Throughput OK");
+    EXPECT_EQ(report["drives"].size(), 1u);
+}
+
+// The relay killed outright (kill -9) leaves nobody to pass a stop on: the program stops as on
+// kill, writes its report and releases the drive, so that the next test on it is not refused.
+TEST(rkCliSignals, AKilledRelayStopsTheProgramWithItsReport)
+{
+    rkTestFolder drive, reports;
+    const fs::path target = reports.path() / "report.json";
+    rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string() + ",bitrate=32",
+                           "--seconds", "600", "--json", target.string()});
+    ASSERT_TRUE(process.waitForOutput("seconds remaining)")) << process.out() << process.err();
+    const pid_t program = programOf(process);
+    ASSERT_GT(program, 0) << "the relay's child";
+    process.signal(SIGKILL);
+    // Ends within a few seconds, not after the ten minutes asked for.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended(program) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool programEnded = ended(program);
+    if (!programEnded) ::kill(program, SIGKILL);
+    EXPECT_EQ(process.wait(), 128 + SIGKILL);
+    ASSERT_TRUE(programEnded) << "the program runs on alone";
+    EXPECT_NE(process.out().find("Processing Aborted"), std::string::npos) << process.out();
+    EXPECT_EQ(readReport(target)["status"], "Processing Aborted");
+
+    const rkCliResult again =
+        runCli({"throughput", "--drive", drive.path().string() + ",bitrate=32", "--seconds", "1"});
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(again.out.find("in use"), std::string::npos) << again.out;
 }

@@ -2,18 +2,25 @@
 
 #include <fcntl.h>
 #include <linux/fiemap.h>
+#include <malloc.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <vector>
 
+#include "drives/rkDriveFill.h"
 #include "support/rkTestFrozenDrive.h"
 #include "support/rkTestProcess.h"
 #include "support/rkTestSlowTailDrive.h"
@@ -90,6 +97,58 @@ bool placeholdersLeft(const rkTestFrozenDrive& drive)
 }
 
 const std::vector<std::string> kPlan = {"--fps", "25", "--seconds", "2"};
+
+constexpr std::uint64_t kChunkBytes = 4ull << 20;
+
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A fill run in a process that then ends while the fill waits on the frozen drive; what the fill
+// does after the process's statics are gone is told to the test through the pipe.
+struct FillAtExit {
+    int toTest = -1;
+    int fromTest = -1;
+    std::atomic<std::uint64_t> progress{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+    rkDriveFill::Result result;
+};
+FillAtExit* fillAtExit = nullptr;
+
+bool tell(int fd, const std::string& text)
+{
+    return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+std::string readAll(int fd)
+{
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+// Runs after exit() has destroyed the statics made since it was registered: the fill is told to
+// stop, the test thaws the drive, and the fill's end is told.
+void finishTheFillAfterTheStatics()
+{
+    FillAtExit& state = *fillAtExit;
+    state.stop.store(true);
+    tell(state.toTest, "x");
+    const bool ended = waitFor([&] { return state.ended.load(); });
+    tell(state.toTest,
+         !ended ? "still filling" : std::to_string(static_cast<int>(state.result.status)) + state.result.error);
+    ::_exit(0);
+}
 
 std::vector<std::string> recordArguments(const rkTestFrozenDrive& drive, std::vector<std::string> more)
 {
@@ -226,5 +285,84 @@ TEST(DriveFill, AFileSystemThatCannotReserveSpaceIsRefusedUnlessTheFillIsWritten
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const nlohmann::json report = nlohmann::json::parse(result.out);
     EXPECT_NEAR(report["fill"][0]["percentFull"].get<double>(), 20.0, 1.0);
+    EXPECT_FALSE(placeholdersLeft(*drive));
+}
+
+// A fill given up on (its drive stopped answering) and told to stop writes nothing more once the
+// drive answers: at most the chunks that were on their way, and its placeholders go.
+TEST(DriveFill, AFillToldToStopWhileItsDriveHangsWritesNothingMoreOnceTheDriveAnswers)
+{
+    std::atomic<std::uint64_t> progress{0};
+    std::atomic<bool> stop{false};
+    rkDriveFill::Result result;
+    std::jthread filling;  // joined once the drive is thawed
+    auto drive = makeDrive();
+    if (!drive->available()) GTEST_SKIP() << drive->unavailableReason();
+    filling = std::jthread([&, root = drive->root()] {
+        result = rkDriveFill::fill(root, rkDriveFill::kMaxPercent, 0.0, true, &progress, &stop);
+    });
+    ASSERT_TRUE(waitFor([&] { return progress.load() > 0; })) << "the fill is under way";
+    ASSERT_TRUE(drive->freeze());
+    const std::uint64_t atStop = progress.load();
+    stop.store(true);
+    ASSERT_TRUE(drive->thaw());
+    filling.join();
+    EXPECT_EQ(result.status, rkDriveFill::Status::stopped) << result.error;
+    // The chunk held by the freeze, and the one written before it that was not yet counted.
+    EXPECT_LE(progress.load(), atStop + 3 * kChunkBytes) << "bytes of placeholders written after the stop";
+    EXPECT_FALSE(placeholdersLeft(*drive));
+}
+
+// The program can end while a fill it gave up on waits on the drive; when the drive answers, that
+// fill writes from a buffer that must have outlived the program's statics.
+TEST(DriveFill, AFillThatOutlivesTheProgramsStaticsStillHasItsBuffer)
+{
+    auto drive = makeDrive();
+    if (!drive->available()) GTEST_SKIP() << drive->unavailableReason();
+    int toTest[2], fromTest[2];
+    ASSERT_EQ(::pipe(toTest), 0);
+    ASSERT_EQ(::pipe(fromTest), 0);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        ::close(toTest[0]);
+        ::close(fromTest[1]);
+        // As in a fresh process: a large buffer comes from the system and goes back to it when freed.
+        ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        fillAtExit = new FillAtExit;
+        fillAtExit->toTest = toTest[1];
+        fillAtExit->fromTest = fromTest[0];
+        // Registered before the fill makes anything, so it runs after all of that is destroyed.
+        std::atexit(finishTheFillAfterTheStatics);
+        std::thread([state = fillAtExit, root = drive->root()] {
+            state->result =
+                rkDriveFill::fill(root, rkDriveFill::kMaxPercent, 0.0, true, &state->progress, &state->stop);
+            state->ended.store(true);
+        }).detach();
+        waitFor([] { return fillAtExit->progress.load() > 0; });
+        tell(toTest[1], fillAtExit->ended.load() ? "e" : fillAtExit->progress.load() > 0 ? "p" : "0");
+        char frozen = 0;
+        if (::read(fromTest[0], &frozen, 1) != 1) ::_exit(1);
+        std::exit(0);
+    }
+    ::close(toTest[1]);
+    ::close(fromTest[0]);
+    char step = 0;
+    ASSERT_EQ(::read(toTest[0], &step, 1), 1);
+    ASSERT_EQ(step, 'p') << "the fill is under way";
+    ASSERT_TRUE(drive->freeze());
+    ASSERT_TRUE(tell(fromTest[1], "f"));
+    // The program is past its statics, its fill held by the freeze.
+    ASSERT_EQ(::read(toTest[0], &step, 1), 1);
+    ASSERT_EQ(step, 'x');
+    ASSERT_TRUE(drive->thaw());
+    const std::string ended = readAll(toTest[0]);
+    ::close(toTest[0]);
+    ::close(fromTest[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(ended, std::to_string(static_cast<int>(rkDriveFill::Status::stopped)))
+        << "the fill's status and error, stopped being " << static_cast<int>(rkDriveFill::Status::stopped);
     EXPECT_FALSE(placeholdersLeft(*drive));
 }
