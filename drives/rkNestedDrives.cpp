@@ -1,7 +1,9 @@
 #include "drives/rkNestedDrives.h"
 
+#include <algorithm>
+
 #include "engine/rkTestDataLayout.h"
-#include "platform/rkPlatformFileSystem.h"
+#include "platform/rkPlatformFolder.h"
 #include "platform/rkPlatformPath.h"
 
 rkNestedDrives::rkNestedDrives(const std::vector<std::string>& roots)
@@ -13,16 +15,29 @@ rkNestedDrives::rkNestedDrives(const std::vector<std::string>& roots)
 rkNestedDrives::Resolved rkNestedDrives::resolve(const std::string& root)
 {
     Resolved resolved;
-    resolved.exists = rkPlatformFileSystem::canonicalPath(root, resolved.folder);
-    if (resolved.exists)
-        resolved.testData = rkTestDataLayout::testDataRoot(rkPlatformPath::asDriveRoot(resolved.folder));
+    if (!rkPlatformFileSystem::folderAncestry(root, resolved.folders)) return resolved;
+    rkPlatformFolder drive;
+    rkPlatformFolder::Entry entry;
+    if (!drive.openPath(root) || !drive.entry(rkTestDataLayout::kRootFolder, entry) ||
+        entry.kind != rkPlatformFolder::EntryKind::directory)
+        return resolved;
+    // A file system mounted on the test folder is never entered by the removal, which fails there;
+    // a drive inside it is refused all the same.
+    rkPlatformFileSystem::Identity testData;
+    rkPlatformFolder folder;
+    const bool known = entry.foreignMount
+                           ? rkPlatformFileSystem::identity(
+                                 rkTestDataLayout::testDataRoot(rkPlatformPath::asDriveRoot(root)), testData)
+                           : folder.openChild(drive, rkTestDataLayout::kRootFolder, false) &&
+                                 rkPlatformFileSystem::identity(folder, testData);
+    if (known) resolved.testData = testData;
     return resolved;
 }
 
 bool rkNestedDrives::liesIn(const Resolved& inner, const Resolved& outer)
 {
-    if (!inner.exists || !outer.exists) return false;
-    return inner.folder == outer.testData || inner.folder.rfind(outer.testData + RK_PATH_SEP, 0) == 0;
+    return outer.testData &&
+           std::find(inner.folders.begin(), inner.folders.end(), *outer.testData) != inner.folders.end();
 }
 
 bool rkNestedDrives::liesIn(std::size_t inner, std::size_t outer) const

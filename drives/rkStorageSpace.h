@@ -28,7 +28,7 @@ int removeTestData(const rkDriveConfig& config);
 
 // Whether driveRoot lies in the test-data folder of otherRoot (is it, or a folder below it), so
 // that removing otherRoot's old test data would reach into driveRoot. Compared as the folders they
-// are, links resolved; false when either does not exist.
+// are, by identity, through links and bind mounts; false when either does not exist.
 bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot);
 
 // The longest root under which every file a test makes can still be removed by the next one: the

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class rkPlatformFolder;
 
@@ -32,6 +33,12 @@ struct Identity {
 bool identity(const std::string& path, Identity& id);
 // The identity of an open folder, whatever its path names by now.
 bool identity(const rkPlatformFolder& folder, Identity& id);
+// The identities of the folder path names (links along it resolved) and of every folder above it,
+// nearest first, up to the root of all. Where a mount shows only part of its file system (a bind
+// mount of a folder), the folders above that part follow as far as another mount of the same file
+// system shows them: a folder is placed by what holds it, whatever path reaches it. False when
+// path names no folder.
+bool folderAncestry(const std::string& path, std::vector<Identity>& folders);
 // Copies the file `sourceName` of one folder to `destinationName` of another, replacing whatever
 // entry stands there; neither name is followed if it is a link. The copy runs in chunks with
 // write-behind, reads what is on the source drive, and returns once the copy is on the

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <string_view>
 
 #include "platform/rkPlatformFolder.h"
@@ -84,6 +85,25 @@ bool identity(const rkPlatformFolder& folder, Identity& id)
     if (!found.found) return false;
     id = {found.volume, found.index};
     return true;
+}
+
+// A volume mounted in a folder is reached through a reparse point, which canonicalPath resolves:
+// the folders above are those of the path the system gives for the folder itself.
+bool folderAncestry(const std::string& path, std::vector<Identity>& folders)
+{
+    folders.clear();
+    std::string canonical;
+    if (!canonicalPath(path, canonical)) return false;
+    std::filesystem::path folder(wide(canonical));
+    while (true) {
+        Identity id;
+        if (!identity(utf8(folder.wstring()), id)) break;
+        folders.push_back(id);
+        const std::filesystem::path parent = folder.parent_path();
+        if (parent == folder || parent.empty()) break;
+        folder = parent;
+    }
+    return !folders.empty();
 }
 
 }  // namespace rkPlatformFileSystem

@@ -12,11 +12,11 @@
 #include <cstring>
 
 #include "platform/rkPlatformHeldRoots.h"
+#include "platform/rkPlatformMounts_linux.h"
 
 namespace {
 
-// Mount identity of an entry, without following it. The mount id tells a bind mount of the same
-// file system apart, which the device number alone does not.
+// Mount identity of an entry, without following it.
 struct Identity {
     bool found = false;
     mode_t mode = 0;
@@ -33,8 +33,17 @@ Identity identify(int folder, const char* name)
     id.found = true;
     id.mode = sx.stx_mode;
     id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    id.mountId = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0;
+    id.mountId = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : rkPlatformMounts::mountIdOf(folder, name);
     return id;
+}
+
+// The mount tells a bind mount of the same file system apart, which the device number does not,
+// and it stays the same where a stacked file system (overlay) or a btrfs subvolume gives files
+// other device numbers than their folders. The device decides only where no mount id is known.
+bool onMount(const Identity& id, std::uint64_t device, std::uint64_t mountId)
+{
+    if (id.mountId && mountId) return id.mountId == mountId;
+    return id.device == device;
 }
 
 rkPlatformFolder::EntryKind kindOf(mode_t mode)
@@ -97,7 +106,7 @@ bool rkPlatformFolder::openChild(const rkPlatformFolder& parent, const std::stri
     if (handle < 0) return false;
     const Identity id = identify(handle, "");
     // Checked on the open handle: what was opened is what is used, whatever the name points to now.
-    if (!id.found || id.device != parent.device_ || (id.mountId && parent.mountId_ && id.mountId != parent.mountId_)) {
+    if (!id.found || !onMount(id, parent.device_, parent.mountId_)) {
         ::close(handle);
         return false;
     }
@@ -115,7 +124,7 @@ bool rkPlatformFolder::entry(const std::string& name, Entry& found) const
     if (!isOpen() || !isPlainName(name)) return false;
     const Identity id = identify(handle_, name.c_str());
     if (!id.found) return false;
-    found = {name, kindOf(id.mode), id.device != device_ || (id.mountId && mountId_ && id.mountId != mountId_)};
+    found = {name, kindOf(id.mode), !onMount(id, device_, mountId_)};
     return true;
 }
 

@@ -180,6 +180,27 @@ TEST(rkCliArguments, ADriveInsideAnotherDrivesTestFolderIsRefused)
     }
 }
 
+// The same through a bind mount: the second drive's root shows a folder of the first's test
+// folder under another path.
+TEST(rkCliArguments, ABindAliasOfAFolderInAnotherDrivesTestFolderIsRefused)
+{
+    rkTestFolder outer, alias;
+    const fs::path inner = outer.path() / "KorvelRecordingTest/sub";
+    fs::create_directories(inner);
+    writeWholeFile(inner / "user.mp4", "recorded video");
+    rkTestBindMount bind(inner.string(), alias.path().string());
+    if (!bind.available()) GTEST_SKIP() << "bind mounts need root";
+    const std::string o = outer.path().string(), a = alias.path().string();
+    for (const auto& arguments :
+         {std::vector<std::string>{"throughput", "--drive", o, "--drive", a, "--seconds", "1"},
+          std::vector<std::string>{"throughput", "--drive", a, "--drive", o, "--seconds", "1"}}) {
+        const rkCliResult result = runCliInProcess(arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments[2] << "\n" << result.err;
+        EXPECT_NE(result.err.find("lies inside the test folder of --drive " + o), std::string::npos) << result.err;
+        EXPECT_EQ(filesBelow(outer.path()), std::vector<std::string>{"KorvelRecordingTest/sub/user.mp4"});
+    }
+}
+
 TEST(rkCliArguments, HelpAndVersionSucceed)
 {
     const rkCliResult version = runCli({"--version"});

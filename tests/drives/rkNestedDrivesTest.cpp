@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/rkPlatformPath.h"
 #include "support/rkTestFolder.h"
+#include "support/rkTestMount.h"
 
 namespace fs = std::filesystem;
 
@@ -87,4 +89,44 @@ TEST(rkNestedDrives, AThousandDrivesAreComparedAndTheNestedPairFound)
     ASSERT_TRUE(pair.has_value());
     EXPECT_EQ(pair->inner, 991u);
     EXPECT_EQ(pair->outer, 500u);
+}
+
+// A bind mount shows a folder under another path: a drive root that is such an alias of a folder
+// in another drive's test folder nests with that drive, and so does a drive inside the test folder
+// of an alias of another drive's root. Both ways of listing them find the pair.
+TEST(rkNestedDrives, ABindAliasNestsAsTheFolderItShows)
+{
+    rkTestFolder outer, alias, outerAlias, unrelated;
+    const fs::path inner = outer.path() / "KorvelRecordingTest" / "sub";
+    fs::create_directories(inner);
+    fs::create_directories(outer.path() / "beside");
+    rkTestBindMount innerBind(inner.string(), alias.path().string());
+    if (!innerBind.available()) GTEST_SKIP() << "bind mounts need root";
+    rkTestBindMount outerBind(outer.path().string(), outerAlias.path().string());
+    rkTestBindMount besideBind((outer.path() / "beside").string(), unrelated.path().string());
+    ASSERT_TRUE(outerBind.available() && besideBind.available());
+
+    using Pair = std::pair<std::size_t, std::size_t>;
+    struct Case {
+        std::vector<std::string> roots;
+        std::optional<Pair> pair;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{outer.root(), alias.root()}, Pair{1, 0}, "the alias of a folder in the test folder, listed after"},
+        {{alias.root(), outer.root()}, Pair{0, 1}, "the alias of a folder in the test folder, listed before"},
+        {{outerAlias.root(), rootOf(inner)}, Pair{1, 0}, "a folder in the test folder of the outer drive's alias"},
+        {{outerAlias.root(), alias.root()}, Pair{1, 0}, "aliases on both sides"},
+        {{outer.root(), unrelated.root()}, std::nullopt, "the alias of a folder beside the test folder"},
+    };
+    for (const Case& c : cases) {
+        const auto pair = rkNestedDrives(c.roots).firstPair();
+        ASSERT_EQ(pair.has_value(), c.pair.has_value()) << c.why;
+        if (!pair) continue;
+        EXPECT_EQ(pair->inner, c.pair->first) << c.why;
+        EXPECT_EQ(pair->outer, c.pair->second) << c.why;
+    }
+    EXPECT_TRUE(rkNestedDrives({outer.root()}).nestsWith(alias.root())) << "the desktop's drive lists ask this way";
+    EXPECT_TRUE(rkNestedDrives({alias.root()}).nestsWith(outerAlias.root()));
+    EXPECT_FALSE(rkNestedDrives({outer.root()}).nestsWith(unrelated.root()));
 }

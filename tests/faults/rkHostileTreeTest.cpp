@@ -228,3 +228,71 @@ TEST(HostileTree, ASecondTestOnAHeldDriveIsRefusedBeforeItRemovesAnything)
     rkDriveLocks again;
     EXPECT_TRUE(again.lock(drive.root())) << "the drive is free once the first test has ended";
 }
+
+namespace {
+
+// What a test leaves on a drive: streams of written files and the source files beside them.
+void leaveTestData(const fs::path& drive, const std::string& content)
+{
+    const fs::path stream = drive / "KorvelRecordingTest/VideoStreams2Write/VC_Cam000_TestW/2016/04/05/14";
+    fs::create_directories(stream);
+    writeWholeFile(stream / "2016040514_07_000.vit", content);
+    writeWholeFile(drive / "KorvelRecordingTest/sourceFile.vft", content);
+}
+
+}  // namespace
+
+// On an overlay (every container's root) files may report other device numbers than their
+// folders. Each test removes the data of the one before; a mount inside the test folder is still
+// never entered or emptied.
+TEST(HostileTree, OnAnOverlayEachRemovalTakesTheOldDataAndNoMountInside)
+{
+    rkTestOverlayMount overlay;
+    if (!overlay.available()) GTEST_SKIP() << "needs root and overlay support";
+    const fs::path root = overlay.path() / "KorvelRecordingTest";
+    writeWholeFile(overlay.path() / "not-test-data.txt", "keep");
+    for (const char* run : {"first run", "second run"}) {
+        leaveTestData(overlay.path(), run);
+        EXPECT_EQ(rkStorageSpace::removeTestData(driveAt(overlay.root())), 1) << run;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(root))) << run;
+    }
+    EXPECT_EQ(filesBelow(overlay.path()), std::vector<std::string>{"not-test-data.txt"});
+
+    rkTestFolder outside;
+    rkTestMount tmpfs("size=1m");
+    writeWholeFile(outside.path() / "cam1.mp4", "recorded video");
+    writeWholeFile(fs::path(tmpfs.root()) / "cam2.mp4", "recorded video");
+    leaveTestData(overlay.path(), "third run");
+    fs::create_directories(root / "bound");
+    fs::create_directories(root / "VideoStreams2Write/mounted");
+    rkTestBindMount bind(outside.path().string(), (root / "bound").string());
+    rkTestBindMount onTop(tmpfs.root(), (root / "VideoStreams2Write/mounted").string());
+    ASSERT_TRUE(bind.available() && onTop.available());
+    EXPECT_EQ(rkStorageSpace::removeTestData(driveAt(overlay.root())), -1) << "what is mounted inside stays";
+    EXPECT_EQ(filesBelow(outside.path()), std::vector<std::string>{"cam1.mp4"});
+    EXPECT_EQ(filesBelow(tmpfs.root()), std::vector<std::string>{"cam2.mp4"});
+    EXPECT_FALSE(fs::exists(root / "sourceFile.vft")) << "the tool's own data goes";
+}
+
+// The validation before a throughput test, run twice on an overlay drive: the second removes
+// what the first left and passes.
+TEST(HostileTree, OnAnOverlayASecondValidationRemovesTheFirstsData)
+{
+    rkTestOverlayMount overlay;
+    if (!overlay.available()) GTEST_SKIP() << "needs root and overlay support";
+    for (const char* run : {"first run", "second run"}) {
+        leaveTestData(overlay.path(), run);
+        std::vector<rkDriveConfig> plan(1);
+        plan[0].applySettings(overlay.root(), 1, 64, false);
+        rkValidationWorker validation(rkTestSettings{plan, 1, rkTestMode::write}, rkValidationPauses{{}, {}, {}, {}});
+        rkReportRecorder<std::pair<int, int>> recorder(
+            [&](int code) { return std::make_pair(code, validation.stage()); });
+        validation.start(recorder.channel());
+        ASSERT_TRUE(recorder.runUntil([&] { return !validation.isRunning(); }));
+        ASSERT_FALSE(recorder.records.empty());
+        EXPECT_EQ(recorder.records.back(),
+                  std::make_pair(int{rkValidationWorker::kProgress}, int{rkValidationWorker::kStageFinish}))
+            << run;
+        EXPECT_FALSE(fs::exists(overlay.path() / "KorvelRecordingTest/sourceFile.vft")) << run;
+    }
+}

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "platform/rkPlatformPath.h"
 #include "support/rkTestFolder.h"
+#include "support/rkTestMount.h"
 
 namespace fs = std::filesystem;
 namespace pfs = rkPlatformFileSystem;
@@ -71,4 +74,38 @@ TEST(rkPlatformFileSystem, AFolderIsKnownByItselfWhateverPathNamesIt)
     EXPECT_NE(b, c);
     EXPECT_EQ(plain.volume, c.volume) << "one volume holds them all";
     EXPECT_FALSE(pfs::identity((folder.path() / "nothing").string(), missing));
+}
+
+// The folders above a folder are those of its own file system, whatever path shows it: through a
+// bind mount of it they are still there, beside the folders above the mount point.
+TEST(rkPlatformFileSystem, AFoldersAncestryHoldsTheFoldersAboveItWhateverPathShowsIt)
+{
+    rkTestFolder drive, alias;
+    const fs::path b = drive.path() / "a" / "b";
+    fs::create_directories(b);
+    pfs::Identity self, a, top, aliasFolder;
+    ASSERT_TRUE(pfs::identity(b.string(), self));
+    ASSERT_TRUE(pfs::identity((drive.path() / "a").string(), a));
+    ASSERT_TRUE(pfs::identity(drive.path().string(), top));
+    const auto holds = [](const std::vector<pfs::Identity>& folders, const pfs::Identity& id) {
+        return std::find(folders.begin(), folders.end(), id) != folders.end();
+    };
+
+    std::vector<pfs::Identity> folders;
+    ASSERT_TRUE(pfs::folderAncestry(b.string(), folders));
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.front(), self);
+    EXPECT_TRUE(holds(folders, a) && holds(folders, top));
+    EXPECT_FALSE(pfs::folderAncestry((drive.path() / "missing").string(), folders));
+    EXPECT_TRUE(folders.empty());
+
+    ASSERT_TRUE(pfs::identity(alias.path().string(), aliasFolder));
+    rkTestBindMount bind(b.string(), alias.path().string());
+    if (!bind.available()) GTEST_SKIP() << "bind mounts need root";
+    ASSERT_TRUE(pfs::folderAncestry(alias.root(), folders));
+    ASSERT_FALSE(folders.empty());
+    EXPECT_EQ(folders.front(), self) << "the alias is the folder it shows";
+    EXPECT_TRUE(holds(folders, a)) << "the folder above it in its file system";
+    EXPECT_TRUE(holds(folders, top));
+    EXPECT_FALSE(holds(folders, aliasFolder)) << "the folder mounted over is not above what is shown there";
 }

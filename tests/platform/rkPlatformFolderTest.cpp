@@ -85,3 +85,38 @@ TEST(rkPlatformFolder, TellsTheSizeOfItsFileSystemBesideItsFreeSpace)
     EXPECT_EQ(free, (64ull - 4) << 20) << "a file fills its space, the size stays";
     EXPECT_FALSE(rkPlatformFolder().totalBytes(total)) << "a folder not open tells nothing";
 }
+
+#if !defined(_WIN32)  // overlays and device numbers are Linux's
+#include <sys/stat.h>
+
+// An overlay whose layers lie on two file systems gives its files the device numbers of the
+// layers, not the overlay's own: they are still entries of the folder's mount, and a bind mount
+// inside it is still another.
+TEST(rkPlatformFolder, AnOverlaysFilesAreOfItsMountAndABindMountInsideIsNot)
+{
+    rkTestOverlayMount overlay;
+    if (!overlay.available()) GTEST_SKIP() << "needs root and overlay support";
+    rkTestFolder outside;
+    writeWholeFile(outside.path() / "keep", "x");
+    fs::create_directory(overlay.path() / "sub");
+    writeWholeFile(overlay.path() / "sub" / "file", "x");
+    fs::create_directory(overlay.path() / "mounted");
+    rkTestBindMount bind(outside.path().string(), (overlay.path() / "mounted").string());
+    ASSERT_TRUE(bind.available());
+    struct stat folderStat, fileStat;
+    ASSERT_EQ(::stat((overlay.path() / "sub").c_str(), &folderStat), 0);
+    ASSERT_EQ(::stat((overlay.path() / "sub" / "file").c_str(), &fileStat), 0);
+    ASSERT_NE(folderStat.st_dev, fileStat.st_dev) << "the overlay shows what it is made to show";
+
+    rkPlatformFolder root, sub, mounted;
+    ASSERT_TRUE(root.openPath(overlay.root()));
+    ASSERT_TRUE(sub.openChild(root, "sub", false));
+    rkPlatformFolder::Entry entry;
+    ASSERT_TRUE(sub.entry("file", entry));
+    EXPECT_FALSE(entry.foreignMount);
+    ASSERT_TRUE(root.entry("mounted", entry));
+    EXPECT_TRUE(entry.foreignMount);
+    EXPECT_FALSE(mounted.openChild(root, "mounted", false));
+    EXPECT_EQ(filesBelow(outside.path()), std::vector<std::string>{"keep"});
+}
+#endif

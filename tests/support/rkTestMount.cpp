@@ -3,6 +3,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 rkTestMount::rkTestMount(const std::string& options, bool readOnly)
 {
     if (::geteuid() != 0) return;
@@ -29,4 +31,20 @@ rkTestBindMount::rkTestBindMount(const std::string& source, const std::string& t
 rkTestBindMount::~rkTestBindMount()
 {
     if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+}
+
+rkTestOverlayMount::rkTestOverlayMount()
+{
+    if (!lower_.available() || !upper_.available()) return;
+    const std::filesystem::path upper(upper_.root());
+    std::filesystem::create_directory(upper / "upper");
+    std::filesystem::create_directory(upper / "work");
+    const std::string options = "lowerdir=" + std::string(lower_.root()) + ",upperdir=" + (upper / "upper").string() +
+                                ",workdir=" + (upper / "work").string();
+    mounted_ = ::mount("korvel-overlay", folder_.path().c_str(), "overlay", 0, options.c_str()) == 0;
+}
+
+rkTestOverlayMount::~rkTestOverlayMount()
+{
+    if (mounted_) ::umount2(folder_.path().c_str(), MNT_DETACH);
 }

@@ -38,3 +38,26 @@ private:
     std::string target_;
     bool mounted_ = false;
 };
+
+// An overlay file system mounted on a fresh folder, as every container's root is one. Its lower
+// layer lies on one tmpfs and its upper layer on another: with layers on two file systems the
+// kernel gives files the device number of the layer holding them, not the overlay's own that its
+// folders show. Needs root and overlay support; available() tells whether it could be mounted.
+class rkTestOverlayMount {
+public:
+    rkTestOverlayMount();
+    ~rkTestOverlayMount();
+    rkTestOverlayMount(const rkTestOverlayMount&) = delete;
+    rkTestOverlayMount& operator=(const rkTestOverlayMount&) = delete;
+
+    bool available() const { return mounted_; }
+    std::string root() const { return folder_.root(); }
+    const std::filesystem::path& path() const { return folder_.path(); }
+
+private:
+    rkTestMount lower_{"size=4m"};
+    // Room for a validation's reserve; tmpfs takes memory only for what is written.
+    rkTestMount upper_{"size=4g"};
+    rkTestFolder folder_;
+    bool mounted_ = false;
+};

@@ -14,3 +14,7 @@ rkTestBindMount::rkTestBindMount(const std::string&, const std::string& target) 
 {}
 
 rkTestBindMount::~rkTestBindMount() = default;
+
+rkTestOverlayMount::rkTestOverlayMount() = default;
+
+rkTestOverlayMount::~rkTestOverlayMount() = default;
