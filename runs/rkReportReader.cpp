@@ -133,6 +133,7 @@ rkRecordingRun::Headroom headroomOf(const json& h)
     headroom.stepSeconds = h.at("stepSeconds").get<std::uint32_t>();
     headroom.result.openEnded = h.at("openEnded").get<bool>();
     headroom.result.stopped = h.at("stopped").get<bool>();
+    headroom.result.failure = h.value("reason", std::string());
     for (const json& step : h.at("steps"))
         headroom.result.steps.push_back({step.at("cameras").get<std::uint32_t>(), step.at("dropped").get<bool>()});
     return headroom;
