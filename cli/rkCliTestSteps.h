@@ -43,8 +43,9 @@ inline constexpr auto kStallTimeout = rkPlatformThread::kStopTimeout;
 // stop at once.
 inline constexpr auto kInterruptWait = std::chrono::milliseconds(500);
 // What is left of kInterruptWait, counted from the first call after the request: the streams, a
-// worker, the fill, the drive check and the removal of the placeholders share it, so however many
-// of them wait on a drive that does not answer, the tool ends within a second of Ctrl-C.
+// worker, the fill, the drive check, the headroom search and the removal of the placeholders share
+// it, so however many of them wait on a drive that does not answer, the tool ends within a second
+// of Ctrl-C.
 std::chrono::milliseconds interruptWaitLeft();
 // What is left of the interrupt wait once Ctrl-C was pressed, none before: the stop cut of a run,
 // so that Ctrl-C during the wait for streams that do not stop shortens that wait.
