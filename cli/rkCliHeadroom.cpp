@@ -1,5 +1,10 @@
 #include "cli/rkCliHeadroom.h"
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/rkCliConsole.h"
@@ -8,6 +13,78 @@
 #include "common/rkUtilsFormat.h"
 #include "drives/rkDriveConfig.h"
 #include "drives/rkStorageSpace.h"
+#include "drives/rkValidationLines.h"
+#include "platform/rkPlatformInterrupt.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using rkCliTestSteps::kStallTimeout;
+using std::chrono::milliseconds;
+
+// How often a step looks at its frames and at Ctrl-C.
+constexpr milliseconds kWatchPoll{20};
+
+std::string notAnswering(const std::string& step)
+{
+    return rkValidationLines::notAnsweringReason(
+        step, static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(kStallTimeout).count()));
+}
+
+// "1 camera", "128 cameras".
+std::string cameraCount(std::uint32_t cameras)
+{
+    return std::to_string(cameras) + (cameras == 1 ? " camera" : " cameras");
+}
+
+enum class Stepped { ran, stalled, interrupted };
+
+// Runs the step its time while its writers write: frames that stop being written for the stall
+// time are a drive that does not answer, and the step ends there with its writers given up on
+// at once, as Ctrl-C ends it with what is left of the interrupt wait.
+Stepped runStep(rkRecordingRun& run, std::uint32_t seconds)
+{
+    run.setStopCut(rkCliTestSteps::interruptCut);
+    run.start();
+    const auto end = run.startedAt() + std::chrono::seconds(seconds);
+    std::uint64_t written = run.framesWritten();
+    // The first frame is due at the start.
+    auto movedAt = run.startedAt();
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        if (rkPlatformInterrupt::stopRequested()) {
+            run.setStopTimeout(rkCliTestSteps::interruptWaitLeft());
+            run.finish(true);
+            return Stepped::interrupted;
+        }
+        if (const std::uint64_t frames = run.framesWritten(); frames != written) {
+            written = frames;
+            movedAt = now;
+        } else if (now - movedAt >= kStallTimeout) {
+            run.setStopTimeout(milliseconds(0));
+            run.finish(true);
+            return Stepped::stalled;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(kWatchPoll, end - now));
+    }
+    run.finish(false);
+    if (rkPlatformInterrupt::stopRequested()) return Stepped::interrupted;
+    return run.judged().at(0).unanswered ? Stepped::stalled : Stepped::ran;
+}
+
+// The search's line; one that ended early (stopped, or on a drive that does not answer) says why,
+// and claims no count when no step carried.
+std::string headroomText(const rkHeadroomSearch::Result& result, std::uint32_t bitrateKbps, std::uint32_t planned)
+{
+    if (result.cameras == 0 && !result.failure.empty()) return "not found: " + result.failure;
+    if (result.cameras == 0 && result.stopped) return "not found (the search was stopped)";
+    std::string text = rkHeadroomSearch::line(result.cameras, bitrateKbps, planned);
+    if (result.openEnded) text += " (at least: the steps ran out)";
+    if (result.stopped) text += " (the search was stopped)";
+    if (!result.failure.empty()) text += " (the search ended: " + result.failure + ")";
+    return text;
+}
+
+}  // namespace
 
 rkRecordingRun::Headroom rkCliFindHeadroom(const rkDriveConfig& drive, const rkRecordingRun::Settings& settings,
                                            std::uint32_t stepSeconds, rkCliConsole& console)
@@ -19,22 +96,36 @@ rkRecordingRun::Headroom rkCliFindHeadroom(const rkDriveConfig& drive, const rkR
     rkRecordingRun::Settings step = settings;
     step.seconds = stepSeconds;
     step.playback = 0;
-    const auto dropsAt = [&](std::uint32_t cameras) -> std::optional<bool> {
+    const auto dropsAt = [&](std::uint32_t cameras) -> rkHeadroomSearch::Found {
         std::vector<rkDriveConfig> plan(1, drive);
         plan[0].applySettings(name, cameras, drive.bitrateKbps(), false);
-        // Each step starts as a test does, with nothing of an earlier step on the drive.
-        if (rkStorageSpace::removeTestData(plan[0]) <= 0) {
+        // Each step starts as a test does, with nothing of an earlier step on the drive. The removal
+        // keeps its own copy of the drive: given up on, it still finds it.
+        auto removing = std::make_shared<std::pair<rkDriveConfig, int>>(plan[0], 0);
+        switch (rkCliTestSteps::watchedCall(
+            [removing] { removing->second = rkStorageSpace::removeTestData(removing->first); })) {
+            case rkCliTestSteps::Watched::returned:
+                break;
+            case rkCliTestSteps::Watched::interrupted:
+                return std::nullopt;
+            case rkCliTestSteps::Watched::stalled:
+                return rkHeadroomSearch::Found::failed(
+                    notAnswering("emptying the test folder for a step of " + cameraCount(cameras)));
+        }
+        if (removing->second <= 0) {
             console.line("Headroom on " + rkCliEscaped(name) + ": the test folder could not be emptied");
             return std::nullopt;
         }
+        if (rkPlatformInterrupt::stopRequested()) return std::nullopt;
         rkRecordingRun run(plan, step);
-        run.start();
-        if (!rkCliTestSteps::waitUntil(run.startedAt() + std::chrono::seconds(stepSeconds))) {
-            run.setStopTimeout(rkCliTestSteps::interruptWaitLeft());
-            run.finish(true);
-            return std::nullopt;
+        switch (runStep(run, stepSeconds)) {
+            case Stepped::ran:
+                break;
+            case Stepped::interrupted:
+                return std::nullopt;
+            case Stepped::stalled:
+                return rkHeadroomSearch::Found::failed(notAnswering("recording a step of " + cameraCount(cameras)));
         }
-        run.finish(false);
         const rkRecordingRun::Drive& judged = run.judged().at(0);
         console.line(rkFormat("Headroom on %s: %u cameras at %u kbps for %u s: %s", rkCliEscaped(name).c_str(), cameras,
                               drive.bitrateKbps(), stepSeconds,
@@ -43,8 +134,16 @@ rkRecordingRun::Headroom rkCliFindHeadroom(const rkDriveConfig& drive, const rkR
     };
     headroom.result =
         rkHeadroomSearch::search(drive.cameraCount(), rkDriveConfig::kMaxCameras, dropsAt, rkHeadroomSearch::kMaxSteps);
-    headroom.text = rkHeadroomSearch::line(headroom.result.cameras, drive.bitrateKbps(), drive.cameraCount());
-    if (headroom.result.openEnded) headroom.text += " (at least: the steps ran out)";
-    if (headroom.result.stopped) headroom.text += " (the search was stopped)";
+    headroom.text = headroomText(headroom.result, drive.bitrateKbps(), drive.cameraCount());
+    return headroom;
+}
+
+rkRecordingRun::Headroom rkCliHeadroomNotSearched(std::uint32_t stepSeconds, const std::string& failure)
+{
+    rkRecordingRun::Headroom headroom;
+    headroom.searched = true;
+    headroom.stepSeconds = stepSeconds;
+    headroom.result.failure = failure;
+    headroom.text = "not searched: " + failure;
     return headroom;
 }

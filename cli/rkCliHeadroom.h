@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runs/rkRecordingRun.h"
 
@@ -9,6 +10,11 @@ class rkDriveConfig;
 
 // The headroom search of one drive of the plan: each step a paced run of `stepSeconds` with that
 // many cameras at the drive's bitrate, on a test folder emptied first, printed as it ends. A stop
-// request ends the step under way and the search.
+// request ends the step under way and the search within the interrupt wait. The removal and the
+// step are watched as validation is: one that makes no progress for the stall time is a drive
+// that does not answer, and the search ends there with that reason, without waiting on the drive
+// again.
 rkRecordingRun::Headroom rkCliFindHeadroom(const rkDriveConfig& drive, const rkRecordingRun::Settings& settings,
                                            std::uint32_t stepSeconds, rkCliConsole& console);
+// The headroom of a drive that is not searched, for that reason.
+rkRecordingRun::Headroom rkCliHeadroomNotSearched(std::uint32_t stepSeconds, const std::string& failure);

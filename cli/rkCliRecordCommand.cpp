@@ -138,14 +138,15 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
     }
     if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
     if (aborted) run.setStopTimeout(interruptWaitLeft());
+    run.setStopCut(interruptCut);
     run.finish(aborted);
     for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
     std::vector<std::string> asked;
     for (const auto& drive : run.judged())
-        if (drive.reason.empty() || drive.framesDropped > 0) asked.push_back(drive.drive);
-    const std::vector<std::string> changed =
-        rkRunChangedDrives(std::move(asked), aborted ? interruptWaitLeft() : milliseconds(kStallTimeout));
+        if ((drive.reason.empty() || drive.framesDropped > 0) && !drive.unanswered) asked.push_back(drive.drive);
+    const std::vector<std::string> changed = rkRunChangedDrives(
+        std::move(asked), rkPlatformInterrupt::stopRequested() ? interruptWaitLeft() : milliseconds(kStallTimeout));
     for (const auto& drive : changed) run.failDrive(drive, rkThroughputRun::kChangedReason);
     record.finishRun({}, run.statusText(), run.progress(), run.resultText(),
                      run.problem() ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
@@ -182,8 +183,17 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     record.noteCommandLine(common.commandLine);
     std::unique_ptr<rkRecordingRun> run;
     Prepared prepared;
+    // The drives found not answering, in validation or when the check's streams were stopped: none
+    // is waited on again.
+    const auto silentDrives = [&] {
+        std::vector<std::string> silent = prepared.silentDrives();
+        if (run)
+            for (const auto& drive : run->judged())
+                if (drive.unanswered) silent.push_back(drive.drive);
+        return silent;
+    };
     const auto endWith = [&](int exitCode) {
-        removeFills(common, testSettings, prepared.silentDrive());
+        removeFills(common, testSettings, silentDrives());
         const std::vector<rkRecordingRun::Drive> none;
         const auto& judged = run ? run->judged() : none;
         const bool jsonWritten = writeReport(
@@ -204,10 +214,14 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
     const Verdict verdict = runTimedCheck(*run, prepared.unhealthy, record, console);
     if (options.headroom && verdict != Verdict::driveChanged && !rkPlatformInterrupt::stopRequested()) {
+        const std::vector<std::string> silent = silentDrives();
         for (const rkDriveConfig& drive : testSettings.drives) {
             if (!rkThroughputRun::participates(drive) || rkPlatformInterrupt::stopRequested()) continue;
+            const bool answers = std::find(silent.begin(), silent.end(), drive.driveNameText()) == silent.end();
             const rkRecordingRun::Headroom headroom =
-                rkCliFindHeadroom(drive, settings, options.headroomSeconds, console);
+                answers ? rkCliFindHeadroom(drive, settings, options.headroomSeconds, console)
+                        : rkCliHeadroomNotSearched(options.headroomSeconds,
+                                                   "the drive did not answer when the check's streams were stopped");
             console.line("Headroom on " + rkCliEscaped(drive.driveNameText()) + ": " + headroom.text);
             run->noteHeadroom(drive.driveNameText(), headroom);
         }

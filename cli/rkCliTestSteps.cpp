@@ -1,5 +1,6 @@
 #include "cli/rkCliTestSteps.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "engine/rkTestDataLayout.h"
 #include "platform/rkPlatformBoundedCall.h"
 #include "platform/rkPlatformInterrupt.h"
+#include "platform/rkPlatformProgress.h"
 
 namespace rkCliTestSteps {
 
@@ -263,12 +265,49 @@ std::chrono::milliseconds interruptWaitLeft()
     return std::max(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), milliseconds(0));
 }
 
-void removeFills(const rkCliThroughputOptions& options, const rkTestSettings& settings, const std::string& silent)
+std::optional<std::chrono::milliseconds> interruptCut()
+{
+    if (!rkPlatformInterrupt::stopRequested()) return std::nullopt;
+    return interruptWaitLeft();
+}
+
+Watched watchedCall(std::function<void()> call)
+{
+    struct Calling {
+        rkPlatformProgress progress;
+        std::atomic<bool> returned{false};
+    };
+    auto calling = std::make_shared<Calling>();
+    rkPlatformThread thread;
+    const bool started = thread.start([calling, call = std::move(call)](const std::atomic<bool>&) {
+        calling->progress.attachToThisThread();
+        call();
+        rkPlatformProgress::detachFromThisThread();
+        calling->returned.store(true);
+    });
+    if (!started) return Watched::stalled;
+    while (!calling->returned.load()) {
+        if (rkPlatformInterrupt::stopRequested())
+            return thread.stop(interruptWaitLeft()) == rkPlatformThread::StopResult::ended ? Watched::returned
+                                                                                           : Watched::interrupted;
+        if (calling->progress.sinceLastBeat() >= kStallTimeout) {
+            thread.stop(milliseconds(0));
+            return Watched::stalled;
+        }
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    thread.stop();
+    return Watched::returned;
+}
+
+void removeFills(const rkCliThroughputOptions& options, const rkTestSettings& settings,
+                 const std::vector<std::string>& silent)
 {
     if (options.fillPercent == 0) return;
     std::vector<std::string> roots;
     for (const rkDriveConfig& config : settings.drives)
-        if (config.isConfigured() && !config.isIgnored() && config.driveNameText() != silent)
+        if (config.isConfigured() && !config.isIgnored() &&
+            std::find(silent.begin(), silent.end(), config.driveNameText()) == silent.end())
             roots.push_back(config.driveNameText());
     // A drive that no longer answers keeps its placeholders for the next validation to remove:
     // the tool does not wait on it past a stream's stop time, nor past the interrupt wait.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,21 @@ inline constexpr auto kStallTimeout = rkPlatformThread::kStopTimeout;
 // stop at once.
 inline constexpr auto kInterruptWait = std::chrono::milliseconds(500);
 // What is left of kInterruptWait, counted from the first call after the request: the streams, a
-// worker, the fill, the drive check and the removal of the placeholders share it, so however many
-// of them wait on a drive that does not answer, the tool ends within a second of Ctrl-C.
+// worker, the fill, the drive check, the headroom search and the removal of the placeholders share
+// it, so however many of them wait on a drive that does not answer, the tool ends within a second
+// of Ctrl-C.
 std::chrono::milliseconds interruptWaitLeft();
+// What is left of the interrupt wait once Ctrl-C was pressed, none before: the stop cut of a run,
+// so that Ctrl-C during the wait for streams that do not stop shortens that wait.
+std::optional<std::chrono::milliseconds> interruptCut();
+
+// How a call on a drive run by watchedCall ended.
+enum class Watched { returned, stalled, interrupted };
+// Runs a call on a drive on a thread of its own under the rules validation runs under: given up on
+// once it has made no progress (rkPlatformProgress beats on its thread: an entry removed, a chunk
+// written) for the stall time, or once Ctrl-C has left it no more of the interrupt wait. A call
+// given up on must own (share) everything it touches; it ends whenever the drive answers.
+Watched watchedCall(std::function<void()> call);
 
 // Builds the plan the way the main window does.
 bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives);
@@ -63,9 +76,10 @@ Validation fillDrives(const rkCliThroughputOptions& options, const rkTestSetting
                       rkCliConsole& console, std::map<std::string, double>& percentFull, Failure& failure);
 // Removes the placeholders of every drive of the plan, giving up on drives that do not answer
 // within the stall time (after Ctrl-C, what is left of the interrupt wait). A drive already found
-// not answering (`silent`, empty for none) is not asked again: its placeholders go with the next
-// validation.
-void removeFills(const rkCliThroughputOptions& options, const rkTestSettings& settings, const std::string& silent);
+// not answering (in `silent`: in validation, or when its streams were stopped) is not asked again:
+// its placeholders go with the next validation.
+void removeFills(const rkCliThroughputOptions& options, const rkTestSettings& settings,
+                 const std::vector<std::string>& silent);
 // Asks every drive that takes part for its disks' health and prints a line for each: what a
 // failing disk says is known before any timing. Drives whose disks report a problem have it in
 // `problems` ("disk health: /dev/sda: 2 pending sectors").
@@ -80,8 +94,11 @@ struct Prepared {
     // Drives whose disks report a problem, with its reason; read only when all else went well.
     std::map<std::string, std::string> unhealthy;
 
-    // The drive found not answering, not to be asked again; empty when none was.
-    std::string silentDrive() const { return failure.hangs ? failure.drive : std::string(); }
+    // The drive found not answering, not to be asked again; none when none was.
+    std::vector<std::string> silentDrives() const
+    {
+        return failure.hangs ? std::vector<std::string>{failure.drive} : std::vector<std::string>();
+    }
 };
 // Waits for the start the options name (--start-at), if any. Drives ready only after it fail: a
 // late start would not measure the same seconds as the other hosts'.

@@ -82,6 +82,7 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::map
     if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
     // Asked to stop now: a stream that does not stop at once is given up sooner than at the end.
     if (aborted) run.setStopTimeout(interruptWaitLeft());
+    run.setStopCut(interruptCut);
     run.finishTest(aborted);
     for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // Figures of a drive that was swapped under its mount point are not that drive's.
@@ -107,8 +108,15 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.
     Prepared prepared;
+    std::unique_ptr<rkThroughputRun> run;
     const auto endWith = [&](int exitCode) {
-        removeFills(options, settings, prepared.silentDrive());
+        // The drives found not answering, in validation or when the streams were stopped: none is
+        // waited on again.
+        std::vector<std::string> silent = prepared.silentDrives();
+        if (run)
+            for (const auto& row : run->judgedRows())
+                if (row.unanswered) silent.push_back(row.drive);
+        removeFills(options, settings, silent);
         const bool jsonWritten = writeReport(
             options.json, [&] { return rkReportJson::text(record); }, streams);
         const bool pageWritten = writeReport(
@@ -124,8 +132,8 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     if (prepared.validation != Validation::succeeded)
         return endWith(endWithoutRun(prepared.validation, prepared.failure, record, console));
 
-    rkThroughputRun run(settings);
-    switch (runTimedTest(run, options.seconds, prepared.unhealthy, record, console)) {
+    run = std::make_unique<rkThroughputRun>(settings);
+    switch (runTimedTest(*run, options.seconds, prepared.unhealthy, record, console)) {
         case Verdict::sufficient:
             return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
         case Verdict::insufficient:

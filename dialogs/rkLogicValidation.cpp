@@ -39,8 +39,7 @@ void rkLogicValidation::onTimer(int id)
     if (worker_.sinceProgress() < kStallTimeout) return;
     stalled_ = true;
     view().killTimer(ids::kWatchTimer);
-    lines_.text[rkValidationLines::finish] = rkValidationLines::stalled(worker_.activeStage(), worker_.activeDrive(),
-                                                                        static_cast<int>(kStallTimeout.count() / 1000));
+    lines_.applyStall(worker_.activeStage(), worker_.activeDrive(), static_cast<int>(kStallTimeout.count() / 1000));
     transferTexts();
     // Held in the drive, the worker can only be asked to end and left to it; the dialog stays
     // open with the line until the user aborts, as after any failed step.

@@ -1,5 +1,7 @@
 #include "drives/rkValidationLines.h"
 
+#include <algorithm>
+
 #include "drives/rkValidationWorker.h"
 #include "common/rkUtilsFormat.h"
 
@@ -95,6 +97,18 @@ bool rkValidationLines::apply(int code, int stage, const std::string& driveName,
         return true;
     }
     return false;
+}
+
+void rkValidationLines::applyStall(int stage, const std::string& driveName, int seconds)
+{
+    const int shown = std::clamp(stage, static_cast<int>(rkValidationWorker::kStageRemoveOldData),
+                                 static_cast<int>(rkValidationWorker::kStageCreateReadData));
+    bool succeeded = false;
+    apply(rkValidationWorker::kFailed, shown, driveName, "", succeeded);
+    const Line detail = shown == rkValidationWorker::kStageRemoveOldData ? removalDetail
+                        : shown == rkValidationWorker::kStageCheckSpace  ? spaceDetail
+                                                                         : readDataDetail;
+    text[detail] = stalled(stage, driveName, seconds);
 }
 
 std::string rkValidationLines::step(int stage)

@@ -29,6 +29,11 @@ struct rkValidationLines {
     // report, after which the receiver ends with success.
     bool apply(int code, int stage, const std::string& driveName, const std::string& spaceText, bool& succeeded);
 
+    // Shows a worker that made no progress for `seconds` on a drive as any failure of the stage it
+    // was in: the stage's own line names the drive and the step (a drive taken for the test on the
+    // removal's, the finish on the read data's), the finish line is kFailed.
+    void applyStall(int stage, const std::string& driveName, int seconds);
+
     // The line that ends a validation whose worker made no progress for `seconds` on a drive, naming
     // the drive and the stage it was in.
     static std::string stalled(int stage, const std::string& driveName, int seconds);

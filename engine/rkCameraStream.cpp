@@ -94,13 +94,13 @@ void stopBy(rkPlatformThread& thread, rkStreamRoleState& state,
 
 void rkCameraStream::requestStopWriter()
 {
-    if (!writerStopAskedAt_) writerStopAskedAt_ = std::chrono::steady_clock::now();
+    writerStopAskedAt_ = std::chrono::steady_clock::now();
     writerThread_.requestStop();
 }
 
 void rkCameraStream::requestStopReader()
 {
-    if (!readerStopAskedAt_) readerStopAskedAt_ = std::chrono::steady_clock::now();
+    readerStopAskedAt_ = std::chrono::steady_clock::now();
     readerThread_.requestStop();
 }
 

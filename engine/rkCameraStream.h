@@ -39,6 +39,8 @@ public:
     void startReader();
     void stopReader();
     // Stopping many streams at once: ask them all first, then wait for each against one deadline.
+    // A role given up on tells the wait from the latest request: one asked again when the wait
+    // was cut short (Ctrl-C) tells the time it was given then.
     void requestStopWriter();
     void requestStopReader();
     void stopWriterBy(std::chrono::steady_clock::time_point deadline);
@@ -112,7 +114,7 @@ private:
     rkPlatformThread writerThread_;
     rkPlatformThread readerThread_;
     // When each role was last asked to stop, so that a role given up on tells how long it was
-    // waited for; empty once it has been stopped.
+    // waited for since; empty once it has been stopped.
     std::optional<std::chrono::steady_clock::time_point> writerStopAskedAt_;
     std::optional<std::chrono::steady_clock::time_point> readerStopAskedAt_;
 };

@@ -48,6 +48,8 @@ public:
         // A stall still going on at endNs (since the start) counts from sinceNs.
         void stallUntil(std::int64_t sinceNs, std::int64_t endNs);
     };
+    // Frames written so far.
+    std::uint64_t written() const { return written_.load(std::memory_order_relaxed); }
     // Adds this writer's figures to the totals; a write still under way at endNs counts as a stall.
     void addTo(Totals& totals, std::int64_t endNs) const;
 

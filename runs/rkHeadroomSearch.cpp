@@ -7,6 +7,13 @@
 
 namespace rkHeadroomSearch {
 
+Found Found::failed(std::string failure)
+{
+    Found found(std::nullopt);
+    found.failure = std::move(failure);
+    return found;
+}
+
 Result search(std::uint32_t planned, std::uint32_t most, const DropsAt& dropsAt, std::uint32_t maxSteps)
 {
     Result result;
@@ -16,9 +23,11 @@ Result search(std::uint32_t planned, std::uint32_t most, const DropsAt& dropsAt,
     std::uint32_t clean = 0;
     std::uint32_t dropping = most + 1;
     const auto tryCount = [&](std::uint32_t cameras) {
-        const std::optional<bool> drops = dropsAt(cameras);
+        const Found found = dropsAt(cameras);
+        const std::optional<bool> drops = found.drops;
         if (!drops) {
-            result.stopped = true;
+            result.failure = found.failure;
+            result.stopped = found.failure.empty();
             return false;
         }
         result.steps.push_back({cameras, *drops});
@@ -38,10 +47,10 @@ Result search(std::uint32_t planned, std::uint32_t most, const DropsAt& dropsAt,
         cameras = drops ? cameras / 2 : static_cast<std::uint32_t>(std::min<std::uint64_t>(2ull * cameras, most));
     }
     // Then in between.
-    while (!result.stopped && result.steps.size() < maxSteps && dropping - clean > 1)
-        tryCount(clean + (dropping - clean) / 2);
+    const auto ended = [&result] { return result.stopped || !result.failure.empty(); };
+    while (!ended() && result.steps.size() < maxSteps && dropping - clean > 1) tryCount(clean + (dropping - clean) / 2);
     result.cameras = clean;
-    result.openEnded = !result.stopped && dropping - clean > 1;
+    result.openEnded = !ended() && dropping - clean > 1;
     return result;
 }
 

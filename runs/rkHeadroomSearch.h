@@ -27,10 +27,24 @@ struct Result {
     bool openEnded = false;
     // A step could not be run to its end (the search was stopped); the result holds the steps before it.
     bool stopped = false;
+    // Why a step could not be judged (its drive does not answer): the search ended there and the
+    // result holds the steps before it; empty when no step failed.
+    std::string failure;
 };
 
-// Whether a run of that many cameras drops frames; no value when the search must stop.
-using DropsAt = std::function<std::optional<bool>(std::uint32_t cameras)>;
+// What one step found: whether that many cameras drop frames; no value when the search must end
+// there, with the step's failure (none: the search was stopped).
+struct Found {
+    Found(bool drops) : drops(drops) {}
+    Found(std::nullopt_t) {}
+    Found(std::optional<bool> drops) : drops(drops) {}
+    static Found failed(std::string failure);
+
+    std::optional<bool> drops;
+    std::string failure;
+};
+
+using DropsAt = std::function<Found(std::uint32_t cameras)>;
 
 // Counts stay within 1 and `most`.
 Result search(std::uint32_t planned, std::uint32_t most, const DropsAt& dropsAt, std::uint32_t maxSteps = kMaxSteps);

@@ -94,15 +94,17 @@ nlohmann::json headroomJson(const rkRecordingRun::Drive& d)
     const rkRecordingRun::Headroom& h = d.headroom;
     nlohmann::json steps = nlohmann::json::array();
     for (const auto& step : h.result.steps) steps.push_back({{"cameras", step.cameras}, {"dropped", step.drops}});
-    return {{"cameras", h.result.cameras},
-            {"planCameras", d.cameras},
-            {"bitrateKbps", d.bitrateKbps},
-            {"percent", rkHeadroomSearch::percentOver(h.result.cameras, d.cameras)},
-            {"text", h.text},
-            {"stepSeconds", h.stepSeconds},
-            {"openEnded", h.result.openEnded},
-            {"stopped", h.result.stopped},
-            {"steps", steps}};
+    nlohmann::json headroom = {{"cameras", h.result.cameras},
+                               {"planCameras", d.cameras},
+                               {"bitrateKbps", d.bitrateKbps},
+                               {"percent", rkHeadroomSearch::percentOver(h.result.cameras, d.cameras)},
+                               {"text", h.text},
+                               {"stepSeconds", h.stepSeconds},
+                               {"openEnded", h.result.openEnded},
+                               {"stopped", h.result.stopped},
+                               {"steps", steps}};
+    if (!h.result.failure.empty()) headroom["reason"] = h.result.failure;
+    return headroom;
 }
 
 nlohmann::json playbackJson(const rkRecordingRun::Playback& p)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <system_error>
+#include <thread>
 
 #include "common/rkUtilsFormat.h"
 #include "drives/rkStorageSpace.h"
@@ -22,6 +23,8 @@ const char* const kProblem = "Recording problem detected for one or more drives"
 // after each MB.
 constexpr double kDriveStretchMB = 64.0;
 constexpr double kSmallestStretchMB = 1.0;
+// How often finish looks whether its streams have ended, and at the stop cut.
+constexpr std::chrono::milliseconds kStopPoll{5};
 
 }  // namespace
 
@@ -217,7 +220,7 @@ rkRecordingRun::Playback rkRecordingRun::playbackOf(const DriveRun& run, std::in
         streamOrder.insert(streamOrder.end(), reader.cameras.begin(), reader.cameras.end());
         if (!reader.started && playback.reason.empty())
             playback.reason = rkStreamFailureText(rkStreamFailure::notStarted, 0);
-        if (reader.abandoned && playback.reason.empty()) playback.reason = rkStreamStallText(stopTimeout_);
+        if (reader.abandoned && playback.reason.empty()) playback.reason = rkStreamStallText(stopWaited_);
     }
     const std::int64_t sinceStart = std::max<std::int64_t>(endNs - startNs_, 0);
     const std::int64_t period = rkPacedSchedule::kNsPerSecond / settings_.fps;
@@ -298,8 +301,10 @@ rkRecordingRun::Drive rkRecordingRun::figuresOf(const DriveRun& run, std::int64_
     }
     for (const Writer& writer : run.writers) {
         if (!writer.started && drive.reason.empty()) drive.reason = rkStreamFailureText(rkStreamFailure::notStarted, 0);
-        if (writer.abandoned && drive.reason.empty()) drive.reason = rkStreamStallText(stopTimeout_);
+        if (writer.abandoned && drive.reason.empty()) drive.reason = rkStreamStallText(stopWaited_);
+        drive.unanswered = drive.unanswered || writer.abandoned;
     }
+    for (const Writer& reader : run.readers) drive.unanswered = drive.unanswered || reader.abandoned;
     for (const auto& state : run.states) {
         if (!drive.reason.empty()) break;
         drive.reason = state->failureText();
@@ -337,7 +342,29 @@ void rkRecordingRun::finish(bool aborted)
         for (Writer& writer : run->writers) writer.thread->requestStop();
         for (Writer& reader : run->readers) reader.thread->requestStop();
     }
-    const auto deadline = std::chrono::steady_clock::now() + stopTimeout_;
+    auto deadline = std::chrono::steady_clock::now() + stopTimeout_;
+    stopWaited_ = stopTimeout_;
+    const auto anyRunning = [this] {
+        for (const auto& run : runs_) {
+            for (const Writer& writer : run->writers)
+                if (writer.thread->isRunning()) return true;
+            for (const Writer& reader : run->readers)
+                if (reader.thread->isRunning()) return true;
+        }
+        return false;
+    };
+    // Watched rather than waited on thread by thread, so that a Ctrl-C that comes during the wait
+    // cuts it, once, to what the user's short wait leaves.
+    bool cut = false;
+    for (auto now = std::chrono::steady_clock::now(); now < deadline && anyRunning();
+         now = std::chrono::steady_clock::now()) {
+        if (const auto left = !cut && stopCut_ ? stopCut_() : std::nullopt; left && now + *left < deadline) {
+            cut = true;
+            deadline = now + *left;
+            stopWaited_ = *left;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kStopPoll, deadline - now));
+    }
     for (auto& run : runs_)
         for (Writer& writer : run->writers)
             writer.abandoned = writer.thread->stopBy(deadline) == rkPlatformThread::StopResult::abandoned;
@@ -369,6 +396,15 @@ void rkRecordingRun::failDrive(const std::string& drive, const std::string& reas
         problem_ = true;
     }
     if (problem_) resultText_ = kProblem;
+}
+
+std::uint64_t rkRecordingRun::framesWritten() const
+{
+    std::uint64_t written = 0;
+    for (const auto& run : runs_)
+        for (const Writer& writer : run->writers)
+            if (writer.figures) written += writer.figures->written();
+    return written;
 }
 
 void rkRecordingRun::noteHeadroom(const std::string& drive, Headroom headroom)

@@ -13,6 +13,7 @@
 #include "engine/rkStreamJobs.h"
 #include "platform/rkPlatformThread.h"
 #include "runs/rkHeadroomSearch.h"
+#include "runs/rkRunStopCut.h"
 
 // One recording check over the plan: every camera of each participating drive writes its frames
 // at camera pace, served by a few writer threads per drive, and each drive is judged on its
@@ -88,6 +89,9 @@ public:
         // The recording's verdict: the frames written.
         bool ok = true;
         std::string reason;
+        // A stream had not stopped when the stop's wait ran out: the drive does not answer, and
+        // is not asked anything more in this run.
+        bool unanswered = false;
         Playback playback;
         Headroom headroom;
     };
@@ -105,9 +109,11 @@ public:
     std::vector<Drive> sample() const;
     void showProgress();
     // Ends every drive's writers (a run stopped early ends now, one that ran its time at its end),
-    // waits for them against one deadline and judges each drive.
+    // waits for them against one deadline (brought forward by the stop cut) and judges each drive.
     void finish(bool aborted);
     void setStopTimeout(std::chrono::milliseconds timeout) { stopTimeout_ = timeout; }
+    // Asked while finish waits: a Ctrl-C that comes during the wait cuts it short.
+    void setStopCut(rkRunStopCut cut) { stopCut_ = std::move(cut); }
     // After finish: what the headroom search found for the drive.
     void noteHeadroom(const std::string& drive, Headroom headroom);
     // After finish: the drive is "Problem" with the reason, whatever its frames.
@@ -127,6 +133,9 @@ public:
     const std::string& progress() const { return progressText_; }
     const std::string& resultText() const { return resultText_; }
     const std::vector<Drive>& judged() const { return judged_; }
+    // Frames written so far by every writer of the run: while frames are due, a count that stays
+    // the same is a drive that does not answer.
+    std::uint64_t framesWritten() const;
 
 private:
     struct Writer;
@@ -146,4 +155,8 @@ private:
     std::string statusText_, progressText_, resultText_;
     std::vector<Drive> judged_;
     std::chrono::milliseconds stopTimeout_ = rkPlatformThread::kStopTimeout;
+    rkRunStopCut stopCut_;
+    // What the last finish waited for streams that did not stop: the stop timeout, or what the
+    // stop cut left.
+    std::chrono::milliseconds stopWaited_ = rkPlatformThread::kStopTimeout;
 };

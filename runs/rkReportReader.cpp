@@ -193,6 +193,7 @@ rkRecordingRun::Headroom headroomOf(const Field& h)
     headroom.stepSeconds = h.at("stepSeconds").number<std::uint32_t>(1, kMaxHeadroomStepSeconds);
     headroom.result.openEnded = h.at("openEnded").flag();
     headroom.result.stopped = h.at("stopped").flag();
+    headroom.result.failure = reasonOf(h);
     for (const Field& step : h.at("steps").items(rkHeadroomSearch::kMaxSteps))
         headroom.result.steps.push_back(
             {step.at("cameras").number<std::uint32_t>(1, rkDriveConfig::kMaxCameras), step.at("dropped").flag()});

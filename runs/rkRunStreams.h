@@ -28,7 +28,9 @@ public:
     // Starts the directions the mode measures.
     virtual void start(rkDriveConfig& drive, rkTestMode mode) = 0;
     virtual bool isRunning(const rkDriveConfig& drive, Direction direction) const = 0;
-    // Sets the stop flag only: streams asked all at once share one wait afterwards.
+    // Sets the stop flag only: streams asked all at once share one wait afterwards. A direction
+    // given up on tells the wait from the latest request: asked again when the wait is cut short,
+    // it tells the shorter wait.
     virtual void requestStop(const rkDriveConfig& drive, Direction direction) = 0;
     // Waits for the direction's thread until the deadline, then gives it up (a failure of its own).
     virtual void stopBy(const rkDriveConfig& drive, Direction direction,

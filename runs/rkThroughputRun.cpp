@@ -1,5 +1,6 @@
 #include "runs/rkThroughputRun.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "drives/rkStorageSpace.h"
@@ -210,17 +211,32 @@ void rkThroughputRun::finishTest(bool aborted)
     // Every drive is judged as soon as its own streams have ended: an average keeps falling while
     // the clock runs, so a stalled drive earlier in the plan must not hold back the judgement of
     // the healthy ones behind it. All of them share one deadline.
-    const auto deadline = std::chrono::steady_clock::now() + stopTimeout_;
+    auto deadline = std::chrono::steady_clock::now() + stopTimeout_;
     std::vector<bool> judged(drives.size(), false);
+    bool cut = false;
     for (std::size_t left = drives.size(); left > 0;) {
+        // Ctrl-C during the wait leaves the drives still waited on only its short wait, once;
+        // asked again, their streams tell that wait, not the time since the first request.
+        if (const auto shortWait = !cut && stopCut_ ? stopCut_() : std::nullopt) {
+            if (const auto cutAt = std::chrono::steady_clock::now() + *shortWait; cutAt < deadline) {
+                cut = true;
+                deadline = cutAt;
+                for (std::size_t i = 0; i < drives.size(); ++i) {
+                    if (judged[i]) continue;
+                    streams_->requestStop(*drives[i], kWrite);
+                    streams_->requestStop(*drives[i], kRead);
+                }
+            }
+        }
         const bool late = std::chrono::steady_clock::now() >= deadline;
         for (std::size_t i = 0; i < drives.size(); ++i) {
             rkDriveConfig& config = *drives[i];
-            if (judged[i] || (!late && (streams_->isRunning(config, kWrite) || streams_->isRunning(config, kRead))))
-                continue;
+            const bool running = streams_->isRunning(config, kWrite) || streams_->isRunning(config, kRead);
+            if (judged[i] || (!late && running)) continue;
             streams_->stopBy(config, kWrite, deadline);
             streams_->stopBy(config, kRead, deadline);
             Row row = sampleRow(config, static_cast<int>(i) + 1, histories_[i], true);
+            row.unanswered = running;
             putDownToProcessor(row.write, processorLimit_.limited(i));
             putDownToProcessor(row.read, processorLimit_.limited(i));
             if ((row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok)) insufficient = true;
@@ -275,8 +291,10 @@ std::vector<std::string> rkThroughputRun::failChangedDrives()
     // A drive that failed for a reason of its own (one that stopped answering) is not asked again.
     std::vector<std::string> asked;
     for (const Row& row : judged_)
-        if (!row.write.failed && !row.read.failed) asked.push_back(row.drive);
-    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked), stopTimeout_);
+        if (!row.write.failed && !row.read.failed && !row.unanswered) asked.push_back(row.drive);
+    std::chrono::milliseconds wait = stopTimeout_;
+    if (const auto cut = stopCut_ ? stopCut_() : std::nullopt) wait = std::min(wait, *cut);
+    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked), wait);
     for (const std::string& drive : changed) failDrive(drive, kChangedReason);
     return changed;
 }

@@ -12,6 +12,7 @@
 #include "runs/rkRunCameraStreams.h"
 #include "runs/rkRunOutcome.h"
 #include "runs/rkRunProcessorLimit.h"
+#include "runs/rkRunStopCut.h"
 #include "runs/rkRunStreams.h"
 
 // One timed throughput test over the plan: starts the streams of every participating drive (in
@@ -49,6 +50,9 @@ public:
         Direction write;
         Direction read;
         std::array<std::string, kColumns> columns;
+        // Its streams had not stopped when the stop's wait ran out: the drive does not answer, and
+        // is not asked anything more in this run.
+        bool unanswered = false;
     };
 
     static const std::array<const char*, kColumns>& columnHeadings();
@@ -74,6 +78,8 @@ public:
     // How long finishTest waits for streams that do not stop: shorter when the user asked to stop
     // at once.
     void setStopTimeout(std::chrono::milliseconds timeout) { stopTimeout_ = timeout; }
+    // Asked while finishTest waits: a Ctrl-C that comes during the wait cuts it short.
+    void setStopCut(rkRunStopCut cut) { stopCut_ = std::move(cut); }
     // After finishTest: every measured direction of the drive is "Problem" with the reason,
     // whatever its figures (a drive found changed when the test ended).
     void failDrive(const std::string& drive, const std::string& reason);
@@ -81,8 +87,8 @@ public:
     // After finishTest: each drive whose root no longer names the folder that was locked for the
     // test (unmounted, or another drive mounted in its place) fails with kChangedReason, whoever
     // holds the locks. A drive that failed for a reason of its own is not asked again, and drives
-    // that do not all answer within a stop timeout are left as they were judged. The drives found
-    // changed, in plan order.
+    // that do not all answer within a stop timeout (or what the stop cut leaves) are left as they
+    // were judged. The drives found changed, in plan order.
     std::vector<std::string> failChangedDrives();
     // The span the sustained rate is the lowest rate over.
     static constexpr std::int64_t kSustainedSpanMs = 10000;
@@ -161,5 +167,6 @@ private:
     std::string progressText_;
     std::vector<Row> judged_;
     std::chrono::milliseconds stopTimeout_ = rkPlatformThread::kStopTimeout;
+    rkRunStopCut stopCut_;
     rkRunProcessorLimit processorLimit_;
 };

@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "support/rkTestFaultMount.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestFrozenDrive.h"
 #include "support/rkTestProcess.h"
@@ -167,4 +168,156 @@ TEST(rkCliRecordStall, CtrlCOnAFrozenDriveEndsTheCheckWithItsVerdictWhileTheDriv
     EXPECT_EQ(report["status"], "Processing Aborted");
     EXPECT_EQ(report["drives"][0]["record"]["verdict"], "Problem");
     EXPECT_LT(report["drives"][0]["record"]["frames"]["due"].get<std::uint64_t>(), 2u * 25u * 600u);
+}
+
+namespace {
+
+std::string textOf(const fs::path& file)
+{
+    const std::vector<std::uint8_t> bytes = readWholeFile(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+// Ctrl-C that comes while the end of the check waits on a stream the drive holds cuts that wait
+// to the half second: the report comes at once, and the reason says the half second.
+TEST(rkCliRecordStall, CtrlCDuringTheWaitForAFrozenDrivesStreamCutsTheWaitToTheHalfSecond)
+{
+    std::optional<rkTestProcess> process;
+    rkTestFrozenDrive drive(kDriveMB);
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    rkTestFolder reports;
+    const fs::path json = reports.path() / "report.json";
+    process.emplace(std::vector<std::string>{KORVEL_STT_BINARY, "record", "--drive",
+                                             drive.root() + ",cameras=2,bitrate=1024", "--seconds", "4", "--json",
+                                             json.string()});
+    ASSERT_TRUE(process->waitForOutput("(002 seconds remaining)")) << process->out() << process->err();
+    ASSERT_TRUE(drive.freeze());
+    ASSERT_TRUE(process->waitForOutput("(001 seconds remaining)")) << process->out();
+    // A second into the five the stop gives the streams.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_FALSE(fs::exists(json)) << "still waiting on the streams";
+    process->signal(SIGINT);
+
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(json); }, std::chrono::seconds(60))) << process->out();
+    EXPECT_TRUE(drive.frozen());
+    ASSERT_TRUE(drive.thaw());
+    EXPECT_EQ(process->wait(), 1) << process->out() << process->err();
+    const auto report = nlohmann::json::parse(std::ifstream(json));
+    const nlohmann::json& record = report["drives"][0]["record"];
+    EXPECT_EQ(record["verdict"], "Problem");
+    EXPECT_EQ(record["reason"].get<std::string>().rfind("The drive did not respond within 0.5 seconds of the stop", 0),
+              0u)
+        << record["reason"];
+}
+
+// With --fill, a drive frozen at the end of the check is waited on once: the stop gives its
+// streams the five seconds, and its placeholders are not asked for again (they go with the next
+// validation). Two waits would hold the report for ten seconds past the end.
+TEST(rkCliRecordStall, ADriveFrozenAtTheEndOfAFilledCheckIsWaitedOnOnce)
+{
+    std::optional<rkTestProcess> process;
+    rkTestFrozenDrive drive(2 * kDriveMB);
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    rkTestFolder reports;
+    const fs::path json = reports.path() / "report.json";
+    process.emplace(std::vector<std::string>{KORVEL_STT_BINARY, "record", "--drive",
+                                             drive.root() + ",cameras=2,bitrate=1024", "--seconds", "3", "--fill", "50",
+                                             "--json", json.string()});
+    ASSERT_TRUE(process->waitForOutput("(001 seconds remaining)")) << process->out() << process->err();
+    const auto endAt = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    ASSERT_TRUE(drive.freeze());
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(json); }, std::chrono::seconds(60))) << process->out();
+    const auto afterEnd = std::chrono::steady_clock::now() - endAt;
+    EXPECT_TRUE(drive.frozen());
+    // One stall time past the end, with room for a slow machine; a second wait would take five more.
+    EXPECT_LT(afterEnd, std::chrono::milliseconds(8500))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(afterEnd).count() << " ms";
+    ASSERT_TRUE(drive.thaw());
+    EXPECT_EQ(process->wait(), 1) << process->out() << process->err();
+    const auto report = nlohmann::json::parse(std::ifstream(json));
+    EXPECT_EQ(report["drives"][0]["record"]["reason"].get<std::string>().rfind(
+                  "The drive did not respond within 5 seconds of the stop", 0),
+              0u)
+        << report["drives"][0]["record"]["reason"];
+    EXPECT_TRUE(fs::exists(drive.path() / "KorvelRecordingTest" / "Placeholders")) << "left for the next validation";
+}
+
+// A drive that stops answering while a step of the headroom search records ends the search with
+// that reason, in the text, the JSON and the page, while it is still frozen: the step is not run
+// to its end and waited on again.
+TEST(rkCliRecordStall, AHeadroomSearchOnADriveThatStopsAnsweringInAStepEnds)
+{
+    std::optional<rkTestProcess> process;
+    rkTestFrozenDrive drive(kDriveMB);
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    rkTestFolder reports;
+    const fs::path json = reports.path() / "report.json";
+    const fs::path page = reports.path() / "report.html";
+    process.emplace(std::vector<std::string>{
+        KORVEL_STT_BINARY, "record", "--drive", drive.root() + ",cameras=2,bitrate=32", "--seconds", "2", "--fps", "1",
+        "--headroom", "--headroom-seconds", "30", "--json", json.string(), "--report", page.string()});
+    // The check's verdict comes right before the search; two seconds later its first step records.
+    ASSERT_TRUE(process->waitForOutput("Recording on " + drive.root() + ": OK")) << process->out() << process->err();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(drive.freeze());
+    // Long before the step's 30 s.
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(json); }, std::chrono::seconds(20))) << process->out();
+    EXPECT_TRUE(drive.frozen());
+    ASSERT_TRUE(drive.thaw());
+    EXPECT_EQ(process->wait(), 0) << process->out() << process->err();
+    const auto report = nlohmann::json::parse(std::ifstream(json));
+    const nlohmann::json& headroom = report["drives"][0]["headroom"];
+    const std::string reason = "the drive does not answer (recording a step of 2 cameras; no progress for 5 s)";
+    EXPECT_EQ(headroom["reason"], reason) << headroom.dump(2);
+    EXPECT_EQ(headroom["stopped"], false);
+    EXPECT_TRUE(headroom["steps"].empty()) << headroom.dump(2);
+    EXPECT_EQ(headroom["text"], "not found: " + reason);
+    EXPECT_NE(process->out().find("Headroom on " + drive.root() + ": not found: " + reason + "\n"), std::string::npos)
+        << process->out();
+    EXPECT_NE(textOf(page).find("<p class=\"headroom\">Headroom: not found: " + reason), std::string::npos);
+}
+
+// The search's removal of the step before on a drive that stops answering ends the search with
+// that reason, or at once on Ctrl-C. The second drive is searched after the first, so it is idle
+// when it stops answering: the first thing the search asks of it is that removal.
+TEST(rkCliRecordStall, AHeadroomSearchHeldInARemovalEndsByItselfOrOnCtrlC)
+{
+    for (const bool interrupt : {false, true}) {
+        SCOPED_TRACE(interrupt ? "Ctrl-C" : "stall");
+        std::optional<rkTestProcess> process;
+        rkTestFaultMount held;
+        if (!held.available()) GTEST_SKIP() << held.unavailableReason();
+        rkTestFolder healthy, reports;
+        const fs::path json = reports.path() / "report.json";
+        const fs::path page = reports.path() / "report.html";
+        process.emplace(std::vector<std::string>{
+            KORVEL_STT_BINARY, "record", "--drive", healthy.root() + ",cameras=1,bitrate=32", "--drive",
+            held.root() + ",cameras=1,bitrate=32", "--seconds", "2", "--fps", "1", "--headroom", "--headroom-seconds",
+            "1", "--json", json.string(), "--report", page.string()});
+        ASSERT_TRUE(process->waitForOutput("Headroom on " + healthy.root() + ": 1 cameras at 32 kbps for 1 s: "))
+            << process->out() << process->err();
+        ASSERT_TRUE(held.setMode(rkTestFaultMount::Mode::hang));
+        ASSERT_TRUE(held.waitForHeldCalls(1, std::chrono::seconds(60))) << process->out();
+        for (const std::string& operation : held.heldOperations())
+            EXPECT_TRUE(operation != "write" && operation != "create" && operation != "mkdir") << operation;
+        if (interrupt) process->signal(SIGINT);
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(json); }, std::chrono::seconds(interrupt ? 5 : 20)))
+            << process->out();
+        EXPECT_EQ(process->wait(), 0) << process->out() << process->err();
+        const auto report = nlohmann::json::parse(std::ifstream(json));
+        EXPECT_FALSE(report["drives"][0]["headroom"]["steps"].empty()) << "the first drive was searched";
+        const nlohmann::json& headroom = report["drives"][1]["headroom"];
+        EXPECT_TRUE(headroom["steps"].empty()) << headroom.dump(2);
+        EXPECT_EQ(headroom["stopped"], interrupt);
+        const std::string reason =
+            "the drive does not answer (emptying the test folder for a step of 1 camera; no progress for 5 s)";
+        const std::string text = interrupt ? "not found (the search was stopped)" : "not found: " + reason;
+        EXPECT_EQ(headroom.value("reason", ""), interrupt ? "" : reason) << headroom.dump(2);
+        EXPECT_EQ(headroom["text"], text);
+        EXPECT_NE(process->out().find("Headroom on " + held.root() + ": " + text + "\n"), std::string::npos)
+            << process->out();
+        EXPECT_NE(textOf(page).find("<p class=\"headroom\">Headroom: " + text), std::string::npos);
+    }
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "support/rkTestFaultMount.h"
 #include "support/rkTestFolder.h"
@@ -64,28 +65,40 @@ TEST(rkCliStalledDrive, CtrlCEndsAValidationStalledOnADrive)
 }
 
 // The reason says how long the hung drive was waited for: the stop timeout, or the half second
-// that Ctrl-C leaves.
+// that Ctrl-C leaves, also when Ctrl-C comes while the stop already waits on the drive.
 TEST(rkCliStalledDrive, ADriveThatHangsInTheTimedPhaseIsProblemAndTheRunEnds)
 {
+    enum class Interrupt { none, whileRunning, whileStopping };
     const struct {
-        bool interrupt;
+        Interrupt interrupt;
+        const char* name;
         const char* reason;
     } cases[] = {
-        {false, "The drive did not respond within 5 seconds of the stop"},
-        {true, "The drive did not respond within 0.5 seconds of the stop"},
+        {Interrupt::none, "end of the test", "The drive did not respond within 5 seconds of the stop"},
+        {Interrupt::whileRunning, "Ctrl-C", "The drive did not respond within 0.5 seconds of the stop"},
+        {Interrupt::whileStopping, "Ctrl-C during the stop",
+         "The drive did not respond within 0.5 seconds of the stop"},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.interrupt ? "Ctrl-C" : "end of the test");
+        SCOPED_TRACE(test.name);
         rkTestFaultMount drive;
         if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
         rkTestFolder reports;
         const fs::path json = reports.path() / "run.json";
         rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.root() + ",bitrate=32", "--seconds",
-                               test.interrupt ? "600" : "3", "--json", json.string()});
+                               test.interrupt == Interrupt::whileRunning ? "600" : "3", "--json", json.string()});
         ASSERT_TRUE(process.waitForOutput("Processing...\n")) << process.out();
         ASSERT_TRUE(drive.setMode(Mode::hang));
-        if (test.interrupt) {
+        if (test.interrupt == Interrupt::whileRunning) {
             ASSERT_TRUE(drive.waitForHeldCalls(1)) << process.out();
+            process.signal(SIGINT);
+        }
+        if (test.interrupt == Interrupt::whileStopping) {
+            // A second before the end; then a second into the five the stop gives the stream.
+            ASSERT_TRUE(process.waitForOutput("(001 seconds remaining)")) << process.out();
+            ASSERT_TRUE(drive.waitForHeldCalls(1)) << process.out();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            ASSERT_FALSE(fs::exists(json)) << "still waiting on the stream";
             process.signal(SIGINT);
         }
         EXPECT_EQ(process.wait(), 1) << process.out() << process.err();

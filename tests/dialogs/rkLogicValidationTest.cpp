@@ -276,9 +276,10 @@ TEST(rkLogicValidation, AnUnfinishedWorkerIsStoppedWithItsDialog)
 }
 
 #if !defined(_WIN32)
-// A drive that stops answering holds the worker in the kernel; the dialog sees it fall silent,
-// names the drive and the step, gives the worker up and stays open for the user to abort. The
-// drive answering later changes nothing.
+// A drive that stops answering holds the worker in the kernel; the dialog sees it fall silent and
+// shows it as any failed step: the step's own line names the drive and the step, the finish line
+// is the failure's, the header the failure's. It gives the worker up and stays open for the user
+// to abort. The drive answering later changes nothing.
 TEST(rkLogicValidation, AWorkerSilentOnADriveThatHangsEndsTheValidationNamingTheDrive)
 {
     rkTestFrozenDrive drive;
@@ -290,12 +291,15 @@ TEST(rkLogicValidation, AWorkerSilentOnADriveThatHangsEndsTheValidationNamingThe
     Validation validation(plan, rkTestMode::write);
     validation.logic->onShown();
     EXPECT_TRUE(validation.view.timerRuns(ids::kWatchTimer));
-    const std::string stalled =
-        "Error. The drive does not answer: " + drive.root() + " (deleting data from previous tests";
+    const std::string stalled = "Error. The drive does not answer: " + drive.root() +
+                                " (deleting data from previous tests; no progress for 5 s)";
+    const std::vector<std::string> failed = {kH2, "Deleting data from previous tests...", stalled, "", "", "", "", "",
+                                             kE};
     ASSERT_TRUE(validation.view.deliverUntil([&] {
         validation.logic->onTimer(ids::kWatchTimer);
-        return validation.view.text(ids::kFinish).rfind(stalled, 0) == 0;
+        return validation.view.text(ids::kFinish) != "" && validation.view.text(ids::kFinish) != kF;
     })) << validation.view.text(ids::kFinish);
+    EXPECT_EQ(validation.lines(), failed);
     EXPECT_FALSE(validation.view.timerRuns(ids::kWatchTimer));
     EXPECT_TRUE(validation.view.isOpen()) << "it waits for the user";
 
@@ -303,7 +307,7 @@ TEST(rkLogicValidation, AWorkerSilentOnADriveThatHangsEndsTheValidationNamingThe
     ASSERT_TRUE(waitUntil([&] { return !validation.logic->isWorkerRunning(); }));
     validation.view.deliver();
     EXPECT_TRUE(validation.view.isOpen()) << "the drive answering late does not turn it into a success";
-    EXPECT_EQ(validation.view.text(ids::kFinish).rfind(stalled, 0), 0u);
+    EXPECT_EQ(validation.lines(), failed);
     validation.view.answer(rkAnswer::yes);
     validation.logic->onCommand(rkIds::kCancel);
     EXPECT_EQ(validation.view.closed, std::vector<rkDialogResult>{rkDialogResult::cancel});

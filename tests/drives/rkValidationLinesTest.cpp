@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "drives/rkValidationWorker.h"
 
 using L = rkValidationLines;
@@ -61,6 +63,40 @@ TEST(rkValidationLines, EachFailureShowsInTheLineOfItsStage)
         if (c.code == 102 || c.stage == 4) {
             for (int i = L::removalTitle; i < L::finish; ++i) EXPECT_EQ(lines.text[i], "") << i;
         }
+    }
+}
+
+// A worker silent on a drive is shown as a failure of the stage it was in: the line that names
+// the drive and the step stands where that stage's failure stands, whole, and the finish line and
+// the header are the failure's.
+TEST(rkValidationLines, AStallShowsInTheLineOfItsStageLikeAFailure)
+{
+    const struct {
+        int stage;
+        L::Line line;
+        const char* step;
+    } cases[] = {
+        {0, L::removalDetail, "taking the drive for the test"},
+        {1, L::removalDetail, "deleting data from previous tests"},
+        {2, L::spaceDetail, "checking available storage space"},
+        {3, L::readDataDetail, "creating dummy data for read test"},
+        {4, L::readDataDetail, "finishing"},
+    };
+    const std::string drive = "/mnt/a drive with a long name that a short line would cut/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage);
+        rkValidationLines failed;
+        bool succeeded = true;
+        failed.apply(100, std::clamp(c.stage, 1, 3), drive, "T", succeeded);
+        failed.apply(rkValidationWorker::kFailed, std::clamp(c.stage, 1, 3), drive, "", succeeded);
+        rkValidationLines stalled;
+        stalled.apply(100, std::clamp(c.stage, 1, 3), drive, "T", succeeded);
+        stalled.applyStall(c.stage, drive, 5);
+        const std::string line =
+            "Error. The drive does not answer: " + drive + " (" + c.step + "; no progress for 5 s)";
+        for (int l = 0; l < L::count; ++l)
+            EXPECT_EQ(stalled.text[l], l == c.line ? line : failed.text[l]) << "line " << l;
+        EXPECT_EQ(stalled.text[L::finish], "Error. Unable to complete the validation. Please try again.");
     }
 }
 

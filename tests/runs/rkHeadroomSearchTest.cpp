@@ -79,20 +79,38 @@ TEST(rkHeadroomSearch, NeverTakesMoreThanTenStepsAndNeverOverstates)
     }
 }
 
-// A step that cannot run to its end stops the search with what the steps before it found.
-TEST(rkHeadroomSearch, AStoppedStepEndsTheSearch)
+// A step that cannot run to its end (stopped, or its drive does not answer) ends the search with
+// what the steps before it found, in the doubling as in the bisection; a failed step says why.
+TEST(rkHeadroomSearch, AStepThatCannotBeJudgedEndsTheSearch)
 {
-    int calls = 0;
-    const rkHeadroomSearch::Result result =
-        rkHeadroomSearch::search(64, 9999, [&calls](std::uint32_t cameras) -> std::optional<bool> {
-            if (++calls == 3) return std::nullopt;
-            return cameras > 200;
-        });
-    EXPECT_TRUE(result.stopped);
-    EXPECT_FALSE(result.openEnded);
-    EXPECT_EQ(countsOf(result), (std::vector<std::uint32_t>{64, 128}));
-    EXPECT_EQ(result.cameras, 128u);
-    EXPECT_EQ(calls, 3);
+    const struct {
+        int failingCall;
+        std::string failure;
+        std::vector<std::uint32_t> tried;
+        std::uint32_t found;
+    } cases[] = {
+        {3, "", {64, 128}, 128},
+        {3, "the drive does not answer", {64, 128}, 128},
+        {1, "the drive does not answer", {}, 0},
+        {5, "the drive does not answer", {64, 128, 256, 192}, 192},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.failingCall) + " " + c.failure);
+        int calls = 0;
+        const rkHeadroomSearch::Result result =
+            rkHeadroomSearch::search(64, 9999, [&](std::uint32_t cameras) -> rkHeadroomSearch::Found {
+                if (++calls == c.failingCall)
+                    return c.failure.empty() ? rkHeadroomSearch::Found(std::nullopt)
+                                             : rkHeadroomSearch::Found::failed(c.failure);
+                return cameras > 200;
+            });
+        EXPECT_EQ(result.stopped, c.failure.empty());
+        EXPECT_EQ(result.failure, c.failure);
+        EXPECT_FALSE(result.openEnded);
+        EXPECT_EQ(countsOf(result), c.tried);
+        EXPECT_EQ(result.cameras, c.found);
+        EXPECT_EQ(calls, c.failingCall) << "no step after it";
+    }
 }
 
 TEST(rkHeadroomSearch, TheLineNamesTheCountTheBitrateAndThePlan)
