@@ -5,6 +5,7 @@
 #include "runs/rkRecordingReport.h"
 #include "runs/rkReportJson.h"
 #include "runs/rkReportOrigin.h"
+#include "runs/rkRunCompletion.h"
 
 using nlohmann::json;
 
@@ -227,14 +228,33 @@ rkRunRecord::Stamp stampOf(const json& report)
     return stamp;
 }
 
+// How far the run got, from a report that says it (version 3 on); one of version 2 does not, and is
+// read as it always was: complete when it has a result. The words must fit what the rest of the
+// report tells: a report with no timed phase cannot have been complete.
+void readCompletion(const json& report, rkRunRecord& record)
+{
+    if (report.at("schemaVersion").get<std::int64_t>() < 3) return;
+    const std::string text = report.at("outcome").get<std::string>();
+    const std::optional<rkRunCompletion> completion = rkRunCompletionText::parse(text);
+    if (!completion) throw Error("outcome: \"" + text + "\" is no outcome of a test");
+    const auto secondsRun = report.at("secondsRun").get<std::uint32_t>();
+    const bool ran = record.outcome() == rkRunOutcome::sufficient || record.outcome() == rkRunOutcome::insufficient;
+    if (ran && *completion == rkRunCompletion::aborted) record.noteStoppedAfter(secondsRun);
+    if (record.completion() != *completion)
+        throw Error("outcome: \"" + text + "\" does not fit a report " +
+                    (ran ? "of a timed phase" : "that ended before its timed phase"));
+}
+
 rkReadReport readJson(const json& report)
 {
     if (!report.is_object()) throw Error("not a report: the JSON is no object");
     if (!report.contains("schemaVersion"))
         throw Error("no schemaVersion: a report of an older korvel-stt, which this one does not read");
     const json& version = report.at("schemaVersion");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != rkReportOrigin::kSchemaVersion)
+    if (!version.is_number_integer() || version.get<std::int64_t>() < rkReportOrigin::kOldestSchemaVersionRead ||
+        version.get<std::int64_t>() > rkReportOrigin::kSchemaVersion)
         throw Error("schemaVersion " + version.dump() + ": this korvel-stt reads " +
+                    std::to_string(rkReportOrigin::kOldestSchemaVersionRead) + " to " +
                     std::to_string(rkReportOrigin::kSchemaVersion));
     if (report.at("tool").at("name").get<std::string>() != rkReportOrigin::kToolName)
         throw Error("not a report of " + std::string(rkReportOrigin::kToolName));
@@ -294,6 +314,7 @@ rkReadReport readJson(const json& report)
                                                   : rkRunOutcome::validationFailed;
     record.restoreEnd(judged, report.at("status").get<std::string>(), report.at("progress").get<std::string>(), result,
                       outcome);
+    readCompletion(report, record);
     return read;
 }
 

@@ -88,9 +88,11 @@ TEST(rkCliStalledDrive, ADriveThatHangsInTheTimedPhaseIsProblemAndTheRunEnds)
             ASSERT_TRUE(drive.waitForHeldCalls(1)) << process.out();
             process.signal(SIGINT);
         }
-        EXPECT_EQ(process.wait(), 1) << process.out() << process.err();
+        // Stopped part-way, the run proves nothing, whatever its drives' verdicts so far.
+        EXPECT_EQ(process.wait(), test.interrupt ? 5 : 1) << process.out() << process.err();
         const auto report = nlohmann::json::parse(std::ifstream(json));
         EXPECT_EQ(report["result"], "Insufficient throughput detected for one or more drives");
+        EXPECT_EQ(report["outcome"], test.interrupt ? "aborted" : "complete");
         EXPECT_EQ(report["drives"][0]["write"]["verdict"], "Problem");
         EXPECT_EQ(report["drives"][0]["write"]["reason"], std::string(test.reason)) << report.dump(2);
         EXPECT_NE(process.out().find(std::string("Problem (") + test.reason + ")"), std::string::npos) << process.out();
