@@ -25,7 +25,14 @@ std::vector<std::string> rkCliClosingLines(const rkRunRecord& record)
     lines.push_back(record.result());
     for (std::string& line : rkCliRows::verdicts(record.judged())) lines.push_back(std::move(line));
     for (std::string& line : rkCliPlanFactLines(record)) lines.push_back(std::move(line));
+    if (const std::string stopped = rkCliStoppedLine(record); !stopped.empty()) lines.push_back(stopped);
     return lines;
+}
+
+std::string rkCliStoppedLine(const rkRunRecord& record)
+{
+    if (!record.stoppedEarly()) return {};
+    return rkRunCompletionText::stoppedAfter(record.secondsRun(), record.seconds()) + ": not proven";
 }
 
 std::vector<std::string> rkCliPlanFactLines(const rkRunRecord& record)

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -151,6 +152,9 @@ rkCliThroughputOptions checkTimedTestDrives(const rkCliThroughputOptions& option
                    hasReport = arguments.reportOption->count() > 0,
                    hasPrometheus = arguments.prometheusOption->count() > 0] {
         for (const auto& text : drives) checked->drives.push_back(rkCliDriveArgument::parse(text));
+        // A plan that leaves every drive out measures nothing, and must not pass for a test.
+        if (std::all_of(checked->drives.begin(), checked->drives.end(), [](const auto& drive) { return drive.ignore; }))
+            throw rkCliUsageError("--drive: every drive is marked ignore: there is no drive to test");
         rkCliCheckDriveRoots(checked->drives);
         if (hasJson) rkCliReportFile::check("--json", checked->json);
         if (hasReport) rkCliReportFile::check("--report", checked->report);

@@ -60,8 +60,11 @@ std::string hostLine(const rkSiteReport::Host& host)
     const std::string name = host.name.empty() ? "unknown" : rkCliEscaped(host.name);
     if (!host.tested) return name + ": not tested";
     if (host.ok()) return name + ": OK";
-    return name + ": Problem (" + std::to_string(host.drivesWithProblem) +
-           (host.drivesWithProblem == 1 ? " drive)" : " drives)");
+    const std::string problem =
+        "Problem (" + std::to_string(host.drivesWithProblem) + (host.drivesWithProblem == 1 ? " drive)" : " drives)");
+    if (host.completed) return name + ": " + problem;
+    // A test that was stopped proves nothing either way: the host is to be tested again.
+    return name + ": not completed" + (host.drivesWithProblem > 0 ? "; " + problem : std::string());
 }
 
 }  // namespace
@@ -106,6 +109,7 @@ int rkCliRunMerge(const rkCliMergeOptions& options, rkCliConsole& console, const
         case rkSiteReport::Outcome::problem:
             return rkCliExitInsufficient;
         case rkSiteReport::Outcome::hostMissing:
+        case rkSiteReport::Outcome::incomplete:
             break;
     }
     return rkCliExitHostMissing;

@@ -137,6 +137,12 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
         }
     }
     if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
+    // When the stop came, not once the writers have ended.
+    const auto secondsRun = std::min<std::uint32_t>(
+        static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - run.startedAt())
+                .count()),
+        totalSeconds);
     if (aborted) run.setStopTimeout(interruptWaitLeft());
     run.setStopCut(interruptCut);
     run.finish(aborted);
@@ -150,6 +156,7 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
     for (const auto& drive : changed) run.failDrive(drive, rkThroughputRun::kChangedReason);
     record.finishRun({}, run.statusText(), run.progress(), run.resultText(),
                      run.problem() ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
+    if (aborted) record.noteStoppedAfter(secondsRun);
     if (!aborted) console.line("Test Complete");
     console.line(run.statusText());
     if (!run.progress().empty()) console.line(run.progress());
@@ -159,6 +166,7 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
         if (playback) console.line(playbackLine(drive));
     }
     for (const auto& line : rkCliPlanFactLines(record)) console.line(line);
+    if (const std::string stopped = rkCliStoppedLine(record); !stopped.empty()) console.line(stopped);
     if (!changed.empty()) return Verdict::driveChanged;
     return run.problem() ? Verdict::problem : Verdict::ok;
 }
@@ -226,6 +234,8 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
             run->noteHeadroom(drive.driveNameText(), headroom);
         }
     }
+    // The figures so far are shown and reported, but a check stopped part-way proves nothing.
+    if (record.stoppedEarly()) return endWith(rkCliExitStopped);
     switch (verdict) {
         case Verdict::ok:
             return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);

@@ -47,6 +47,13 @@ int wholeSeconds(milliseconds duration)
     return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
 }
 
+// A stop request before the timed phase ends the test whatever the step found: aborted, never a
+// verdict.
+Validation unlessStopped(Validation validation)
+{
+    return rkPlatformInterrupt::stopRequested() ? Validation::aborted : validation;
+}
+
 Validation askVolumes(const rkTestSettings& settings, std::map<std::string, rkRunRecord::VolumeFacts>& facts,
                       Failure& failure)
 {
@@ -121,19 +128,21 @@ Validation validate(rkValidationWorker& worker, rkRunRecord& record, rkCliConsol
         Clock::time_point::max());
     // Like a dialog that has ended: later reports change nothing.
     channel->close();
-    if (succeeded) return Validation::succeeded;
-    if (stalled) {
+    if (stalled && !succeeded) {
         const std::string drive = worker.activeDrive();
         failure = {drive,
                    rkValidationLines::notAnsweringReason(rkValidationLines::step(worker.activeStage()),
                                                          wholeSeconds(kStallTimeout)),
                    rkValidationLines::stalled(worker.activeStage(), drive, wholeSeconds(kStallTimeout)), true};
         worker.stopWorker(milliseconds(0));
-        return Validation::failed;
     }
-    if (failed || !rkPlatformInterrupt::stopRequested()) return Validation::failed;
-    worker.stopWorker(interruptWaitLeft());
-    return Validation::aborted;
+    // Ctrl-C ends the test here whatever the worker said last: a step it cut short is no failure of
+    // the drive, and a validation that got to its end is no start.
+    if (rkPlatformInterrupt::stopRequested()) {
+        if (!stalled) worker.stopWorker(interruptWaitLeft());
+        return Validation::aborted;
+    }
+    return succeeded ? Validation::succeeded : Validation::failed;
 }
 
 Validation gatherVolumeFacts(Validation validation, const rkTestSettings& settings,
@@ -358,11 +367,12 @@ Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettin
     prepared.validation = validate(worker, record, console, prepared.failure);
     std::map<std::string, double> percentFull;
     if (prepared.validation == Validation::succeeded)
-        prepared.validation = fillDrives(options, settings, record, console, percentFull, prepared.failure);
+        prepared.validation =
+            unlessStopped(fillDrives(options, settings, record, console, percentFull, prepared.failure));
     // After the old test data has gone and before the timed phase: the free space the test starts
     // with.
     std::map<std::string, rkRunRecord::VolumeFacts> facts;
-    prepared.validation = gatherVolumeFacts(prepared.validation, settings, facts, prepared.failure);
+    prepared.validation = unlessStopped(gatherVolumeFacts(prepared.validation, settings, facts, prepared.failure));
     record.notePlan(settings.drives, facts);
     noteRetention(record, options.drives);
     record.noteFill(options.fillPercent, percentFull);
@@ -370,7 +380,12 @@ Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettin
     rkRunRecord::HealthByDrive health;
     readHealth(settings, rkDriveHealthReader::systemSmartctl(), console, health, prepared.unhealthy);
     record.noteHealth(health);
-    prepared.validation = waitForStart(options, console, prepared.failure);
+    if (rkPlatformInterrupt::stopRequested()) {
+        prepared.validation = Validation::aborted;
+        return prepared;
+    }
+    // The last look before the timed phase: a stop that came at any step before it ends the test.
+    prepared.validation = unlessStopped(waitForStart(options, console, prepared.failure));
     return prepared;
 }
 

@@ -133,7 +133,10 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
         return endWith(endWithoutRun(prepared.validation, prepared.failure, record, console));
 
     run = std::make_unique<rkThroughputRun>(settings);
-    switch (runTimedTest(*run, options.seconds, prepared.unhealthy, record, console)) {
+    const Verdict verdict = runTimedTest(*run, options.seconds, prepared.unhealthy, record, console);
+    // The averages so far are shown and reported, but a test stopped part-way proves nothing.
+    if (record.stoppedEarly()) return endWith(rkCliExitStopped);
+    switch (verdict) {
         case Verdict::sufficient:
             return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
         case Verdict::insufficient:

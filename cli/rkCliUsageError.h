@@ -15,7 +15,8 @@ enum rkCliExit : int {
     rkCliExitInsufficient = 1,  // or, for a copy, a failed copy; for a merge, a drive with a problem
     rkCliExitUsage = 2,
     rkCliExitValidation = 3,
-    rkCliExitHostMissing = 3,  // merge: a host of the hosts file sent no report
+    rkCliExitHostMissing = 3,  // merge: a host of the hosts file sent no report, or a host's test was stopped
     rkCliExitReport = 4,       // the JSON report could not be written, whatever the test's outcome
+    rkCliExitStopped = 5,      // the timed phase was stopped before its end: not proven, whatever its figures
     rkCliExitAborted = 130,
 };

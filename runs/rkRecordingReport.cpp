@@ -129,6 +129,8 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
     report["mode"] = "record";
     report["minutes"] = record.minutes();
     report["seconds"] = record.seconds();
+    report["outcome"] = rkRunCompletionText::of(record.completion());
+    report["secondsRun"] = record.secondsRun();
     report["fps"] = settings.fps;
     report["bufferMs"] = settings.bufferMs;
     report["playback"] = settings.playback;
@@ -279,7 +281,8 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
     html += std::string("<style>") + rkReportHtml::style() + latenessChartStyle() + "</style>\n</head>\n<body>\n";
     const std::string outcome = !record.result().empty() ? escaped(record.result()) : escaped(record.status());
     html += "<header>\n<h1>Recording Check Report</h1>\n<p id=\"verdict\" class=\"verdict " +
-            std::string(outcomeClass(record.outcome())) + "\">" + outcome + "</p>\n<table class=\"facts\">\n";
+            std::string(outcomeClass(record.outcome())) + "\">" + outcome + "</p>\n" +
+            rkReportMarkup::stoppedNote(record) + "<table class=\"facts\">\n";
     html += row("Tool", "tool", "Korvel Storage Throughput Test " + escaped(stamp.version));
     html += row("Host", "host", host);
     html += row("Started", "started", dateText(stamp.startedAt));

@@ -142,7 +142,7 @@ std::string header(const rkRunRecord& record)
 {
     std::string html = "<header>\n<h1>Storage Throughput Test Report</h1>\n";
     html += "<p id=\"verdict\" class=\"verdict " + std::string(outcomeClass(record.outcome())) + "\">" +
-            outcomeWords(record) + "</p>\n";
+            outcomeWords(record) + "</p>\n" + rkReportMarkup::stoppedNote(record);
     return html + "</header>\n";
 }
 

@@ -42,6 +42,8 @@ std::string text(const rkRunRecord& record)
     report["mode"] = record.mode() == rkTestMode::write ? "write" : record.mode() == rkTestMode::read ? "read" : "both";
     report["minutes"] = record.minutes();
     report["seconds"] = record.seconds();
+    report["outcome"] = rkRunCompletionText::of(record.completion());
+    report["secondsRun"] = record.secondsRun();
     report["validation"] = json::array();
     for (const auto& v : record.validation())
         report["validation"].push_back(

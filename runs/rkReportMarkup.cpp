@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/rkUtilsFormat.h"
+#include "runs/rkRunRecord.h"
 
 namespace rkReportMarkup {
 namespace {
@@ -179,6 +180,13 @@ const char* outcomeClass(rkRunOutcome outcome)
             break;
     }
     return "neutral";
+}
+
+std::string stoppedNote(const rkRunRecord& record)
+{
+    if (!record.stoppedEarly()) return {};
+    return "<p id=\"stopped\" class=\"verdict problem\">" +
+           rkRunCompletionText::stoppedAfter(record.secondsRun(), record.seconds()) + ": not proven</p>\n";
 }
 
 }  // namespace rkReportMarkup

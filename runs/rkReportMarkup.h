@@ -5,6 +5,8 @@
 #include "platform/rkPlatformClock.h"
 #include "runs/rkRunOutcome.h"
 
+class rkRunRecord;
+
 // The pieces of text the report page is made of.
 namespace rkReportMarkup {
 
@@ -30,5 +32,8 @@ std::string row(const std::string& heading, const std::string& cls, const std::s
 std::string dateText(const rkPlatformClock::LocalTime& time);
 // The class of the verdict banner for an outcome: "ok", "problem" or "neutral".
 const char* outcomeClass(rkRunOutcome outcome);
+// For a timed phase stopped before its end, the paragraph that says so under the verdict ("Stopped
+// after 3 of 10 seconds: not proven"); empty for any other test.
+std::string stoppedNote(const rkRunRecord& record);
 
 }  // namespace rkReportMarkup

@@ -13,8 +13,10 @@ class rkRunRecord;
 // Both timed tests' reports take these from one place, and the reader takes them back.
 namespace rkReportOrigin {
 
-// The layout of the reports this build writes and reads; another is refused, never guessed at.
-inline constexpr int kSchemaVersion = 2;
+// The layout of the reports this build writes; it reads those back to the oldest below, and
+// refuses any other rather than guess at it. Version 3 added the run's "outcome" and "secondsRun".
+inline constexpr int kSchemaVersion = 3;
+inline constexpr int kOldestSchemaVersionRead = 2;
 inline constexpr const char* kToolName = "korvel-stt";
 
 // "2026-12-16T22:15:03.250+01:00": the local time with its offset from UTC.

@@ -80,7 +80,10 @@ private:
 void addRun(Gauges& gauges, const rkRunRecord& record, const char* test, bool ok)
 {
     const std::string labels = "host=\"" + labelValue(record.stamp().hostName) + "\",test=\"" + test + "\"";
-    gauges.add("korvel_stt_run_ok", "1 when every drive of the run passed, 0 otherwise.", labels, ok ? 1 : 0);
+    // The figures of a run stopped part-way prove nothing, whatever they say.
+    const bool proven = ok && record.completion() == rkRunCompletion::complete;
+    gauges.add("korvel_stt_run_ok", "1 when the run ran its whole length and every drive passed, 0 otherwise.", labels,
+               proven ? 1 : 0);
     gauges.add("korvel_stt_run_seconds", "Length of the timed phase as planned, in seconds.", labels, record.seconds());
 }
 

@@ -13,6 +13,7 @@
 #include "runs/rkReportJson.h"
 #include "runs/rkReportField.h"
 #include "runs/rkReportOrigin.h"
+#include "runs/rkRunCompletion.h"
 
 std::string rkReadReport::json() const
 {
@@ -293,6 +294,23 @@ rkRunRecord::Stamp stampOf(const Field& report)
     return stamp;
 }
 
+// How far the run got, from a report that says it (version 3 on); one of version 2 does not, and is
+// read as it always was: complete when it has a result. The words must fit what the rest of the
+// report tells: a report with no timed phase cannot have been complete.
+void readCompletion(const Field& report, rkRunRecord& record)
+{
+    if (report.at("schemaVersion").number<std::int64_t>(0, rkReportOrigin::kSchemaVersion) < 3) return;
+    const std::string text = report.at("outcome").text(64);
+    const std::optional<rkRunCompletion> completion = rkRunCompletionText::parse(text);
+    if (!completion) throw Error("outcome: \"" + text + "\" is no outcome of a test");
+    const auto secondsRun = report.at("secondsRun").number<std::uint32_t>(0, kMaxSeconds);
+    const bool ran = record.outcome() == rkRunOutcome::sufficient || record.outcome() == rkRunOutcome::insufficient;
+    if (ran && *completion == rkRunCompletion::aborted) record.noteStoppedAfter(secondsRun);
+    if (record.completion() != *completion)
+        throw Error("outcome: \"" + text + "\" does not fit a report " +
+                    (ran ? "of a timed phase" : "that ended before its timed phase"));
+}
+
 rkReadReport readJson(const nlohmann::json& json)
 {
     if (!json.is_object()) throw Error("not a report: the JSON is no object");
@@ -300,8 +318,10 @@ rkReadReport readJson(const nlohmann::json& json)
     if (!report.has("schemaVersion"))
         throw Error("no schemaVersion: a report of an older korvel-stt, which this one does not read");
     const nlohmann::json& version = json.at("schemaVersion");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != rkReportOrigin::kSchemaVersion)
+    if (!version.is_number_integer() || version.get<std::int64_t>() < rkReportOrigin::kOldestSchemaVersionRead ||
+        version.get<std::int64_t>() > rkReportOrigin::kSchemaVersion)
         throw Error("schemaVersion " + version.dump() + ": this korvel-stt reads " +
+                    std::to_string(rkReportOrigin::kOldestSchemaVersionRead) + " to " +
                     std::to_string(rkReportOrigin::kSchemaVersion));
     if (report.at("tool").at("name").text() != rkReportOrigin::kToolName)
         throw Error("not a report of " + std::string(rkReportOrigin::kToolName));
@@ -365,6 +385,7 @@ rkReadReport readJson(const nlohmann::json& json)
                                  : result.empty() ? rkRunOutcome::aborted
                                                   : rkRunOutcome::validationFailed;
     record.restoreEnd(judged, report.at("status").text(), report.at("progress").text(), result, outcome);
+    readCompletion(report, record);
     return read;
 }
 

@@ -135,6 +135,7 @@ void rkRunRecord::addSamples(const std::vector<rkThroughputRun::Row>& rows)
 void rkRunRecord::finishRun(const rkThroughputRun& run)
 {
     finishRun(run.judgedRows(), run.statusText(), run.progress(), run.resultText(), run.outcome());
+    if (const auto secondsRun = run.stoppedAfterSeconds()) noteStoppedAfter(*secondsRun);
 }
 
 void rkRunRecord::finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
@@ -165,6 +166,35 @@ void rkRunRecord::finishWithoutRun(Outcome outcome, const std::string& status, c
     progress_.clear();
     result_ = result;
     outcome_ = outcome;
+}
+
+std::uint32_t rkRunRecord::secondsRun() const
+{
+    switch (outcome_) {
+        case Outcome::sufficient:
+        case Outcome::insufficient:
+            return stoppedAfter_.value_or(seconds_);
+        case Outcome::unfinished:
+        case Outcome::validationFailed:
+        case Outcome::aborted:
+            break;
+    }
+    return 0;
+}
+
+rkRunCompletion rkRunRecord::completion() const
+{
+    switch (outcome_) {
+        case Outcome::sufficient:
+        case Outcome::insufficient:
+            return stoppedAfter_ ? rkRunCompletion::aborted : rkRunCompletion::complete;
+        case Outcome::validationFailed:
+            return rkRunCompletion::failedBeforeTimedPhase;
+        case Outcome::unfinished:
+        case Outcome::aborted:
+            break;
+    }
+    return rkRunCompletion::aborted;
 }
 
 void rkRunRecord::noteValidationFailure(const std::string& drive, const std::string& reason)

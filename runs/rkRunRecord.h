@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "drives/rkTestMode.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformVolume.h"
+#include "runs/rkRunCompletion.h"
 #include "runs/rkRunOutcome.h"
 #include "runs/rkThroughputRun.h"
 
@@ -117,6 +119,15 @@ public:
     // A test that ended before its timed phase: validationFailed (the error as `result`) or
     // aborted (no result).
     void finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result);
+    // The timed phase was stopped before its end, after that many whole seconds: its verdicts are
+    // those of the figures so far and prove nothing.
+    void noteStoppedAfter(std::uint32_t secondsRun) { stoppedAfter_ = secondsRun; }
+    bool stoppedEarly() const { return stoppedAfter_.has_value(); }
+    // The whole seconds the timed phase ran: its length when it ran to its end, none when it never
+    // began.
+    std::uint32_t secondsRun() const;
+    // A record that has not ended, like one stopped, proves nothing.
+    rkRunCompletion completion() const;
     // The drive a failed validation stopped at and what failed there, from the worker's own
     // report: the step and its figures ("insufficient storage space: 2100.000 MB available, ...").
     struct ValidationFailure {
@@ -165,5 +176,6 @@ private:
     std::vector<rkThroughputRun::Row> judged_;
     Outcome outcome_ = Outcome::unfinished;
     std::string status_, progress_, result_;
+    std::optional<std::uint32_t> stoppedAfter_;
     ValidationFailure validationFailure_;
 };

@@ -91,25 +91,53 @@ std::vector<rkSiteReport::Drive> drivesOf(const rkReadReport& read)
         judgeRetention(record, drive);
         drives.push_back(drive);
     }
-    if (!drives.empty()) return drives;
+    if (!drives.empty()) {
+        // Figures so far: neither a pass nor a problem found.
+        if (record.completion() == rkRunCompletion::aborted)
+            for (rkSiteReport::Drive& drive : drives) {
+                drive.ok = false;
+                drive.completed = false;
+                drive.reason =
+                    "not completed: " + rkRunCompletionText::stoppedAfter(record.secondsRun(), record.seconds());
+            }
+        return drives;
+    }
     // No timed phase: every drive of the plan is one the site cannot count on.
     const rkRunRecord::ValidationFailure& failure = record.validationFailure();
-    const std::string why = record.outcome() == rkRunOutcome::aborted
-                                ? "stopped before the timed phase"
-                                : "not measured: " + (record.result().empty() ? record.status() : record.result());
+    const bool stopped = record.completion() == rkRunCompletion::aborted;
+    const std::string why = stopped ? "not completed: stopped before the timed phase"
+                                    : "not measured: " + (record.result().empty() ? record.status() : record.result());
     for (const auto& planned : record.plan()) {
         if (planned.ignored) continue;
         const bool failedHere = !failure.reason.empty() && failure.drive == planned.drive;
         drives.push_back({planned.drive, testName(read), planned.expectedMBps, "--", false,
-                          failedHere ? "validation failed: " + failure.reason : why, false});
+                          failedHere ? "validation failed: " + failure.reason : why, false, !stopped});
     }
-    if (drives.empty()) drives.push_back({"", testName(read), 0.0, "--", false, why, false});
+    if (drives.empty()) drives.push_back({"", testName(read), 0.0, "--", false, why, false, !stopped});
     return drives;
 }
 
 const char* okClass(bool ok)
 {
     return ok ? "ok" : "problem";
+}
+
+const char* driveClass(const rkSiteReport::Drive& drive)
+{
+    return drive.completed ? okClass(drive.ok) : "not-completed";
+}
+
+std::string driveVerdict(const rkSiteReport::Drive& drive)
+{
+    if (!drive.completed) return "not completed";
+    return drive.ok ? "OK" : "Problem";
+}
+
+std::string hostVerdict(const rkSiteReport::Host& host)
+{
+    if (!host.tested) return "not tested";
+    if (!host.completed) return "not completed";
+    return host.ok() ? "OK" : "Problem";
 }
 
 std::string badge(const char* cls, const std::string& word)
@@ -166,18 +194,20 @@ rkSiteReport::rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> rep
 {
     for (const std::string& name : expected) {
         const bool listed = std::any_of(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.name == name; });
-        if (!listed) hosts_.push_back({name, false, {}, 0});
+        if (!listed) hosts_.push_back({name, false, true, {}, 0});
     }
     for (auto& [file, read] : reports) {
         Report report{file, std::move(read), {}};
         report.drives = drivesOf(report.report);
+        report.completed = report.report.record.completion() != rkRunCompletion::aborted;
         const std::string& name = report.report.record.stamp().hostName;
         auto host = std::find_if(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.name == name; });
-        if (host == hosts_.end()) host = hosts_.insert(hosts_.end(), {name, true, {}, 0});
+        if (host == hosts_.end()) host = hosts_.insert(hosts_.end(), {name, true, true, {}, 0});
         host->tested = true;
+        host->completed = host->completed && report.completed;
         host->reports.push_back(reports_.size());
-        host->drivesWithProblem += static_cast<std::size_t>(
-            std::count_if(report.drives.begin(), report.drives.end(), [](const Drive& d) { return !d.ok; }));
+        host->drivesWithProblem += static_cast<std::size_t>(std::count_if(
+            report.drives.begin(), report.drives.end(), [](const Drive& d) { return d.completed && !d.ok; }));
         reports_.push_back(std::move(report));
     }
 }
@@ -210,7 +240,7 @@ std::vector<std::string> rkSiteReport::expectedHosts(const std::string& text)
 std::size_t rkSiteReport::hostsWithProblem() const
 {
     return static_cast<std::size_t>(
-        std::count_if(hosts_.begin(), hosts_.end(), [](const Host& h) { return h.tested && !h.ok(); }));
+        std::count_if(hosts_.begin(), hosts_.end(), [](const Host& h) { return h.drivesWithProblem > 0; }));
 }
 
 std::size_t rkSiteReport::drivesWithProblem() const
@@ -226,10 +256,18 @@ std::size_t rkSiteReport::hostsNotTested() const
         std::count_if(hosts_.begin(), hosts_.end(), [](const Host& h) { return !h.tested; }));
 }
 
+std::size_t rkSiteReport::hostsNotCompleted() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(hosts_.begin(), hosts_.end(), [](const Host& h) { return h.tested && !h.completed; }));
+}
+
 rkSiteReport::Outcome rkSiteReport::outcome() const
 {
-    // A site with a host not tested is not known to be ready, whatever the others found.
+    // A site with a host not tested, or not to the end, is not known to be ready, whatever the
+    // others found.
     if (hostsNotTested() > 0) return Outcome::hostMissing;
+    if (hostsNotCompleted() > 0) return Outcome::incomplete;
     return hostsWithProblem() > 0 ? Outcome::problem : Outcome::ready;
 }
 
@@ -241,6 +279,8 @@ std::string rkSiteReport::verdict() const
                " with a problem";
     if (hostsNotTested() > 0)
         text += (text.empty() ? "" : "; ") + plural(hostsNotTested(), "host", "hosts") + " not tested";
+    if (hostsNotCompleted() > 0)
+        text += (text.empty() ? "" : "; ") + plural(hostsNotCompleted(), "host", "hosts") + " not completed";
     return text.empty() ? "Site ready" : text;
 }
 
@@ -262,6 +302,7 @@ std::string rkSiteReport::page() const
     html += rkReportMarkup::row("Hosts with a problem", "hosts-problem", std::to_string(hostsWithProblem()));
     html += rkReportMarkup::row("Drives with a problem", "drives-problem", std::to_string(drivesWithProblem()));
     html += rkReportMarkup::row("Hosts not tested", "hosts-missing", std::to_string(hostsNotTested()));
+    html += rkReportMarkup::row("Hosts not completed", "hosts-not-completed", std::to_string(hostsNotCompleted()));
     html += rkReportMarkup::row("Reports", "reports", std::to_string(reports_.size()));
     html += "</table>\n</header>\n";
 
@@ -283,24 +324,26 @@ std::string rkSiteReport::page() const
             const Report& report = reports_[index];
             const std::string started = rkReportMarkup::dateText(report.report.record.stamp().startedAt);
             for (const Drive& drive : report.drives)
-                html += "<tr class=\"" + std::string(okClass(drive.ok)) + "\">" + hostCell + "<td class=\"drive\">" +
+                html += "<tr class=\"" + std::string(driveClass(drive)) + "\">" + hostCell + "<td class=\"drive\">" +
                         (drive.drive.empty() ? "--" : driveName(drive.drive)) + "</td><td class=\"test\">" +
                         escaped(drive.test) + "</td><td class=\"started\">" + started +
                         "</td><td class=\"number need\">" + (drive.measured ? mbps(drive.expectedMBps) : "--") +
                         "</td><td class=\"figures\">" + escaped(drive.figures) + "</td><td class=\"result\">" +
-                        badge(okClass(drive.ok), drive.ok ? "OK" : "Problem") + "</td><td class=\"reason\">" +
-                        escaped(drive.reason) + "</td></tr>\n";
+                        (drive.completed ? badge(okClass(drive.ok), drive.ok ? "OK" : "Problem")
+                                         : badge("neutral", "Not completed")) +
+                        "</td><td class=\"reason\">" + escaped(drive.reason) + "</td></tr>\n";
         }
     }
     html += "</tbody>\n</table>\n</section>\n";
 
     int number = 0;
     for (const Host& host : hosts_) {
-        html +=
-            "<section class=\"host\" id=\"host-" + std::to_string(++number) + "\">\n<h2>Host " + hostName(host.name) +
-            " " +
-            (host.tested ? badge(okClass(host.ok()), host.ok() ? "OK" : "Problem") : badge("neutral", "Not tested")) +
-            "</h2>\n";
+        html += "<section class=\"host\" id=\"host-" + std::to_string(++number) + "\">\n<h2>Host " +
+                hostName(host.name) + " " +
+                (!host.tested      ? badge("neutral", "Not tested")
+                 : !host.completed ? badge("neutral", "Not completed")
+                                   : badge(okClass(host.ok()), host.ok() ? "OK" : "Problem")) +
+                "</h2>\n";
         if (!host.tested) {
             html += "<p class=\"note\">Not tested: no report from this host.</p>\n</section>\n";
             continue;
@@ -336,13 +379,11 @@ std::string rkSiteReport::json() const
     site["hostsWithProblem"] = hostsWithProblem();
     site["drivesWithProblem"] = drivesWithProblem();
     site["hostsNotTested"] = hostsNotTested();
+    site["hostsNotCompleted"] = hostsNotCompleted();
     site["hosts"] = nlohmann::json::array();
     for (const Host& host : hosts_) {
-        nlohmann::json entry = {{"host", host.name},
-                                {"verdict", !host.tested ? "not tested"
-                                            : host.ok()  ? "OK"
-                                                         : "Problem"},
-                                {"reports", nlohmann::json::array()}};
+        nlohmann::json entry = {
+            {"host", host.name}, {"verdict", hostVerdict(host)}, {"reports", nlohmann::json::array()}};
         for (const std::size_t index : host.reports) {
             const Report& report = reports_[index];
             const rkRunRecord& record = report.report.record;
@@ -351,7 +392,7 @@ std::string rkSiteReport::json() const
                 nlohmann::json d = withPath(drive.drive, {{"test", drive.test},
                                                           {"expectedMBps", drive.expectedMBps},
                                                           {"figures", drive.figures},
-                                                          {"verdict", drive.ok ? "OK" : "Problem"}});
+                                                          {"verdict", driveVerdict(drive)}});
                 if (!drive.reason.empty()) d["reason"] = drive.reason;
                 drives.push_back(d);
             }
@@ -361,6 +402,7 @@ std::string rkSiteReport::json() const
                                                  : record.mode() == rkTestMode::read  ? "read"
                                                                                       : "both"},
                                         {"startedAt", rkReportOrigin::isoTime(record.stamp().startedAt)},
+                                        {"outcome", rkRunCompletionText::of(record.completion())},
                                         {"result", record.result()},
                                         {"drives", drives}});
         }

@@ -25,23 +25,33 @@ public:
         std::string reason;
         // False for a drive of a test that ended before its timed phase: it has no figures.
         bool measured = true;
+        // False for a drive of a test that was stopped: whatever its figures so far, it is not
+        // proven, nor is it a problem found.
+        bool completed = true;
     };
     struct Report {
         // The file as it was named on the command line.
         std::string file;
         rkReadReport report;
         std::vector<Drive> drives;
+        // False for a test that was stopped before or during its timed phase.
+        bool completed = true;
     };
     struct Host {
         std::string name;
         // Expected but without a report.
         bool tested = true;
+        // Every report of the host ran to its end (or failed before its timed phase).
+        bool completed = true;
         // Indexes into reports(), in the order the files were given.
         std::vector<std::size_t> reports;
+        // Problems found by completed tests.
         std::size_t drivesWithProblem = 0;
-        bool ok() const { return tested && drivesWithProblem == 0; }
+        bool ok() const { return tested && completed && drivesWithProblem == 0; }
     };
-    enum class Outcome { ready, problem, hostMissing };
+    // A site with a host that was not tested, or whose test was stopped, is not fully tested:
+    // hostMissing and incomplete say so before any problem found elsewhere.
+    enum class Outcome { ready, problem, hostMissing, incomplete };
 
     // The reports as read, with their file names; the hosts expected (none: whichever reported).
     rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> reports, const std::vector<std::string>& expected);
@@ -61,7 +71,9 @@ public:
     std::size_t hostsWithProblem() const;
     std::size_t drivesWithProblem() const;
     std::size_t hostsNotTested() const;
-    // "Site ready", "2 hosts, 3 drives with a problem", "1 host not tested" or both of the latter.
+    std::size_t hostsNotCompleted() const;
+    // "Site ready", or "2 hosts, 3 drives with a problem", "1 host not tested" and "1 host not
+    // completed", each where there are any, joined by "; ".
     std::string verdict() const;
 
     // The site as one self-contained page: the verdict, the table of every host's drives, then each

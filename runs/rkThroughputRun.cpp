@@ -61,6 +61,7 @@ void rkThroughputRun::start()
     statusText_ = "Processing...";
     progressText_.clear();
     outcome_ = rkRunOutcome::unfinished;
+    stoppedAfterSeconds_.reset();
     histories_.clear();
     forEachParticipant([this](const rkDriveConfig&) { histories_.emplace_back(); });
     std::vector<std::string> drives;
@@ -194,6 +195,10 @@ void rkThroughputRun::showProgress()
 
 void rkThroughputRun::finishTest(bool aborted)
 {
+    // When the stop came, not once the streams have ended.
+    if (aborted)
+        stoppedAfterSeconds_ =
+            std::min(static_cast<std::uint32_t>(std::max<std::int64_t>(elapsedMs(), 0) / 1000), durationSeconds_);
     bool insufficient = false;
     unsigned streamThreads = 0;
     forEachParticipant([&](const rkDriveConfig& config) {

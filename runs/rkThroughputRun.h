@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ public:
     // stalled drives costs one stop timeout; each drive is judged the moment its own streams have
     // ended (or the deadline passed), whatever its place in the plan. Sets the final texts.
     void finishTest(bool aborted);
+    // After finishTest(true): the whole seconds the timed phase had run when it was stopped.
+    std::optional<std::uint32_t> stoppedAfterSeconds() const { return stoppedAfterSeconds_; }
     // How long finishTest waits for streams that do not stop: shorter when the user asked to stop
     // at once.
     void setStopTimeout(std::chrono::milliseconds timeout) { stopTimeout_ = timeout; }
@@ -158,6 +161,7 @@ private:
     rkTestSettings settings_;
     rkRunStreams* streams_;
     std::uint32_t durationSeconds_;
+    std::optional<std::uint32_t> stoppedAfterSeconds_;
     bool running_ = false;
     rkRunOutcome outcome_ = rkRunOutcome::unfinished;
     std::chrono::steady_clock::time_point startedAt_{};

@@ -59,6 +59,11 @@ TEST(rkCliArguments, BadArgumentsAreOneLineAndExitTwo)
         {{"throughput", "--drive", d + ",days"}, "[,days=1..3650]"},
         {{"throughput", "--drive", d + ",speed=9"}, "speed=9"},
         {{"throughput", "--drive", d + ",ignore,ignore"}, "ignore"},
+        // A plan that leaves out every drive tests nothing: it is no test that could pass.
+        {{"throughput", "--drive", d + ",ignore"}, "--drive: every drive is marked ignore"},
+        {{"throughput", "--drive", d + ",ignore", "--drive", r + ",cameras=2,ignore", "--seconds", "1"},
+         "--drive: every drive is marked ignore"},
+        {{"record", "--drive", d + ",ignore", "--seconds", "1"}, "--drive: every drive is marked ignore"},
         {{"throughput", "--drive", d + ",cameras=2,cameras=3"}, "cameras=3"},
         {{"throughput", "--drive", d + "/missing"}, "no such folder"},
         {{"throughput", "--drive", ""}, "no such folder"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -191,5 +192,51 @@ TEST(rkCliClosingLines, ThePageTheJsonAndTheClosingLinesTellTheSameVerdictsAndRe
             EXPECT_EQ(report["result"], c.lastLine(plan)) << c.why;
             EXPECT_EQ(page.text("//h:p[@id='verdict']"), c.lastLine(plan)) << c.why;
         }
+    }
+}
+
+// A timed test stopped part-way keeps its figures so far and their verdicts, and says after them,
+// in a line of its own, that it proves nothing; the JSON carries how it ended and the seconds it
+// ran, and the page says it under its verdict.
+TEST(rkCliClosingLines, AStoppedTestSaysAfterItsVerdictsThatItProvesNothing)
+{
+    const struct {
+        const char* why;
+        int stoppedAfter;  // negative: run to its end
+        const char* outcome;
+        unsigned secondsRun;
+    } cases[] = {
+        {"run to its end", -1, "complete", 3},
+        {"stopped after 2 of 3 seconds", 2, "aborted", 2},
+        {"stopped in its first second", 0, "aborted", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Plan plan;
+        rkRunRecord record(rkTestMode::write, 1, 3, {"1.0.0.1", "recorder-7", {2024, 5, 3, 1, 14, 3, 7, 0}});
+        record.notePlan(plan.configs);
+        validated(record, plan);
+        runOf(record, {rowOf(plan, 0, judged(plan.expected(0), 758.5, 702.25))},
+              c.stoppedAfter < 0 ? "Processing Complete" : "Processing Aborted");
+        if (c.stoppedAfter >= 0) record.noteStoppedAfter(static_cast<std::uint32_t>(c.stoppedAfter));
+
+        const std::vector<std::string> lines = rkCliClosingLines(record);
+        const nlohmann::json report = nlohmann::json::parse(rkReportJson::text(record));
+        const rkHtmlPage page(rkReportHtml::page(record));
+        EXPECT_EQ(report["outcome"], c.outcome);
+        EXPECT_EQ(report["secondsRun"], c.secondsRun);
+        EXPECT_EQ(report["result"], "Throughput OK") << "the figures so far keep their verdicts";
+        EXPECT_EQ(rkClosingLineDisagreements(lines, report), std::vector<std::string>{});
+        const auto verdict = std::find(lines.begin(), lines.end(), "Throughput OK");
+        ASSERT_NE(verdict, lines.end());
+        const std::string stopped = "Stopped after " + std::to_string(c.secondsRun) + " of 3 seconds: not proven";
+        if (c.stoppedAfter < 0) {
+            EXPECT_EQ(std::find(lines.begin(), lines.end(), stopped), lines.end());
+            EXPECT_EQ(page.nodes("//h:p[@id='stopped']").size(), 0u);
+            continue;
+        }
+        EXPECT_EQ(lines.back(), stopped);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), stopped), 1);
+        EXPECT_EQ(page.text("//h:header/h:p[@id='stopped']"), stopped) << "near the top, under the verdict";
     }
 }

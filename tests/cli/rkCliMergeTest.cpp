@@ -20,6 +20,8 @@ struct HostReport {
     std::string host;
     bool recording = false;
     std::set<std::string> problems{};
+    // As rkSamplePlan has it: stopped after that many seconds; negative for a test run to its end.
+    int stoppedAfter = -1;
 };
 
 std::string reportOf(const HostReport& r)
@@ -28,6 +30,7 @@ std::string reportOf(const HostReport& r)
     plan.host = r.host;
     plan.drives = {"/mnt/video1/", "/mnt/video2/"};
     plan.problems = r.problems;
+    plan.stoppedAfter = r.stoppedAfter;
     return r.recording ? rkSampleRecordingJson(plan, 0, false) : rkSampleThroughputJson(plan);
 }
 
@@ -124,6 +127,18 @@ TEST(rkCliMerge, EachSetOfReportsGivesItsVerdictExitCodeAndPage)
           {"rec-02", "/mnt/video1/", "OK", ""},
           {"rec-02", "/mnt/video2/", "OK", ""}},
          {2, 0, 2}},
+        {"a host whose test was stopped",
+         {{"rec-01", false, {}}, {"rec-02", true, {"/mnt/video2/"}, 3}},
+         "",
+         {},
+         3,
+         "1 host not completed",
+         {"rec-01: OK", "rec-02: not completed", "1 host not completed"},
+         {{"rec-01", "/mnt/video1/", "OK", ""},
+          {"rec-01", "/mnt/video2/", "OK", ""},
+          {"rec-02", "/mnt/video1/", "Not completed", "not completed: Stopped after 3 of 5 seconds"},
+          {"rec-02", "/mnt/video2/", "Not completed", "not completed: Stopped after 3 of 5 seconds"}},
+         {2, 2}},
         {"a file of another schema version", {{"rec-01", false, {}}}, "other-version.json", {}, 2, "", {}, {}, {}},
         {"a damaged file", {{"rec-01", false, {}}}, "damaged.json", {}, 2, "", {}, {}, {}},
     };
@@ -160,7 +175,7 @@ TEST(rkCliMerge, EachSetOfReportsGivesItsVerdictExitCodeAndPage)
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         if (c.exitCode == 2) {
             const std::string message =
-                c.extraFile == "damaged.json" ? ": not JSON" : ": schemaVersion 1: this korvel-stt reads 2";
+                c.extraFile == "damaged.json" ? ": not JSON" : ": schemaVersion 1: this korvel-stt reads 2 to 3";
             EXPECT_EQ(linesOf(result.err).size(), 1u) << result.err;
             EXPECT_EQ(result.err.rfind("korvel-stt: " + extra.string() + message, 0), 0u) << result.err;
             EXPECT_FALSE(fs::exists(page)) << "nothing is written from part of the reports";

@@ -158,7 +158,8 @@ TEST(rkCliRecordStall, CtrlCOnAFrozenDriveEndsTheCheckWithItsVerdictWhileTheDriv
     ASSERT_TRUE(waitUntil([&] { return fs::exists(json); }, std::chrono::seconds(120))) << process->out();
     EXPECT_TRUE(drive.frozen());
     ASSERT_TRUE(drive.thaw());
-    EXPECT_EQ(process->wait(), 1) << process->out() << process->err();
+    // Stopped part-way, the check proves nothing, whatever its drive's verdict so far.
+    EXPECT_EQ(process->wait(), 5) << process->out() << process->err();
     const std::string& out = process->out();
     EXPECT_NE(out.find("Processing Aborted"), std::string::npos) << out;
     EXPECT_EQ(out.find("Test Complete"), std::string::npos) << out;

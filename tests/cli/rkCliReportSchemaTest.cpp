@@ -74,9 +74,16 @@ TEST(rkCliReportSchema, EveryReportTheTestsWriteFollowsTheSchema)
     everything.mode = rkTestMode::writeAndRead;
     rkSamplePlan failed = everything;
     failed.validationFailed = true;
+    rkSamplePlan stopped = everything;
+    stopped.stoppedAfter = 3;
+    rkSamplePlan stoppedFirst = everything;
+    stoppedFirst.stoppedAfter = 0;
     const std::pair<const char*, std::string> samples[] = {
         {"a made-up test of everything", rkSampleThroughputJson(everything)},
         {"a made-up failed validation", rkSampleThroughputJson(failed)},
+        {"a made-up test stopped in its timed phase", rkSampleThroughputJson(stopped)},
+        {"a made-up test stopped before its timed phase", rkSampleThroughputJson(stoppedFirst)},
+        {"a made-up recording check stopped in its timed phase", rkSampleRecordingJson(stopped, 0, false)},
         {"a made-up recording check with playback and headroom", rkSampleRecordingJson(everything, 2, true)},
     };
     for (const auto& [name, text] : samples) {
@@ -99,7 +106,9 @@ TEST(rkCliReportSchema, AReportThatBreaksTheSchemaIsFoundOut)
     if (good.status == rkSchemaCheck::Status::unavailable) GTEST_SKIP() << good.text;
     EXPECT_EQ(good.status, rkSchemaCheck::Status::valid) << good.text;
     for (const auto& [from, to] :
-         std::vector<std::pair<std::string, std::string>>{{"\"schemaVersion\": 2", "\"schemaVersion\": 3"},
+         std::vector<std::pair<std::string, std::string>>{{"\"schemaVersion\": 3", "\"schemaVersion\": 2"},
+                                                          {"\"outcome\": \"complete\"", "\"outcome\": \"done\""},
+                                                          {"\"secondsRun\": 5", "\"secondsRun\": -1"},
                                                           {"\"verdict\": \"OK\"", "\"verdict\": \"Fine\""},
                                                           {"+01:00\"", "\""},
                                                           {"\"fileSystem\"", "\"fs\""}}) {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "support/rkTestFolder.h"
+#include "support/rkTestFrozenDrive.h"
 #include "support/rkTestProcess.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +25,13 @@ nlohmann::json readReport(const fs::path& path)
 {
     const auto bytes = readWholeFile(path);
     return nlohmann::json::parse(std::string(bytes.begin(), bytes.end()));
+}
+
+std::string lastLine(const std::string& text)
+{
+    const std::size_t end = text.size() - (text.empty() || text.back() != '\n' ? 0 : 1);
+    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
 }
 
 std::size_t count(const std::string& text, const std::regex& pattern)
@@ -53,6 +62,9 @@ bool ended(pid_t process)
 
 }  // namespace
 
+// The averages so far are shown and reported as "Stop Test" shows them, but a test stopped part-way
+// proves nothing: exit code 5 whatever they say, a last line that says so, and a report whose
+// outcome is "aborted" with the seconds that ran.
 TEST(rkCliSignals, EachStopSignalEndsTheTimedPhaseLikeStopTestWithItsReport)
 {
     for (const int number : kStopSignals) {
@@ -64,7 +76,7 @@ TEST(rkCliSignals, EachStopSignalEndsTheTimedPhaseLikeStopTestWithItsReport)
         ASSERT_TRUE(process.waitForOutput("seconds remaining)")) << process.out() << process.err();
         process.signal(number);
         process.signal(number);  // a second one while stopping changes nothing
-        EXPECT_EQ(process.wait(), 0) << process.out() << process.err();
+        EXPECT_EQ(process.wait(), 5) << process.out() << process.err();
         EXPECT_NE(process.out().find("Processing Aborted"), std::string::npos) << process.out();
         EXPECT_EQ(process.out().find("Test Complete"), std::string::npos);
         EXPECT_NE(process.out().find("Throughput OK"), std::string::npos);
@@ -72,12 +84,48 @@ TEST(rkCliSignals, EachStopSignalEndsTheTimedPhaseLikeStopTestWithItsReport)
         const nlohmann::json report = readReport(target);
         EXPECT_EQ(report["status"], "Processing Aborted");
         EXPECT_EQ(report["result"], "Throughput OK");
+        EXPECT_EQ(report["outcome"], "aborted");
+        EXPECT_EQ(report["seconds"], 600);
         ASSERT_EQ(report["drives"].size(), 1u);
         const auto& samples = report["drives"][0]["write"]["samples"];
         // A tick prints the drive's row; the stop repeats the last progress line, not the row.
         const std::size_t ticks = count(process.out(), std::regex(R"(\n1\t[^\n]*\n)"));
         EXPECT_EQ(samples.size(), ticks + 1) << "one per tick and one at the stop";
         for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(samples[i]["second"], i + 1);
+        // The stop came in the second after the last tick, or as the next one was due.
+        const std::uint32_t secondsRun = report["secondsRun"].get<std::uint32_t>();
+        EXPECT_GE(secondsRun, ticks);
+        EXPECT_LE(secondsRun, ticks + 1);
+        EXPECT_EQ(lastLine(process.out()),
+                  "Stopped after " + std::to_string(secondsRun) + " of 600 seconds: not proven");
+    }
+}
+
+TEST(rkCliSignals, EachStopSignalEndsARecordingCheckAsNotProven)
+{
+    for (const int number : kStopSignals) {
+        SCOPED_TRACE(::strsignal(number));
+        rkTestFolder drive, reports;
+        const fs::path json = reports.path() / "report.json";
+        const fs::path metrics = reports.path() / "run.prom";
+        rkTestProcess process({KORVEL_STT_BINARY, "record", "--drive", drive.path().string() + ",bitrate=32",
+                               "--seconds", "600", "--json", json.string(), "--prometheus", metrics.string()});
+        ASSERT_TRUE(process.waitForOutput("seconds remaining)")) << process.out() << process.err();
+        process.signal(number);
+        EXPECT_EQ(process.wait(), 5) << process.out() << process.err();
+        EXPECT_NE(process.out().find("Recording on " + drive.root() + ": OK ("), std::string::npos)
+            << "the figures so far keep their verdict: " << process.out();
+
+        const nlohmann::json report = readReport(json);
+        EXPECT_EQ(report["outcome"], "aborted");
+        const std::uint32_t secondsRun = report["secondsRun"].get<std::uint32_t>();
+        EXPECT_LT(secondsRun, 600u);
+        EXPECT_EQ(lastLine(process.out()),
+                  "Stopped after " + std::to_string(secondsRun) + " of 600 seconds: not proven");
+        const auto bytes = readWholeFile(metrics);
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_TRUE(std::regex_search(text, std::regex(R"(\nkorvel_stt_run_ok\{[^}]*test="record"\} 0\.000000\n)")))
+            << text;
     }
 }
 
@@ -102,6 +150,81 @@ TEST(rkCliSignals, EachStopSignalAbortsTheValidationWithExit130AndItsReport)
         EXPECT_EQ(report["status"], "Processing Aborted");
         ASSERT_EQ(report["validation"].size(), 1u) << "the validation entries so far";
         EXPECT_EQ(report["validation"][0]["drive"], drive.root());
+        EXPECT_TRUE(report["drives"].empty());
+    }
+}
+
+// A stop at any step before the timed phase ends the test there: "Processing Aborted", exit code
+// 130 and a report of an aborted test, never a timed phase begun after the stop nor a verdict.
+// The health step is held by a smartctl of the test's own that does not answer, so the stop lands
+// after the validation has said "Finishing...".
+TEST(rkCliSignals, AStopAtAnyStepBeforeTheTimedPhaseAbortsWithoutAVerdict)
+{
+    // Room for the 2048 MB reserve the space check keeps; a block device, so that its health is
+    // asked of smartctl.
+    rkTestFrozenDrive drive(3072);
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    rkTestFolder tools;
+    const fs::path asked = tools.path() / "smartctl-asked";
+    writeWholeFile(tools.path() / "smartctl", "#!/bin/sh\n: > '" + asked.string() + "'\nexec sleep 15\n");
+    fs::permissions(tools.path() / "smartctl", fs::perms::owner_all);
+    const std::string path = "PATH=" + tools.path().string() + ":" + std::getenv("PATH");
+    const std::string startAt = std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() +
+        600);
+    const struct {
+        const char* step;
+        const char* command;
+        int signal;
+        std::vector<std::string> options;
+        // Reached once stdout holds this, or (when empty) once smartctl was asked.
+        std::string reached;
+    } cases[] = {
+        {"writing the read test's data",
+         "throughput",
+         SIGINT,
+         {"--mode", "read", "--drive", drive.root() + ",bitrate=65536"},
+         "Available Space="},
+        {"the drives' health", "throughput", SIGTERM, {"--drive", drive.root() + ",bitrate=32"}, ""},
+        {"the drives' health", "record", SIGHUP, {"--drive", drive.root() + ",bitrate=32"}, ""},
+        {"the wait for --start-at",
+         "throughput",
+         SIGHUP,
+         {"--drive", drive.root() + ",bitrate=32", "--start-at", startAt},
+         "Waiting for the start at "},
+        {"the wait for --start-at",
+         "record",
+         SIGINT,
+         {"--drive", drive.root() + ",bitrate=32", "--start-at", startAt},
+         "Waiting for the start at "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + ", " + c.step + ", " + ::strsignal(c.signal));
+        rkTestFolder reports;
+        const fs::path target = reports.path() / "report.json";
+        fs::remove(asked);
+        std::vector<std::string> arguments{KORVEL_STT_BINARY, c.command, "--seconds", "5", "--json", target.string()};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        // Only where the health step is to hold: elsewhere no smartctl keeps the test waiting.
+        if (c.reached.empty()) arguments.insert(arguments.begin(), {"/usr/bin/env", path});
+        rkTestProcess process(arguments);
+        if (c.reached.empty())
+            ASSERT_TRUE(waitUntil([&] { return fs::exists(asked); })) << process.out() << process.err();
+        else
+            ASSERT_TRUE(process.waitForOutput(c.reached)) << process.out() << process.err();
+        process.signal(c.signal);
+        EXPECT_EQ(process.wait(), 130) << process.out() << process.err();
+        EXPECT_EQ(lastLine(process.out()), "Processing Aborted") << process.out();
+        EXPECT_EQ(process.out().find("Processing...\n"), std::string::npos) << "no timed phase: " << process.out();
+        for (const char* verdict : {"Throughput OK", "Insufficient throughput", "Recording OK", "Recording problem",
+                                    ": OK (", ": Problem (", "Stopped after"})
+            EXPECT_EQ(process.out().find(verdict), std::string::npos) << verdict << " in " << process.out();
+
+        const nlohmann::json report = readReport(target);
+        EXPECT_EQ(report["status"], "Processing Aborted");
+        EXPECT_EQ(report["outcome"], "aborted");
+        EXPECT_EQ(report["secondsRun"], 0);
+        EXPECT_EQ(report["result"], "");
         EXPECT_TRUE(report["drives"].empty());
     }
 }

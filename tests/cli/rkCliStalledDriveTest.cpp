@@ -101,9 +101,13 @@ TEST(rkCliStalledDrive, ADriveThatHangsInTheTimedPhaseIsProblemAndTheRunEnds)
             ASSERT_FALSE(fs::exists(json)) << "still waiting on the stream";
             process.signal(SIGINT);
         }
-        EXPECT_EQ(process.wait(), 1) << process.out() << process.err();
+        // Stopped part-way, the run proves nothing, whatever its drives' verdicts so far; a Ctrl-C
+        // once the timed phase has run its length only cuts the wait for the streams.
+        const bool stoppedPartWay = test.interrupt == Interrupt::whileRunning;
+        EXPECT_EQ(process.wait(), stoppedPartWay ? 5 : 1) << process.out() << process.err();
         const auto report = nlohmann::json::parse(std::ifstream(json));
         EXPECT_EQ(report["result"], "Insufficient throughput detected for one or more drives");
+        EXPECT_EQ(report["outcome"], stoppedPartWay ? "aborted" : "complete");
         EXPECT_EQ(report["drives"][0]["write"]["verdict"], "Problem");
         EXPECT_EQ(report["drives"][0]["write"]["reason"], std::string(test.reason)) << report.dump(2);
         EXPECT_NE(process.out().find(std::string("Problem (") + test.reason + ")"), std::string::npos) << process.out();

@@ -188,6 +188,9 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
         std::string verdict;
         std::size_t charts;
         std::size_t dots;
+        // The JSON's outcome, and what the page says under its verdict of a stop in the timed phase.
+        std::string outcome;
+        std::string stopped;
     };
     const Case cases[] = {
         {"stopped at once",
@@ -197,17 +200,19 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
              run.finishTest(true);
              record.finishRun(run);
          },
-         "", "", 1, 2},
+         "", "", 1, 2, "aborted", "Stopped after 0 of 60 seconds: not proven"},
         {"validation failed",
          [](rkRunRecord& record, rkPlan&) {
              record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
                                      "Error. Unable to complete the validation. Please try again.");
          },
-         "verdict problem", "Error. Unable to complete the validation. Please try again.", 0, 0},
+         "verdict problem", "Error. Unable to complete the validation. Please try again.", 0, 0,
+         "failed before the timed phase", "<none>"},
         {"validation aborted",
          [](rkRunRecord& record, rkPlan&) { record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", ""); },
-         "verdict neutral", "Processing Aborted", 0, 0},
-        {"not ended yet", [](rkRunRecord&, rkPlan&) {}, "verdict neutral", "The test has not ended yet", 0, 0},
+         "verdict neutral", "Processing Aborted", 0, 0, "aborted", "<none>"},
+        {"not ended yet", [](rkRunRecord&, rkPlan&) {}, "verdict neutral", "The test has not ended yet", 0, 0,
+         "aborted", "<none>"},
     };
     for (const Case& c : cases) {
         rkTestFolder a, b;
@@ -233,6 +238,8 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
         EXPECT_EQ(page.nodes("//h:section[contains(concat(' ', @class, ' '), ' drive ')]").size(), 2u) << c.why;
         EXPECT_EQ(page.nodes("//s:svg").size(), c.charts) << c.why;
         EXPECT_EQ(page.nodes("//s:circle[@class='dot']").size(), c.dots) << c.why;
+        EXPECT_EQ(report["outcome"], c.outcome) << c.why;
+        EXPECT_EQ(page.text("//h:header/h:p[@id='stopped']"), c.stopped) << c.why;
         if (c.charts) {
             EXPECT_EQ(rkPageDisagreements(page, report), std::vector<std::string>{}) << c.why;
         }

@@ -142,3 +142,27 @@ TEST(rkReportPrometheus, ARecordingCheckGivesItsFramesAndPlayback)
     EXPECT_EQ(samples.at("korvel_stt_drive_ok" + playback), "0.000000");
     expectPromtoolAccepts(text);
 }
+
+// A run stopped part-way proves nothing, however good its figures so far: its run_ok is 0 while
+// each drive keeps the verdict of its figures.
+TEST(rkReportPrometheus, ARunStoppedPartWayIsNotOK)
+{
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped after 3 of 10 seconds" : "run to its end");
+        rkRunRecord record(rkTestMode::write, 1, 10, {"1.0.0.1", "recorder-7", {}});
+        record.finishRun({row("/mnt/a/", 8.8, direction(120.5, 98.25, true))},
+                         stopped ? "Processing Aborted" : "Processing Complete", "", "Throughput OK",
+                         rkRunOutcome::sufficient);
+        if (stopped) record.noteStoppedAfter(3);
+        rkRecordingRun::Drive drive;
+        drive.drive = "/mnt/a/";
+        drive.framesDue = drive.framesWritten = 1000;
+        const std::string expected = stopped ? "0.000000" : "1.000000";
+        const auto throughput = samplesOf(rkReportPrometheus::text(record));
+        EXPECT_EQ(throughput.at(R"(korvel_stt_run_ok{host="recorder-7",test="throughput"})"), expected);
+        EXPECT_EQ(throughput.at(R"(korvel_stt_drive_ok{host="recorder-7",drive="/mnt/a/",direction="write"})"),
+                  "1.000000");
+        const auto recording = samplesOf(rkReportPrometheus::text(record, {drive}));
+        EXPECT_EQ(recording.at(R"(korvel_stt_run_ok{host="recorder-7",test="record"})"), expected);
+    }
+}

@@ -53,7 +53,14 @@ std::vector<RoundTrip> roundTrips()
     rkSamplePlan long_ = plain;
     long_.retentionDays = 3650;
     long_.problems = {"/mnt/video1/"};
+    rkSamplePlan stopped = everything;
+    stopped.stoppedAfter = 3;
+    rkSamplePlan stoppedFirst = plain;
+    stoppedFirst.stoppedAfter = 0;
     return {{"a write test of one drive", plain},
+            {"a test stopped in its timed phase", stopped},
+            {"a test stopped before its timed phase", stoppedFirst},
+            {"a recording check stopped in its timed phase", stopped, 1},
             {"a test of everything a report holds", everything},
             {"a read test on a host without a name", read},
             {"a failed validation", failed},
@@ -76,11 +83,19 @@ TEST(rkReportReader, WhatIsWrittenReadsBackToTheSameReport)
         EXPECT_EQ(read.record.stamp().hostName, c.plan.host);
         EXPECT_EQ(read.record.stamp().startedAt.utcOffsetMinutes, c.plan.utcOffsetMinutes);
         EXPECT_EQ(read.record.stamp().commandLine.at(2), c.plan.drives.front());
+        const bool ran = !c.plan.validationFailed && c.plan.stoppedAfter != 0;
         EXPECT_EQ(read.record.outcome(), c.plan.validationFailed   ? rkRunOutcome::validationFailed
+                                         : !ran                    ? rkRunOutcome::aborted
                                          : c.plan.problems.empty() ? rkRunOutcome::sufficient
                                                                    : rkRunOutcome::insufficient);
+        EXPECT_EQ(read.record.completion(), c.plan.validationFailed    ? rkRunCompletion::failedBeforeTimedPhase
+                                            : c.plan.stoppedAfter >= 0 ? rkRunCompletion::aborted
+                                                                       : rkRunCompletion::complete);
+        EXPECT_EQ(read.record.secondsRun(), !ran                      ? 0u
+                                            : c.plan.stoppedAfter > 0 ? static_cast<std::uint32_t>(c.plan.stoppedAfter)
+                                                                      : c.plan.seconds);
         const std::size_t judged = c.recording ? read.recorded.size() : read.record.judged().size();
-        EXPECT_EQ(judged, c.plan.validationFailed ? 0u : c.plan.drives.size() - c.plan.ignored.size());
+        EXPECT_EQ(judged, !ran ? 0u : c.plan.drives.size() - c.plan.ignored.size());
     }
 }
 
@@ -120,7 +135,7 @@ TEST(rkReportReader, TheVolumeNamesItsDiskOnlyWhereTheHealthKnowsExactlyOne)
     const auto& unknown = report["drives"][1]["volume"];
     EXPECT_FALSE(unknown.contains("model")) << "no health data, no disk named";
     EXPECT_FALSE(unknown.contains("serial"));
-    EXPECT_EQ(report["schemaVersion"], 2);
+    EXPECT_EQ(report["schemaVersion"], 3);
     EXPECT_EQ(report["tool"]["name"], "korvel-stt");
     EXPECT_EQ(report["startedAt"], "2026-12-16T22:15:03.250+01:00");
 }
@@ -138,13 +153,22 @@ TEST(rkReportReader, AnythingButAReportOfThisLayoutIsRefusedWithItsReason)
         std::string text;
         const char* mentions;
     } cases[] = {
-        {"text that is no JSON", "{\"schemaVersion\": 2, \"drives\": [", "not JSON"},
+        {"text that is no JSON", "{\"schemaVersion\": 3, \"drives\": [", "not JSON"},
         {"an empty file", "", "not JSON"},
         {"JSON that is no object", "[1, 2]", "no object"},
         {"a report of the first layout", changed([](auto& r) { r.erase("schemaVersion"); }), "no schemaVersion"},
-        {"a later layout", changed([](auto& r) { r["schemaVersion"] = 3; }),
-         "schemaVersion 3: this korvel-stt reads 2"},
-        {"a version that is text", changed([](auto& r) { r["schemaVersion"] = "2"; }), "schemaVersion \"2\""},
+        {"a layout before the oldest read", changed([](auto& r) { r["schemaVersion"] = 1; }),
+         "schemaVersion 1: this korvel-stt reads 2 to 3"},
+        {"a later layout", changed([](auto& r) { r["schemaVersion"] = 4; }),
+         "schemaVersion 4: this korvel-stt reads 2 to 3"},
+        {"a version that is text", changed([](auto& r) { r["schemaVersion"] = "3"; }), "schemaVersion \"3\""},
+        {"no outcome in a report that has them", changed([](auto& r) { r.erase("outcome"); }), "outcome"},
+        {"no seconds run in a report that has them", changed([](auto& r) { r.erase("secondsRun"); }), "secondsRun"},
+        {"an outcome no test has", changed([](auto& r) { r["outcome"] = "passed"; }), "outcome: \"passed\""},
+        {"a complete test that never reached its timed phase",
+         changed([](auto& r) { r["drives"] = nlohmann::json::array(); }), "outcome: \"complete\" does not fit"},
+        {"a measured test said to have failed before its timed phase",
+         changed([](auto& r) { r["outcome"] = "failed before the timed phase"; }), "does not fit"},
         {"another tool's report", changed([](auto& r) { r["tool"]["name"] = "fio"; }), "not a report of korvel-stt"},
         {"a field missing", changed([](auto& r) { r.erase("drives"); }), "drives"},
         {"a field of the wrong kind", changed([](auto& r) { r["minutes"] = "one"; }), "number"},
@@ -159,6 +183,41 @@ TEST(rkReportReader, AnythingButAReportOfThisLayoutIsRefusedWithItsReason)
         } catch (const rkReportReader::Error& e) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
         }
+    }
+}
+
+// A report of the layout before had no outcome: it reads as it always did, a test with figures
+// as complete (a stopped one too: the report cannot tell), one without as what its result says.
+TEST(rkReportReader, AReportOfThePreviousLayoutReadsAsComplete)
+{
+    rkSamplePlan plain, stopped, stoppedFirst, failed;
+    stopped.stoppedAfter = 3;
+    stoppedFirst.stoppedAfter = 0;
+    failed.validationFailed = true;
+    const struct {
+        const char* name;
+        std::string json;
+        rkRunCompletion completion;
+        std::uint32_t secondsRun;
+    } cases[] = {
+        {"a complete test", rkSampleThroughputJson(plain), rkRunCompletion::complete, 5},
+        {"a test stopped in its timed phase", rkSampleThroughputJson(stopped), rkRunCompletion::complete, 5},
+        {"a recording check", rkSampleRecordingJson(plain, 0, false), rkRunCompletion::complete, 5},
+        {"a test stopped before its timed phase", rkSampleThroughputJson(stoppedFirst), rkRunCompletion::aborted, 0},
+        {"a failed validation", rkSampleThroughputJson(failed), rkRunCompletion::failedBeforeTimedPhase, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json report = nlohmann::json::parse(c.json);
+        report["schemaVersion"] = 2;
+        report.erase("outcome");
+        report.erase("secondsRun");
+        const rkReadReport read = rkReportReader::read(report.dump());
+        EXPECT_EQ(read.record.completion(), c.completion);
+        EXPECT_EQ(read.record.secondsRun(), c.secondsRun);
+        const nlohmann::json again = nlohmann::json::parse(read.json());
+        EXPECT_EQ(again["schemaVersion"], 3) << "written again in this build's layout";
+        EXPECT_EQ(again["outcome"], rkRunCompletionText::of(c.completion));
     }
 }
 

@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
+
 #include "support/rkHtmlPage.h"
 #include "support/rkSampleReports.h"
 
 namespace {
 
-std::pair<std::string, rkReadReport> throughputOf(const std::string& host, std::set<std::string> problems = {})
+// stoppedAfter as rkSamplePlan has it: negative for a test that ran to its end.
+std::pair<std::string, rkReadReport> throughputOf(const std::string& host, std::set<std::string> problems = {},
+                                                  int stoppedAfter = -1)
 {
     rkSamplePlan plan;
     plan.host = host;
     plan.drives = {"/mnt/video1/", "/mnt/video2/"};
     plan.problems = std::move(problems);
+    plan.stoppedAfter = stoppedAfter;
     return {host + ".json", rkReportReader::read(rkSampleThroughputJson(plan))};
 }
 
@@ -62,6 +68,8 @@ TEST(rkSiteReport, TheVerdictCountsHostsAndDrivesWithAProblemAndHostsNotTested)
         std::vector<std::string> expected;
         const char* verdict;
         rkSiteReport::Outcome outcome;
+        // Reporting hosts (by index) whose test was stopped, and after how many seconds.
+        std::map<std::size_t, int> stopped = {};
     } cases[] = {
         {"every drive OK", {{}, {}}, {}, "Site ready", rkSiteReport::Outcome::ready},
         {"every host expected reported", {{}, {}}, {"rec-2", "rec-1"}, "Site ready", rkSiteReport::Outcome::ready},
@@ -81,12 +89,34 @@ TEST(rkSiteReport, TheVerdictCountsHostsAndDrivesWithAProblemAndHostsNotTested)
          {"rec-7", "rec-1", "rec-8"},
          "1 host, 1 drive with a problem; 2 hosts not tested",
          rkSiteReport::Outcome::hostMissing},
+        {"a host stopped part-way", {{}, {}}, {}, "1 host not completed", rkSiteReport::Outcome::incomplete, {{1, 3}}},
+        {"a host stopped before its timed phase",
+         {{}, {}},
+         {},
+         "1 host not completed",
+         rkSiteReport::Outcome::incomplete,
+         {{0, 0}}},
+        {"a stopped host's figures so far are no problem found",
+         {{}, {"/mnt/video2/"}},
+         {},
+         "1 host not completed",
+         rkSiteReport::Outcome::incomplete,
+         {{1, 3}}},
+        {"a problem, a host stopped and one missing",
+         {{"/mnt/video1/"}, {}},
+         {"rec-9"},
+         "1 host, 1 drive with a problem; 1 host not tested; 1 host not completed",
+         rkSiteReport::Outcome::hostMissing,
+         {{1, 4}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::pair<std::string, rkReadReport>> reports;
-        for (std::size_t i = 0; i < c.problems.size(); ++i)
-            reports.push_back(throughputOf("rec-" + std::to_string(i + 1), c.problems[i]));
+        for (std::size_t i = 0; i < c.problems.size(); ++i) {
+            const auto stopped = c.stopped.find(i);
+            reports.push_back(throughputOf("rec-" + std::to_string(i + 1), c.problems[i],
+                                           stopped == c.stopped.end() ? -1 : stopped->second));
+        }
         const rkSiteReport site(std::move(reports), c.expected);
         EXPECT_EQ(site.verdict(), c.verdict);
         EXPECT_EQ(site.outcome(), c.outcome);
@@ -119,4 +149,34 @@ TEST(rkSiteReport, AHostThatNeverReachedItsTimedPhaseHasEveryDriveAsAProblem)
               (std::vector<std::string>{"--", "--"}))
         << "a drive never measured has no need shown";
     EXPECT_EQ(page.text("//h:section[@id='host-1']//h:p[@class='note']"), "No chart: the timed phase did not run.");
+}
+
+// A test stopped part-way proves nothing either way: its host and drives are "not completed",
+// with the seconds it ran, in the table, the page and the JSON.
+TEST(rkSiteReport, AStoppedTestIsNotCompletedNeitherOKNorAProblem)
+{
+    std::vector<std::pair<std::string, rkReadReport>> reports;
+    reports.push_back(throughputOf("rec-1", {"/mnt/video2/"}, 3));
+    const rkSiteReport site(std::move(reports), {});
+    ASSERT_EQ(site.hosts().size(), 1u);
+    EXPECT_FALSE(site.hosts()[0].completed);
+    EXPECT_FALSE(site.hosts()[0].ok());
+    EXPECT_EQ(site.drivesWithProblem(), 0u);
+    for (const auto& drive : site.reports().front().drives) {
+        EXPECT_FALSE(drive.completed);
+        EXPECT_EQ(drive.reason, "not completed: Stopped after 3 of 5 seconds");
+    }
+
+    const nlohmann::json json = nlohmann::json::parse(site.json());
+    EXPECT_EQ(json["ready"], false);
+    EXPECT_EQ(json["hostsNotCompleted"], 1);
+    EXPECT_EQ(json["hosts"][0]["verdict"], "not completed");
+    EXPECT_EQ(json["hosts"][0]["reports"][0]["outcome"], "aborted");
+    EXPECT_EQ(json["hosts"][0]["reports"][0]["drives"][1]["verdict"], "not completed");
+
+    const rkHtmlPage page(site.page());
+    ASSERT_TRUE(page.wellFormed()) << page.error();
+    EXPECT_EQ(page.text("//h:p[@id='verdict']"), "1 host not completed");
+    EXPECT_EQ(page.texts("//h:table[@class='site']//h:td[@class='result']"),
+              (std::vector<std::string>{"Not completed", "Not completed"}));
 }

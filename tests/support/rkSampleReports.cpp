@@ -60,6 +60,17 @@ void notePlan(rkRunRecord& record, const rkSamplePlan& plan)
     for (const auto& drive : plan.drives) record.addValidation(drive, 81376.25, 2180.0);
 }
 
+std::string statusOf(const rkSamplePlan& plan)
+{
+    return plan.stoppedAfter > 0 ? "Processing Aborted" : "Processing Complete";
+}
+
+std::string progressOf(const rkSamplePlan& plan)
+{
+    if (plan.stoppedAfter <= 0) return "100% complete.";
+    return rkThroughputRun::progressText(plan.stoppedAfter * 1000, plan.seconds);
+}
+
 void failValidation(rkRunRecord& record, const rkSamplePlan& plan)
 {
     const std::string& drive = plan.drives.front();
@@ -77,6 +88,10 @@ rkRunRecord rkSampleThroughputRecord(const rkSamplePlan& plan)
     notePlan(record, plan);
     if (plan.validationFailed) {
         failValidation(record, plan);
+        return record;
+    }
+    if (plan.stoppedAfter == 0) {
+        record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
         return record;
     }
     std::vector<rkThroughputRun::Row> rows;
@@ -112,9 +127,10 @@ rkRunRecord rkSampleThroughputRecord(const rkSamplePlan& plan)
             if (short_) d->reason = "average 0.700 MB/s below the 1.100 MB/s needed";
         }
     }
-    record.finishRun(rows, "Processing Complete", "100% complete.",
+    record.finishRun(rows, statusOf(plan), progressOf(plan),
                      problem ? "Insufficient throughput detected for one or more drives" : "Throughput OK",
                      problem ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
+    if (plan.stoppedAfter > 0) record.noteStoppedAfter(static_cast<std::uint32_t>(plan.stoppedAfter));
     return record;
 }
 
@@ -133,6 +149,10 @@ rkSampleRecording rkSampleRecordingCheck(const rkSamplePlan& plan, std::uint32_t
     notePlan(check.record, plan);
     if (plan.validationFailed) {
         failValidation(check.record, plan);
+        return check;
+    }
+    if (plan.stoppedAfter == 0) {
+        check.record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
         return check;
     }
     bool problem = false;
@@ -181,9 +201,10 @@ rkSampleRecording rkSampleRecordingCheck(const rkSamplePlan& plan, std::uint32_t
         }
         check.judged.push_back(d);
     }
-    check.record.finishRun({}, "Processing Complete", "100% complete.",
+    check.record.finishRun({}, statusOf(plan), progressOf(plan),
                            problem ? "Recording problem detected for one or more drives" : "Recording OK",
                            problem ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
+    if (plan.stoppedAfter > 0) check.record.noteStoppedAfter(static_cast<std::uint32_t>(plan.stoppedAfter));
     return check;
 }
 

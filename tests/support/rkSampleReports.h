@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct rkSamplePlan {
     std::uint32_t retentionDays = 0;
     // The test never reached its timed phase: validation failed at the first drive.
     bool validationFailed = false;
+    // The test was stopped: before its timed phase (0), or in it after that many seconds (fewer
+    // than `seconds`); never when negative.
+    int stoppedAfter = -1;
     // The local time's offset from UTC, in minutes.
     int utcOffsetMinutes = 60;
 };
