@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 class rkPlatformFolder;
@@ -32,6 +33,9 @@ struct Identity {
 bool identity(const std::string& path, Identity& id);
 // The identity of an open folder, whatever its path names by now.
 bool identity(const rkPlatformFolder& folder, Identity& id);
+// The identity of what a stream writes to (the file or pipe stdout was redirected to); false for
+// what has none (a Windows console).
+bool identity(std::FILE* stream, Identity& id);
 // Copies the file `sourceName` of one folder to `destinationName` of another, replacing whatever
 // entry stands there; neither name is followed if it is a link. The copy runs in chunks with
 // write-behind, reads what is on the source drive, and returns once the copy is on the

@@ -51,4 +51,12 @@ bool identity(const rkPlatformFolder& folder, Identity& id)
     return true;
 }
 
+bool identity(std::FILE* stream, Identity& id)
+{
+    struct stat st;
+    if (!stream || ::fstat(::fileno(stream), &st) != 0) return false;
+    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
 }  // namespace rkPlatformFileSystem

@@ -1,5 +1,6 @@
 #include "platform/rkPlatformFileSystem.h"
 
+#include <io.h>
 #include <windows.h>
 
 #include <string_view>
@@ -81,6 +82,17 @@ bool identity(const rkPlatformFolder& folder, Identity& id)
 {
     if (!folder.isOpen()) return false;
     const rkPlatformWin32::Identity found = identify(folder.handle());
+    if (!found.found) return false;
+    id = {found.volume, found.index};
+    return true;
+}
+
+bool identity(std::FILE* stream, Identity& id)
+{
+    if (!stream) return false;
+    const std::intptr_t handle = ::_get_osfhandle(::_fileno(stream));
+    if (handle == -1 || ::GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_DISK) return false;
+    const rkPlatformWin32::Identity found = identify(handle);
     if (!found.found) return false;
     id = {found.volume, found.index};
     return true;

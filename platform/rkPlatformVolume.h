@@ -11,6 +11,9 @@ struct Volume {
     std::string device;                  // /dev/sdb1, server:/export, \\server\share
     std::string mountOptions;            // rw,relatime,errors=remount-ro
     std::string mountPoint;              // where the volume is reached: /mnt/video1
+    // The folder of the file system that the mount point shows: "/" for a whole volume, the
+    // folder a bind mount was made of ("/KorvelRecordingTest/x"); empty where it is not known.
+    std::string root;
 };
 
 // The volume holding the folder; a folder that does not exist tells nothing.

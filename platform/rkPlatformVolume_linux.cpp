@@ -36,6 +36,7 @@ Volume volumeIn(libmnt_table* table, const std::string& canonicalFolder)
     // The mount's own options and those of its file system, merged as mount(8) shows them.
     volume.mountOptions = orEmpty(mnt_fs_get_options(fs));
     volume.mountPoint = orEmpty(mnt_fs_get_target(fs));
+    volume.root = orEmpty(mnt_fs_get_root(fs));
     return volume;
 }
 
