@@ -93,19 +93,6 @@ std::string parentOf(const std::string& path)
     return cut == 0 || path[cut - 1] == ':' ? path.substr(0, cut + 1) : path.substr(0, cut);
 }
 
-// Where a folder lies inside its file system, whichever mount shows it (a bind mount shows a
-// folder of it under another name); empty where the platform does not tell.
-std::string pathInFileSystem(const std::string& canonical)
-{
-    const rkPlatformVolume::Volume volume = rkPlatformVolume::volumeOf(canonical);
-    const std::string& point = volume.mountPoint;
-    if (volume.root.empty() || point.empty() || canonical.rfind(point, 0) != 0) return {};
-    const std::string rest = point == "/" ? canonical : canonical.substr(point.size());
-    if (!rest.empty() && rest.front() != '/') return {};
-    const std::string inside = (volume.root == "/" ? std::string() : volume.root) + rest;
-    return inside.empty() ? "/" : inside;
-}
-
 // Whether the report would lie in the drive's test folder, which validation empties, or take the
 // test folder's own place: told by identities, so that a bind mount or a link to any folder of it
 // is found too.
@@ -131,7 +118,8 @@ bool liesInTestFolder(const std::string& target, const std::string& driveRoot)
     if (!rkPlatformFileSystem::deviceId(root, rootDevice) || !rkPlatformFileSystem::deviceId(folder, folderDevice) ||
         rootDevice != folderDevice)
         return false;
-    const std::string rootInside = pathInFileSystem(root), folderInside = pathInFileSystem(folder);
+    const std::string rootInside = rkPlatformVolume::pathInFileSystem(root);
+    const std::string folderInside = rkPlatformVolume::pathInFileSystem(folder);
     if (rootInside.empty() || folderInside.empty()) return false;
     const std::string testInside =
         (rootInside == "/" ? std::string() : rootInside) + "/" + rkTestDataLayout::kRootFolder;

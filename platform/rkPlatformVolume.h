@@ -11,13 +11,15 @@ struct Volume {
     std::string device;                  // /dev/sdb1, server:/export, \\server\share
     std::string mountOptions;            // rw,relatime,errors=remount-ro
     std::string mountPoint;              // where the volume is reached: /mnt/video1
-    // The folder of the file system that the mount point shows: "/" for a whole volume, the
-    // folder a bind mount was made of ("/KorvelRecordingTest/x"); empty where it is not known.
-    std::string root;
 };
 
 // The volume holding the folder; a folder that does not exist tells nothing.
 Volume volumeOf(const std::string& folder);
+
+// Where a folder (an absolute path without links) lies inside its file system, whichever mount
+// shows it: "/video" for /mnt/alias/video when /mnt/alias is a bind mount of the volume's folder
+// "/". Empty where the platform does not tell (Windows, which has no bind mounts).
+std::string pathInFileSystem(const std::string& canonicalFolder);
 
 // The same from a mount table in the format of /proc/self/mountinfo, for an existing folder given
 // as an absolute path without links. Exposed so that the choice can be tested without the

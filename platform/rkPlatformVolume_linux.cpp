@@ -36,7 +36,6 @@ Volume volumeIn(libmnt_table* table, const std::string& canonicalFolder)
     // The mount's own options and those of its file system, merged as mount(8) shows them.
     volume.mountOptions = orEmpty(mnt_fs_get_options(fs));
     volume.mountPoint = orEmpty(mnt_fs_get_target(fs));
-    volume.root = orEmpty(mnt_fs_get_root(fs));
     return volume;
 }
 
@@ -60,6 +59,22 @@ Volume volumeOf(const std::string& folder)
     Table table(mnt_new_table_from_file("/proc/self/mountinfo"));
     if (!table) return {};
     return volumeIn(table.get(), resolved);
+}
+
+std::string pathInFileSystem(const std::string& canonicalFolder)
+{
+    Table table(mnt_new_table_from_file("/proc/self/mountinfo"));
+    libmnt_fs* fs =
+        table ? mnt_table_find_mountpoint(table.get(), canonicalFolder.c_str(), MNT_ITER_BACKWARD) : nullptr;
+    if (!fs) return {};
+    // The mount point shows the mount's root folder; the rest of the path lies below it.
+    const std::string point = orEmpty(mnt_fs_get_target(fs));
+    const std::string root = orEmpty(mnt_fs_get_root(fs));
+    if (point.empty() || root.empty() || canonicalFolder.rfind(point, 0) != 0) return {};
+    const std::string rest = point == "/" ? canonicalFolder : canonicalFolder.substr(point.size());
+    if (!rest.empty() && rest.front() != '/') return {};
+    const std::string inside = (root == "/" ? std::string() : root) + rest;
+    return inside.empty() ? "/" : inside;
 }
 
 }  // namespace rkPlatformVolume
