@@ -61,6 +61,10 @@ struct rkCliCopyOptions {
 inline constexpr rkValidationPauses rkCliValidationPauses = rkValidationPauses::none();
 inline constexpr rkFileCopyPauses rkCliCopyPauses = rkFileCopyPauses::none();
 
+// Data that stops moving for this long (a copy, a report being written) lies on a drive that no
+// longer answers.
+inline constexpr std::chrono::seconds rkCliDataStallTimeout{30};
+
 // The program's stdout and stderr.
 struct rkCliStreams {
     std::FILE* out;

@@ -27,13 +27,12 @@ int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
         },
         [&](std::function<void()> task) { queue.post(std::move(task)); });
     worker.start(channel);
-    // A copy whose data stops moving for this long never ends by itself: its drive hangs.
-    constexpr auto kStallTimeout = std::chrono::seconds(30);
+    // A copy whose data stops moving never ends by itself: its drive hangs.
     bool stalled = false;
     queue.runUntil(
         [&] {
             if (rkPlatformInterrupt::stopRequested() || !worker.isRunning()) return true;
-            stalled = worker.sinceProgress() >= kStallTimeout;
+            stalled = worker.sinceProgress() >= rkCliDataStallTimeout;
             return stalled;
         },
         std::chrono::steady_clock::time_point::max());
@@ -41,7 +40,7 @@ int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
     if (stalled) {
         worker.stopWorker(std::chrono::milliseconds(0));
         console.line(rkFormat("Unable to copy the file: a drive does not answer (no data moved for %d s)",
-                              static_cast<int>(kStallTimeout.count())));
+                              static_cast<int>(rkCliDataStallTimeout.count())));
         return rkCliExitInsufficient;
     }
     if (rkPlatformInterrupt::stopRequested() && worker.isRunning()) {

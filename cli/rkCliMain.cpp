@@ -12,6 +12,7 @@
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliDriveArgument.h"
 #include "cli/rkCliErrorLine.h"
+#include "cli/rkCliEscape.h"
 #include "platform/rkPlatformBoundedCall.h"
 #include "platform/rkPlatformInterrupt.h"
 #include "platform/rkPlatformThread.h"
@@ -54,9 +55,9 @@ struct Interrupted {};
 
 // The checks of the arguments that reach the drives (a folder opened, resolved, compared) run
 // where a drive that hangs cannot hold the tool: one that does not answer within a stream's stop
-// time is an argument error, and Ctrl-C ends the wait. The check works on its own copies, which
-// an abandoned check keeps.
-void checkOnDrives(std::function<void()> check)
+// time is an argument error (`unanswered`, else one naming no drive), and Ctrl-C ends the wait.
+// The check works on its own copies, which an abandoned check keeps.
+void checkOnDrives(std::function<void()> check, const std::string& unanswered = {})
 {
     auto error = std::make_shared<std::optional<std::string>>();
     const auto result = rkPlatformBoundedCall::run(
@@ -68,11 +69,40 @@ void checkOnDrives(std::function<void()> check)
             }
         },
         rkPlatformThread::kStopTimeout);
+    const int seconds = static_cast<int>(rkPlatformThread::kStopTimeout.count() / 1000);
     if (result == rkPlatformBoundedCall::Result::interrupted) throw Interrupted{};
     if (result == rkPlatformBoundedCall::Result::timedOut)
-        throw rkCliUsageError(rkFormat("a drive does not answer: its folder could not be checked within %d s",
-                                       static_cast<int>(rkPlatformThread::kStopTimeout.count() / 1000)));
+        throw rkCliUsageError(
+            unanswered.empty()
+                ? rkFormat("a drive does not answer: its folder could not be checked within %d s", seconds)
+                : unanswered + rkFormat(": its folder does not answer (checked for %d s)", seconds));
     if (*error) throw rkCliUsageError(**error);
+}
+
+// A report option's target for the checks below: empty for an option not given, and an option
+// given an empty name is refused at once.
+std::string givenTarget(const CLI::Option* option, const std::string& path)
+{
+    if (option->count() == 0) return {};
+    if (path.empty()) rkCliReportFile::check(option->get_name(), path);
+    return path;
+}
+
+// Each report target is checked on its own, so that a folder that does not answer is named; then
+// all of them against each other, the drives and the files the command reads. The targets come
+// back as they will be written (another name of stdout is "-").
+std::vector<rkCliReportFile::Target> checkReportTargets(const std::vector<rkCliReportFile::Target>& given,
+                                                        const std::vector<std::string>& driveRoots,
+                                                        const std::vector<std::string>& inputs, std::FILE* out)
+{
+    for (const auto& target : given)
+        if (!target.path.empty())
+            checkOnDrives([target] { rkCliReportFile::check(target.option, target.path); },
+                          target.option + " " + rkCliEscaped(target.path));
+    auto targets = std::make_shared<std::vector<rkCliReportFile::Target>>(given);
+    checkOnDrives(
+        [targets, driveRoots, inputs, out] { rkCliReportFile::checkAgainstRun(*targets, driveRoots, inputs, out); });
+    return *targets;
 }
 
 // The options of a timed test as the command line gave them, before they are checked. Numbers
@@ -145,25 +175,27 @@ rkCliThroughputOptions checkTimedTest(const TimedTestArguments& arguments, rkCli
 }
 
 // Checks the drives and the report targets, where a drive that hangs or Ctrl-C ends the wait.
-rkCliThroughputOptions checkTimedTestDrives(const rkCliThroughputOptions& options, const TimedTestArguments& arguments)
+rkCliThroughputOptions checkTimedTestDrives(const rkCliThroughputOptions& options, const TimedTestArguments& arguments,
+                                            std::FILE* out)
 {
     auto checked = std::make_shared<rkCliThroughputOptions>(options);
-    checkOnDrives([checked, drives = arguments.drives, hasJson = arguments.jsonOption->count() > 0,
-                   hasReport = arguments.reportOption->count() > 0,
-                   hasPrometheus = arguments.prometheusOption->count() > 0] {
+    checkOnDrives([checked, drives = arguments.drives] {
         for (const auto& text : drives) checked->drives.push_back(rkCliDriveArgument::parse(text));
         // A plan that leaves every drive out measures nothing, and must not pass for a test.
         if (std::all_of(checked->drives.begin(), checked->drives.end(), [](const auto& drive) { return drive.ignore; }))
             throw rkCliUsageError("--drive: every drive is marked ignore: there is no drive to test");
         rkCliCheckDriveRoots(checked->drives);
-        if (hasJson) rkCliReportFile::check("--json", checked->json);
-        if (hasReport) rkCliReportFile::check("--report", checked->report);
-        if (hasPrometheus) rkCliReportFile::check("--prometheus", checked->prometheus);
-        std::vector<std::string> roots;
-        for (const auto& drive : checked->drives) roots.push_back(drive.root);
-        rkCliReportFile::checkAgainstRun(
-            {{"--json", checked->json}, {"--report", checked->report}, {"--prometheus", checked->prometheus}}, roots);
     });
+    std::vector<std::string> roots;
+    for (const auto& drive : checked->drives) roots.push_back(drive.root);
+    const auto targets =
+        checkReportTargets({{"--json", givenTarget(arguments.jsonOption, checked->json)},
+                            {"--report", givenTarget(arguments.reportOption, checked->report)},
+                            {"--prometheus", givenTarget(arguments.prometheusOption, checked->prometheus)}},
+                           roots, {}, out);
+    checked->json = targets[0].path;
+    checked->report = targets[1].path;
+    checked->prometheus = targets[2].path;
     return *checked;
 }
 
@@ -281,7 +313,7 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             recordOptions.playback = rkCliParseUnsigned(playbackText, 0, rkRecordingRun::kMaxPlayback, "--playback");
             recordOptions.headroomSeconds = rkCliParseUnsigned(headroomSecondsText, 1, 60, "--headroom-seconds");
             rkPlatformInterrupt::installStopRequests();
-            recordOptions.run = checkTimedTestDrives(recordOptions.run, recordArguments);
+            recordOptions.run = checkTimedTestDrives(recordOptions.run, recordArguments, out);
             const bool reportOnStdout =
                 recordOptions.run.json == "-" || recordOptions.run.report == "-" || recordOptions.run.prometheus == "-";
             rkCliConsole console(reportOnStdout ? err : out);
@@ -293,7 +325,7 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
                                                       : rkTestMode::writeAndRead;
             const rkCliThroughputOptions options = checkTimedTest(throughputArguments, throughputOptions);
             rkPlatformInterrupt::installStopRequests();
-            const rkCliThroughputOptions checked = checkTimedTestDrives(options, throughputArguments);
+            const rkCliThroughputOptions checked = checkTimedTestDrives(options, throughputArguments, out);
             const bool reportOnStdout = checked.json == "-" || checked.report == "-" || checked.prometheus == "-";
             rkCliConsole console(reportOnStdout ? err : out);
             return withConsole(rkCliRunThroughput(checked, console, {out, err}), console, err);
@@ -301,10 +333,14 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
         if (*merge) {
             if (mergeOptions.json == "-" && mergeOptions.report == "-")
                 throw rkCliUsageError("--report: stdout already takes the JSON; give the page a file name");
-            if (mergeJsonOption->count() > 0) rkCliReportFile::check("--json", mergeOptions.json);
-            if (mergeReportOption->count() > 0) rkCliReportFile::check("--report", mergeOptions.report);
-            rkCliReportFile::checkAgainstRun({{"--json", mergeOptions.json}, {"--report", mergeOptions.report}}, {});
             rkPlatformInterrupt::installStopRequests();
+            std::vector<std::string> inputs = mergeOptions.reports;
+            if (!mergeOptions.expect.empty()) inputs.push_back(mergeOptions.expect);
+            const auto targets = checkReportTargets({{"--json", givenTarget(mergeJsonOption, mergeOptions.json)},
+                                                     {"--report", givenTarget(mergeReportOption, mergeOptions.report)}},
+                                                    {}, inputs, out);
+            mergeOptions.json = targets[0].path;
+            mergeOptions.report = targets[1].path;
             rkCliConsole console(mergeOptions.json == "-" || mergeOptions.report == "-" ? err : out);
             return withConsole(rkCliRunMerge(mergeOptions, console, {out, err}), console, err);
         }

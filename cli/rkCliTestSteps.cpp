@@ -23,6 +23,7 @@
 #include "platform/rkPlatformBoundedCall.h"
 #include "platform/rkPlatformInterrupt.h"
 #include "platform/rkPlatformProgress.h"
+#include "platform/rkPlatformWholeFile.h"
 
 namespace rkCliTestSteps {
 
@@ -426,17 +427,30 @@ bool waitUntil(Clock::time_point when)
     return waitOn<Clock>(when);
 }
 
-bool writeReport(const std::string& target, const std::function<std::string()>& text, const rkCliStreams& streams)
+bool writeReport(const std::string& target, const std::function<std::string()>& text, const rkCliStreams& streams,
+                 milliseconds stallTimeout)
 {
     if (target.empty()) return true;
     auto writing = std::make_shared<std::pair<bool, std::string>>(false, std::string());
+    auto progress = std::make_shared<rkPlatformWholeFile::Progress>();
     const auto result = rkPlatformBoundedCall::run(
-        [writing, target, content = text(), out = streams.out] {
-            writing->first = rkCliReportFile::write(target, content, writing->second, out);
+        [writing, progress, target, content = text(), out = streams.out] {
+            writing->first = rkCliReportFile::write(target, content, writing->second, out, progress.get());
         },
-        milliseconds(0));
+        stallTimeout, [progress] { return progress->steps(); });
     if (result == rkPlatformBoundedCall::Result::returned && writing->first) return true;
-    const std::string error = result == rkPlatformBoundedCall::Result::returned ? writing->second : "interrupted";
+    std::string error = writing->second;
+    if (result != rkPlatformBoundedCall::Result::returned) {
+        error = result == rkPlatformBoundedCall::Result::interrupted
+                    ? "interrupted"
+                    : rkFormat("the drive does not answer (no progress for %d s)", wholeSeconds(stallTimeout));
+        // The write puts nothing in place from now on; a temporary file it has named goes now if the
+        // drive lets it, else with the write's own call.
+        const std::string temporary = progress->giveUp();
+        const milliseconds wait = rkPlatformInterrupt::stopRequested() ? interruptWaitLeft() : kInterruptWait;
+        if (!temporary.empty() && wait > milliseconds(0))
+            rkPlatformBoundedCall::run([temporary] { rkPlatformWholeFile::Progress::remove(temporary); }, wait);
+    }
     rkCliErrorLine::print(streams.err, rkCliExitReport,
                           "unable to write the report to " + rkCliEscaped(target) + ": " + error);
     return false;

@@ -113,8 +113,11 @@ Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettin
 int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console);
 // Waits until the time has come or Ctrl-C was pressed; false for Ctrl-C.
 bool waitUntil(std::chrono::steady_clock::time_point when);
-// Writes the report to its target (nothing for an empty one; "-" is streams.out); a write that
-// hangs ends on Ctrl-C. False, with the line on streams.err, when it did not arrive whole.
-bool writeReport(const std::string& target, const std::function<std::string()>& text, const rkCliStreams& streams);
+// Writes the report to its target (nothing for an empty one; "-" is streams.out). A write that
+// makes no progress for stallTimeout (a drive that stopped answering, a FIFO whose reader
+// stopped) is given up, as is one Ctrl-C ends; what it made is removed. False, with the line on
+// streams.err, when the report did not arrive whole.
+bool writeReport(const std::string& target, const std::function<std::string()>& text, const rkCliStreams& streams,
+                 std::chrono::milliseconds stallTimeout = rkCliDataStallTimeout);
 
 }  // namespace rkCliTestSteps

@@ -3,15 +3,20 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "platform/rkPlatformInterrupt.h"
 #include "platform/rkPlatformThread.h"
 
 namespace rkPlatformBoundedCall {
 
-Result run(std::function<void()> call, std::chrono::milliseconds timeout)
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for the call until `expired` says the time is up.
+Result runUntil(std::function<void()> call, const std::function<bool(Clock::time_point now)>& expired)
 {
-    using Clock = std::chrono::steady_clock;
     auto returned = std::make_shared<std::atomic<bool>>(false);
     const int requestsBefore = rkPlatformInterrupt::stopRequestCount();
     rkPlatformThread thread;
@@ -20,7 +25,6 @@ Result run(std::function<void()> call, std::chrono::milliseconds timeout)
             returned->store(true);
         }))
         return Result::timedOut;
-    const auto deadline = timeout.count() > 0 ? Clock::now() + timeout : Clock::time_point::max();
     // Polled rather than signalled: the stop request comes from a signal handler, which can set a
     // flag and nothing more.
     constexpr auto kPoll = std::chrono::milliseconds(10);
@@ -30,7 +34,7 @@ Result run(std::function<void()> call, std::chrono::milliseconds timeout)
             result = Result::interrupted;
             break;
         }
-        if (Clock::now() >= deadline) {
+        if (expired(Clock::now())) {
             result = Result::timedOut;
             break;
         }
@@ -38,6 +42,28 @@ Result run(std::function<void()> call, std::chrono::milliseconds timeout)
     }
     thread.stop(result == Result::returned ? rkPlatformThread::kStopTimeout : std::chrono::milliseconds(0));
     return result;
+}
+
+}  // namespace
+
+Result run(std::function<void()> call, std::chrono::milliseconds timeout)
+{
+    const auto deadline = timeout.count() > 0 ? Clock::now() + timeout : Clock::time_point::max();
+    return runUntil(std::move(call), [deadline](Clock::time_point now) { return now >= deadline; });
+}
+
+Result run(std::function<void()> call, std::chrono::milliseconds stallTimeout,
+           const std::function<std::uint64_t()>& progress)
+{
+    std::uint64_t seen = progress();
+    Clock::time_point movedAt = Clock::now();
+    return runUntil(std::move(call), [&](Clock::time_point now) {
+        if (const std::uint64_t steps = progress(); steps != seen) {
+            seen = steps;
+            movedAt = now;
+        }
+        return now - movedAt >= stallTimeout;
+    });
 }
 
 }  // namespace rkPlatformBoundedCall

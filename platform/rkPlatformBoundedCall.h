@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 // Runs a call that may block on a drive (a stat of a hung network share, a write into a FIFO whose
@@ -14,5 +15,9 @@ enum class Result { returned, timedOut, interrupted };
 // timeout zero waits without a deadline; a stop request (Ctrl-C) that comes while it waits ends the
 // wait in either case.
 Result run(std::function<void()> call, std::chrono::milliseconds timeout);
+// The same for a call that tells its progress: it is given up (timedOut) only once what
+// `progress` returns has not changed for stallTimeout, however long the call takes as a whole.
+Result run(std::function<void()> call, std::chrono::milliseconds stallTimeout,
+           const std::function<std::uint64_t()>& progress);
 
 }  // namespace rkPlatformBoundedCall

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ bool identity(const rkPlatformFolder& folder, Identity& id);
 // system shows them: a folder is placed by what holds it, whatever path reaches it. False when
 // path names no folder.
 bool folderAncestry(const std::string& path, std::vector<Identity>& folders);
+// The identity of what a stream writes to (the file or pipe stdout was redirected to); false for
+// what has none (a Windows console).
+bool identity(std::FILE* stream, Identity& id);
 // Copies the file `sourceName` of one folder to `destinationName` of another, replacing whatever
 // entry stands there; neither name is followed if it is a link. The copy runs in chunks with
 // write-behind, reads what is on the source drive, and returns once the copy is on the

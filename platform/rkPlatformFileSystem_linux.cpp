@@ -193,4 +193,12 @@ bool folderAncestry(const std::string& path, std::vector<Identity>& folders)
     return !folders.empty();
 }
 
+bool identity(std::FILE* stream, Identity& id)
+{
+    struct stat st;
+    if (!stream || ::fstat(::fileno(stream), &st) != 0) return false;
+    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return true;
+}
+
 }  // namespace rkPlatformFileSystem

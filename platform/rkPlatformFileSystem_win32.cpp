@@ -1,5 +1,6 @@
 #include "platform/rkPlatformFileSystem.h"
 
+#include <io.h>
 #include <windows.h>
 
 #include <filesystem>
@@ -104,6 +105,17 @@ bool folderAncestry(const std::string& path, std::vector<Identity>& folders)
         folder = parent;
     }
     return !folders.empty();
+}
+
+bool identity(std::FILE* stream, Identity& id)
+{
+    if (!stream) return false;
+    const std::intptr_t handle = ::_get_osfhandle(::_fileno(stream));
+    if (handle == -1 || ::GetFileType(reinterpret_cast<HANDLE>(handle)) != FILE_TYPE_DISK) return false;
+    const rkPlatformWin32::Identity found = identify(handle);
+    if (!found.found) return false;
+    id = {found.volume, found.index};
+    return true;
 }
 
 }  // namespace rkPlatformFileSystem

@@ -16,6 +16,11 @@ struct Volume {
 // The volume holding the folder; a folder that does not exist tells nothing.
 Volume volumeOf(const std::string& folder);
 
+// Where a folder (an absolute path without links) lies inside its file system, whichever mount
+// shows it: "/video" for /mnt/alias/video when /mnt/alias is a bind mount of the volume's folder
+// "/". Empty where the platform does not tell (Windows, which has no bind mounts).
+std::string pathInFileSystem(const std::string& canonicalFolder);
+
 // The same from a mount table in the format of /proc/self/mountinfo, for an existing folder given
 // as an absolute path without links. Exposed so that the choice can be tested without the
 // machine's own mounts.

@@ -61,4 +61,20 @@ Volume volumeOf(const std::string& folder)
     return volumeIn(table.get(), resolved);
 }
 
+std::string pathInFileSystem(const std::string& canonicalFolder)
+{
+    Table table(mnt_new_table_from_file("/proc/self/mountinfo"));
+    libmnt_fs* fs =
+        table ? mnt_table_find_mountpoint(table.get(), canonicalFolder.c_str(), MNT_ITER_BACKWARD) : nullptr;
+    if (!fs) return {};
+    // The mount point shows the mount's root folder; the rest of the path lies below it.
+    const std::string point = orEmpty(mnt_fs_get_target(fs));
+    const std::string root = orEmpty(mnt_fs_get_root(fs));
+    if (point.empty() || root.empty() || canonicalFolder.rfind(point, 0) != 0) return {};
+    const std::string rest = point == "/" ? canonicalFolder : canonicalFolder.substr(point.size());
+    if (!rest.empty() && rest.front() != '/') return {};
+    const std::string inside = (root == "/" ? std::string() : root) + rest;
+    return inside.empty() ? "/" : inside;
+}
+
 }  // namespace rkPlatformVolume

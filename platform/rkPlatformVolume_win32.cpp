@@ -36,4 +36,9 @@ Volume volumeOf(const std::string& folder)
     return volume;
 }
 
+std::string pathInFileSystem(const std::string&)
+{
+    return {};
+}
+
 }  // namespace rkPlatformVolume

@@ -17,20 +17,6 @@ std::string failure(const std::string& what)
     return what + ": " + std::system_category().message(static_cast<int>(::GetLastError()));
 }
 
-// The path of what target names with links resolved, or target itself where nothing is there.
-std::string replacedPath(const std::string& target)
-{
-    const HANDLE handle = ::CreateFileW(wide(target).c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return target;
-    wchar_t buffer[32768];
-    const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer, 32768, VOLUME_NAME_DOS);
-    ::CloseHandle(handle);
-    if (length == 0 || length >= 32768) return target;
-    return utf8({buffer, length});
-}
-
 std::size_t lastSeparator(const std::string& path)
 {
     for (std::size_t i = path.size(); i-- > 0;)
@@ -46,17 +32,25 @@ std::string folderOf(const std::string& path)
     return path.substr(0, atRoot ? cut + 1 : cut);
 }
 
-bool writeAll(HANDLE handle, const std::string& text)
+// A watcher learns of progress piece by piece.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+bool writeAll(HANDLE handle, const std::string& text, rkPlatformWholeFile::Progress* progress)
 {
     std::size_t done = 0;
     while (done < text.size()) {
+        if (progress && progress->givenUp()) {
+            ::SetLastError(ERROR_CANCELLED);
+            return false;
+        }
         const std::size_t left = text.size() - done;
         DWORD written = 0;
-        if (!::WriteFile(handle, text.data() + done, left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left),
+        if (!::WriteFile(handle, text.data() + done, static_cast<DWORD>(left > kPieceBytes ? kPieceBytes : left),
                          &written, nullptr) ||
             written == 0)
             return false;
         done += written;
+        if (progress) progress->step();
     }
     return true;
 }
@@ -101,7 +95,8 @@ bool mayWrite(const std::string& path)
     return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-bool writeInPlace(const std::string& target, const std::string& text, std::string& error)
+bool writeInPlace(const std::string& target, const std::string& text, std::string& error,
+                  rkPlatformWholeFile::Progress* progress)
 {
     const HANDLE handle = ::CreateFileW(wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, 0, nullptr);
@@ -109,17 +104,20 @@ bool writeInPlace(const std::string& target, const std::string& text, std::strin
         error = failure("cannot open it");
         return false;
     }
-    if (!writeAll(handle, text)) error = failure("cannot write it");
+    if (!writeAll(handle, text, progress)) error = failure("cannot write it");
     ::CloseHandle(handle);
     return error.empty();
 }
 
-bool replaceWhole(const std::string& target, const std::string& text, std::string& error)
+// The temporary file is made new (CREATE_NEW never reuses an entry) and as itself
+// (FILE_FLAG_OPEN_REPARSE_POINT never follows a link planted under its name); MoveFileExW then
+// replaces the target's entry, a link there included, never what a link points to.
+bool replaceWhole(const std::string& target, const std::string& text, std::string& error,
+                  rkPlatformWholeFile::Progress* progress)
 {
-    const std::string path = replacedPath(target);
-    const std::string folder = folderOf(path);
+    const std::string folder = folderOf(target);
     const std::string stem = folder + (rkPlatformPath::isSeparator(folder.back()) ? "" : "\\") + "." +
-                             path.substr(lastSeparator(path) + 1) + "." + std::to_string(::GetCurrentProcessId());
+                             target.substr(lastSeparator(target) + 1) + "." + std::to_string(::GetCurrentProcessId());
     std::string temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
@@ -132,19 +130,35 @@ bool replaceWhole(const std::string& target, const std::string& text, std::strin
         error = failure("cannot create a file beside it");
         return false;
     }
+    if (progress) {
+        progress->step();
+        if (!progress->noteTemporary(temporary)) {
+            ::CloseHandle(handle);
+            error = "given up";
+            return false;
+        }
+    }
     LARGE_INTEGER size{};
-    if (!writeAll(handle, text))
+    if (!writeAll(handle, text, progress))
         error = failure("cannot write it");
     else if (!::FlushFileBuffers(handle))
         error = failure("cannot sync it");
     else if (!::GetFileSizeEx(handle, &size) || static_cast<std::size_t>(size.QuadPart) != text.size())
         error = "it was not written whole";
     ::CloseHandle(handle);
-    if (error.empty() &&
-        !::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (error.empty() && progress) {
+        progress->step();
+        if (!progress->beginRename()) error = "given up";
+    }
+    if (error.empty() && !::MoveFileExW(wide(temporary).c_str(), wide(target).c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = failure("cannot put it in place");
-    if (error.empty()) return true;
+    if (error.empty()) {
+        if (progress) progress->step();
+        return true;
+    }
     ::DeleteFileW(wide(temporary).c_str());
+    if (progress) progress->noteTemporary({});
     return false;
 }
 
@@ -170,17 +184,17 @@ std::string refusal(const std::string& target)
             break;
     }
     // Access rights are the system's to judge at the open itself; a missing folder is known now.
-    const std::string folder = folderOf(replacedPath(target));
+    const std::string folder = folderOf(target);
     if (kindOf(folder) != Kind::folder) return "no such folder: " + folder;
     return {};
 }
 
-bool write(const std::string& target, const std::string& text, std::string& error)
+bool write(const std::string& target, const std::string& text, std::string& error, Progress* progress)
 {
     error.clear();
     const Kind kind = kindOf(target);
-    if (kind != Kind::none && kind != Kind::regular) return writeInPlace(target, text, error);
-    return replaceWhole(target, text, error);
+    if (kind != Kind::none && kind != Kind::regular) return writeInPlace(target, text, error, progress);
+    return replaceWhole(target, text, error, progress);
 }
 
 }  // namespace rkPlatformWholeFile

@@ -87,3 +87,36 @@ TEST(rkPlatformProgress, BeatsReachOnlyTheHeartbeatOfTheirThread)
     worker.join();
     rkPlatformProgress::beat();  // no heartbeat on this thread: nothing happens
 }
+
+// A call that tells its progress is waited for as long as it moves, far past the stall time in
+// all, and given up once it stops moving for that long.
+TEST(rkPlatformBoundedCall, ACallThatMovesIsWaitedForAndOneThatStopsIsGivenUp)
+{
+    struct Case {
+        const char* why;
+        int steps;  // then it stops moving and waits at the gate
+        Result result;
+    };
+    const Case cases[] = {{"moves to its end", 15, Result::returned}, {"stops after a few steps", 3, Result::timedOut}};
+    for (const Case& c : cases) {
+        auto steps = std::make_shared<std::atomic<std::uint64_t>>(0);
+        auto gate = std::make_shared<Gate>();
+        gate->open = c.result == Result::returned;
+        const auto start = std::chrono::steady_clock::now();
+        const Result result = rkPlatformBoundedCall::run(
+            [steps, gate, count = c.steps] {
+                for (int i = 0; i < count; ++i) {
+                    std::this_thread::sleep_for(100ms);
+                    ++*steps;
+                }
+                gate->wait();
+            },
+            1000ms, [steps] { return steps->load(); });
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result, c.result) << c.why;
+        // Each step comes well within the stall time, so a call that moves is never given up,
+        // and one that stops is given up no sooner than the stall time after its last step.
+        EXPECT_GE(waited, 100ms * c.steps + (c.result == Result::timedOut ? 1000ms : 0ms)) << c.why;
+        gate->open = true;
+    }
+}
