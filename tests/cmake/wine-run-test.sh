@@ -24,18 +24,18 @@ chmod +x "$work/fake-wine"
 passed=0
 failed=0
 
-# check NAME EXPECTED_STARTS EXPECTED_STATUS TRY_SPEC...
-# Each TRY_SPEC is "RC|TEXT": the exit code of that try and what it prints (\n separates lines).
+# check NAME EXPECTED_STARTS EXPECTED_STATUS TRY...
+# Each TRY is "RC|TEXT": the exit code of that try and what it prints (\n separates lines).
 check() {
     local name=$1 want_starts=$2 want_status=$3
     shift 3
     local dir="$work/$name"
     mkdir -p "$dir"
     local try=0
-    for spec in "$@"; do
+    for try_text in "$@"; do
         try=$((try + 1))
-        echo "${spec%%|*}" >"$dir/$try.rc"
-        local text=${spec#*|}
+        echo "${try_text%%|*}" >"$dir/$try.rc"
+        local text=${try_text#*|}
         [ -n "$text" ] && printf '%b\n' "$text" >"$dir/$try.out"
     done
     local stdout stderr status
@@ -49,8 +49,8 @@ check() {
     [ "$starts" -eq "$want_starts" ] || problem+=" started $starts times, not $want_starts;"
     [ "$status" -eq "$want_status" ] || problem+=" exit $status, not $want_status;"
     # The output passed on is that of the try that counted.
-    local counted_spec=${!want_starts}
-    [ "$stdout" = "$(printf '%b' "${counted_spec#*|}")" ] || problem+=" output '$stdout' is not the counted try's;"
+    local counted_try=${!want_starts}
+    [ "$stdout" = "$(printf '%b' "${counted_try#*|}")" ] || problem+=" output '$stdout' is not the counted try's;"
     if [ "$want_starts" -gt 1 ]; then
         grep -q "running it again" <<<"$stderr" || problem+=" no line on stderr says why it ran again;"
     else
