@@ -439,8 +439,11 @@ bool writeReport(const std::string& target, const std::function<std::string()>& 
         },
         stallTimeout, [progress] { return progress->steps(); });
     if (result == rkPlatformBoundedCall::Result::returned && writing->first) return true;
-    std::string error = writing->second;
-    if (result != rkPlatformBoundedCall::Result::returned) {
+    // A write given up on may still be running: only one that returned has left its reason.
+    std::string error;
+    if (result == rkPlatformBoundedCall::Result::returned) {
+        error = writing->second;
+    } else {
         error = result == rkPlatformBoundedCall::Result::interrupted
                     ? "interrupted"
                     : rkFormat("the drive does not answer (no progress for %d s)", wholeSeconds(stallTimeout));

@@ -212,8 +212,14 @@ TEST(rkCliSignals, AStopAtAnyStepBeforeTheTimedPhaseAbortsWithoutAVerdict)
             ASSERT_TRUE(waitUntil([&] { return fs::exists(asked); })) << process.out() << process.err();
         else
             ASSERT_TRUE(process.waitForOutput(c.reached)) << process.out() << process.err();
+        const pid_t program = programOf(process);
         process.signal(c.signal);
         EXPECT_EQ(process.wait(), 130) << process.out() << process.err();
+        // The program may outlive its relay while a write it gave up on is still in the kernel, and
+        // holds the drive until then: the next case needs the drive free.
+        if (program > 0) {
+            EXPECT_TRUE(waitUntil([&] { return ended(program); })) << "the program still runs";
+        }
         EXPECT_EQ(lastLine(process.out()), "Processing Aborted") << process.out();
         EXPECT_EQ(process.out().find("Processing...\n"), std::string::npos) << "no timed phase: " << process.out();
         for (const char* verdict : {"Throughput OK", "Insufficient throughput", "Recording OK", "Recording problem",
