@@ -130,6 +130,16 @@ double msOf(const Field& object, const char* key)
     return object.at(key).number(0.0, kMaxMs);
 }
 
+// The lateness percentiles a recording and its playback report alike.
+template <typename Figures>
+void readLateness(const Field& lateness, Figures& figures)
+{
+    figures.latenessP50Ms = msOf(lateness, "p50");
+    figures.latenessP99Ms = msOf(lateness, "p99");
+    figures.latenessP999Ms = msOf(lateness, "p999");
+    figures.latenessMaxMs = msOf(lateness, "max");
+}
+
 rkThroughputRun::Direction directionOf(const Field& drive, const char* name)
 {
     rkThroughputRun::Direction direction;
@@ -175,11 +185,7 @@ rkRecordingRun::Playback playbackOf(const Field& p)
     playback.framesDue = frames.at("due").number<std::uint64_t>(0, kMaxFrames);
     playback.framesPlayed = frames.at("played").number<std::uint64_t>(0, kMaxFrames);
     playback.framesLate = frames.at("late").number<std::uint64_t>(0, kMaxFrames);
-    const Field lateness = p.at("latenessMs");
-    playback.latenessP50Ms = msOf(lateness, "p50");
-    playback.latenessP99Ms = msOf(lateness, "p99");
-    playback.latenessP999Ms = msOf(lateness, "p999");
-    playback.latenessMaxMs = msOf(lateness, "max");
+    readLateness(p.at("latenessMs"), playback);
     playback.ok = p.at("verdict").text() == "OK";
     playback.reason = reasonOf(p);
     return playback;
@@ -216,11 +222,7 @@ rkRecordingRun::Drive recordedOf(const Field& drive, int srNo, std::uint32_t sec
     d.framesDropped = frames.at("dropped").number<std::uint64_t>(0, kMaxFrames);
     d.framesLate = frames.at("late").number<std::uint64_t>(0, kMaxFrames);
     d.framesWaiting = frames.at("waiting").number<std::uint64_t>(0, kMaxFrames);
-    const Field lateness = r.at("latenessMs");
-    d.latenessP50Ms = msOf(lateness, "p50");
-    d.latenessP99Ms = msOf(lateness, "p99");
-    d.latenessP999Ms = msOf(lateness, "p999");
-    d.latenessMaxMs = msOf(lateness, "max");
+    readLateness(r.at("latenessMs"), d);
     d.longestStallMs = msOf(r, "longestStallMs");
     d.longestStallAtMs = msOf(r, "longestStallAtMs");
     const Field bytes = r.at("bytesPerCamera");
