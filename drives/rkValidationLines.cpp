@@ -108,7 +108,10 @@ void rkValidationLines::applyStall(int stage, const std::string& driveName, int 
     const Line detail = shown == rkValidationWorker::kStageRemoveOldData ? removalDetail
                         : shown == rkValidationWorker::kStageCheckSpace  ? spaceDetail
                                                                          : readDataDetail;
-    text[detail] = stalled(stage, driveName, seconds);
+    // The views shorten a line that does not fit in its middle: the drive ends the line, as in
+    // every other failure line of a stage, so that its name stays in sight.
+    text[detail] = rkFormat("Error. The drive does not answer (%s; no progress for %d s): %s", step(stage).c_str(),
+                            seconds, driveName.c_str());
 }
 
 std::string rkValidationLines::step(int stage)

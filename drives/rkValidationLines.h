@@ -31,7 +31,8 @@ struct rkValidationLines {
 
     // Shows a worker that made no progress for `seconds` on a drive as any failure of the stage it
     // was in: the stage's own line names the drive and the step (a drive taken for the test on the
-    // removal's, the finish on the read data's), the finish line is kFailed.
+    // removal's, the finish on the read data's), the drive last as in the stage's other failure
+    // lines; the finish line is kFailed.
     void applyStall(int stage, const std::string& driveName, int seconds);
 
     // The line that ends a validation whose worker made no progress for `seconds` on a drive, naming

@@ -291,8 +291,8 @@ TEST(rkLogicValidation, AWorkerSilentOnADriveThatHangsEndsTheValidationNamingThe
     Validation validation(plan, rkTestMode::write);
     validation.logic->onShown();
     EXPECT_TRUE(validation.view.timerRuns(ids::kWatchTimer));
-    const std::string stalled = "Error. The drive does not answer: " + drive.root() +
-                                " (deleting data from previous tests; no progress for 5 s)";
+    const std::string stalled =
+        "Error. The drive does not answer (deleting data from previous tests; no progress for 5 s): " + drive.root();
     const std::vector<std::string> failed = {kH2, "Deleting data from previous tests...", stalled, "", "", "", "", "",
                                              kE};
     ASSERT_TRUE(validation.view.deliverUntil([&] {

@@ -93,7 +93,7 @@ TEST(rkValidationLines, AStallShowsInTheLineOfItsStageLikeAFailure)
         stalled.apply(100, std::clamp(c.stage, 1, 3), drive, "T", succeeded);
         stalled.applyStall(c.stage, drive, 5);
         const std::string line =
-            "Error. The drive does not answer: " + drive + " (" + c.step + "; no progress for 5 s)";
+            "Error. The drive does not answer (" + std::string(c.step) + "; no progress for 5 s): " + drive;
         for (int l = 0; l < L::count; ++l)
             EXPECT_EQ(stalled.text[l], l == c.line ? line : failed.text[l]) << "line " << l;
         EXPECT_EQ(stalled.text[L::finish], "Error. Unable to complete the validation. Please try again.");
