@@ -2,7 +2,7 @@
 
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliRows.h"
-#include "runs/rkReportPlanFacts.h"
+#include "reports/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
 std::vector<std::string> rkCliClosingLines(const rkRunRecord& record)

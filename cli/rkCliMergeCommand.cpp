@@ -10,8 +10,8 @@
 #include "cli/rkCliEscape.h"
 #include "cli/rkCliTestSteps.h"
 #include "cli/rkCliUsageError.h"
-#include "runs/rkReportReader.h"
-#include "runs/rkSiteReport.h"
+#include "reports/rkReportReader.h"
+#include "reports/rkSiteReport.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "drives/rkTestPlan.h"
 #include "drives/rkValidationWorker.h"
 #include "common/rkUtilsFormat.h"
-#include "runs/rkReportHtml.h"
-#include "runs/rkReportPrometheus.h"
-#include "runs/rkReportJson.h"
+#include "reports/rkReportHtml.h"
+#include "reports/rkReportPrometheus.h"
+#include "reports/rkReportJson.h"
 #include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
 

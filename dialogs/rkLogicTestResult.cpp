@@ -3,7 +3,7 @@
 #include "dialogs/rkControlIds.h"
 #include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformWholeFile.h"
-#include "runs/rkReportHtml.h"
+#include "reports/rkReportHtml.h"
 
 namespace {
 

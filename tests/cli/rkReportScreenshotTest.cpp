@@ -13,7 +13,7 @@
 
 #include "drives/rkStorageSpace.h"
 #include "drives/rkTestMode.h"
-#include "runs/rkReportHtml.h"
+#include "reports/rkReportHtml.h"
 #include "runs/rkRunRecord.h"
 #include "support/rkHtmlPage.h"
 #include "support/rkReportAgreement.h"

@@ -14,7 +14,7 @@
 #include "drives/rkDriveLocks.h"
 #include "drives/rkTestMode.h"
 #include "rkListedDrives.h"
-#include "runs/rkReportHtml.h"
+#include "reports/rkReportHtml.h"
 #include "rkRecordingView.h"
 #include "support/rkTestMount.h"
 

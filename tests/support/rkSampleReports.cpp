@@ -4,8 +4,8 @@
 
 #include "drives/rkDriveConfig.h"
 #include "drives/rkStorageSpace.h"
-#include "runs/rkRecordingReport.h"
-#include "runs/rkReportJson.h"
+#include "reports/rkRecordingReport.h"
+#include "reports/rkReportJson.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "dialogs/rkLogicTestResult.h"
 #include "drives/rkTestMode.h"
 #include "rkUiTestSupport.h"
-#include "runs/rkReportJson.h"
+#include "reports/rkReportJson.h"
 #include "runs/rkThroughputRun.h"
 #include "support/rkHtmlPage.h"
 #include "support/rkReportAgreement.h"

@@ -1,9 +1,9 @@
-#include "runs/rkReportChart.h"
+#include "reports/rkReportChart.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "runs/rkReportMarkup.h"
+#include "reports/rkReportMarkup.h"
 
 namespace rkReportChart {
 namespace {

@@ -1,4 +1,4 @@
-#include "runs/rkSiteReport.h"
+#include "reports/rkSiteReport.h"
 
 #include <gtest/gtest.h>
 

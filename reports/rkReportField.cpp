@@ -1,9 +1,9 @@
-#include "runs/rkReportField.h"
+#include "reports/rkReportField.h"
 
 #include <cctype>
 #include <cstdio>
 
-#include "runs/rkReportReader.h"
+#include "reports/rkReportReader.h"
 
 namespace {
 

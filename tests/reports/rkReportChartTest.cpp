@@ -1,4 +1,4 @@
-#include "runs/rkReportChart.h"
+#include "reports/rkReportChart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runs/rkRecordingReport.h"
+#include "reports/rkRecordingReport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "common/rkUtilsFormat.h"
-#include "runs/rkReportChart.h"
-#include "runs/rkReportHtml.h"
-#include "runs/rkReportMarkup.h"
-#include "runs/rkReportOrigin.h"
-#include "runs/rkReportPlanFacts.h"
+#include "reports/rkReportChart.h"
+#include "reports/rkReportHtml.h"
+#include "reports/rkReportMarkup.h"
+#include "reports/rkReportOrigin.h"
+#include "reports/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
 using rkReportMarkup::dateText;

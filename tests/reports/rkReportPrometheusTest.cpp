@@ -4,7 +4,7 @@
 #include <regex>
 #include <string>
 
-#include "runs/rkReportPrometheus.h"
+#include "reports/rkReportPrometheus.h"
 #include "runs/rkRunRecord.h"
 #include "support/rkTestFolder.h"
 #include "support/rkTestPromtool.h"

@@ -1,4 +1,4 @@
-#include "runs/rkReportOrigin.h"
+#include "reports/rkReportOrigin.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,12 +1,12 @@
-#include "runs/rkSiteReport.h"
+#include "reports/rkSiteReport.h"
 
 #include <algorithm>
 
-#include "runs/rkRecordingReport.h"
-#include "runs/rkReportChart.h"
-#include "runs/rkReportHtml.h"
-#include "runs/rkReportMarkup.h"
-#include "runs/rkReportOrigin.h"
+#include "reports/rkRecordingReport.h"
+#include "reports/rkReportChart.h"
+#include "reports/rkReportHtml.h"
+#include "reports/rkReportMarkup.h"
+#include "reports/rkReportOrigin.h"
 
 using rkReportMarkup::driveName;
 using rkReportMarkup::escaped;

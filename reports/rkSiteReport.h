@@ -1,11 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
-#include "runs/rkReportReader.h"
+#include "reports/rkReportReader.h"
 
 // Many hosts' reports as one site: which hosts were tested, every drive of each with its figures
 // and verdict, and the site's own verdict. A site is ready only when every host expected reported

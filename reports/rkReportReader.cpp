@@ -1,4 +1,4 @@
-#include "runs/rkReportReader.h"
+#include "reports/rkReportReader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,10 +9,10 @@
 #include "drives/rkDriveFill.h"
 #include "drives/rkTestPlan.h"
 #include "runs/rkHeadroomSearch.h"
-#include "runs/rkRecordingReport.h"
-#include "runs/rkReportJson.h"
-#include "runs/rkReportField.h"
-#include "runs/rkReportOrigin.h"
+#include "reports/rkRecordingReport.h"
+#include "reports/rkReportJson.h"
+#include "reports/rkReportField.h"
+#include "reports/rkReportOrigin.h"
 #include "runs/rkRunCompletion.h"
 
 std::string rkReadReport::json() const

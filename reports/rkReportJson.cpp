@@ -1,10 +1,10 @@
-#include "runs/rkReportJson.h"
+#include "reports/rkReportJson.h"
 
 #include <nlohmann/json.hpp>
 
-#include "runs/rkReportMarkup.h"
-#include "runs/rkReportOrigin.h"
-#include "runs/rkReportPlanFacts.h"
+#include "reports/rkReportMarkup.h"
+#include "reports/rkReportOrigin.h"
+#include "reports/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
 using nlohmann::json;

@@ -1,4 +1,4 @@
-#include "runs/rkReportMarkup.h"
+#include "reports/rkReportMarkup.h"
 
 #include <array>
 #include <charconv>

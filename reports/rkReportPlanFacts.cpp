@@ -1,6 +1,6 @@
-#include "runs/rkReportPlanFacts.h"
+#include "reports/rkReportPlanFacts.h"
 
-#include "runs/rkReportMarkup.h"
+#include "reports/rkReportMarkup.h"
 #include "runs/rkRunRecord.h"
 
 using rkReportMarkup::escaped;

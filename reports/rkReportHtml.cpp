@@ -1,10 +1,10 @@
-#include "runs/rkReportHtml.h"
+#include "reports/rkReportHtml.h"
 
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
-#include "runs/rkReportChart.h"
-#include "runs/rkReportMarkup.h"
-#include "runs/rkReportPlanFacts.h"
+#include "reports/rkReportChart.h"
+#include "reports/rkReportMarkup.h"
+#include "reports/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
 namespace rkReportHtml {

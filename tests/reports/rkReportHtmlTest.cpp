@@ -1,4 +1,4 @@
-#include "runs/rkReportHtml.h"
+#include "reports/rkReportHtml.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "drives/rkStorageSpace.h"
 #include "drives/rkTestMode.h"
-#include "runs/rkReportJson.h"
+#include "reports/rkReportJson.h"
 #include "runs/rkRunRecord.h"
 #include "support/rkHtmlPage.h"
 #include "support/rkReportAgreement.h"

@@ -1,4 +1,4 @@
-#include "runs/rkReportReader.h"
+#include "reports/rkReportReader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <random>
 #include <set>
 
-#include "runs/rkReportJson.h"
-#include "runs/rkReportOrigin.h"
-#include "runs/rkSiteReport.h"
+#include "reports/rkReportJson.h"
+#include "reports/rkReportOrigin.h"
+#include "reports/rkSiteReport.h"
 #include "support/rkSampleReports.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "runs/rkReportPrometheus.h"
+#include "reports/rkReportPrometheus.h"
 
 #include <cmath>
 #include <functional>
 #include <map>
 
-#include "runs/rkReportMarkup.h"
+#include "reports/rkReportMarkup.h"
 #include "runs/rkRunRecord.h"
 
 namespace {
