@@ -1,5 +1,7 @@
 #include "platform/rkPlatformExitRelay.h"
 
+#include "platform/rkPlatformThread.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +19,9 @@ namespace {
 
 int toRelay = -1;
 pid_t program = -1;
+// How long a program that told its code and holds no drive is given to end before the relay ends
+// without it: the time a stream is given to stop.
+constexpr int kEndWaitMs = 5000;
 
 // A standard stream closed by whoever started the program (a service manager: <&- >&- 2>&-)
 // would be the number the next opened file gets: the relay's pipe, then carrying the program's
@@ -80,14 +85,28 @@ sigset_t stopSignals()
         if (waits[0].revents != 0) break;
     }
 
-    unsigned char code = 0;
+    // The code, and whether a thread of the program is still held in a call on a drive.
+    unsigned char told[2] = {};
     ssize_t got;
-    do got = ::read(fromProgram, &code, 1);
+    do got = ::read(fromProgram, told, sizeof told);
     while (got < 0 && errno == EINTR);
-    if (got == 1) {
-        // Reaped where it has ended already; one held by a drive is left to end on its own.
+    if (got >= 1) {
+        // A program that is ending is waited for and reaped, so that whoever measures the tool
+        // (time -v, a service manager) is given the program's memory and processor time, not the
+        // relay's. Its end closes the last copy of the pipe; one held by a drive is left to end
+        // on its own, as is one that takes longer than a stop is given.
+        if (got == 2 && told[1] == 0) {
+            pollfd end{fromProgram, 0, 0};
+            int ready;
+            do ready = ::poll(&end, 1, kEndWaitMs);
+            while (ready < 0 && errno == EINTR);
+            if (ready == 1) {
+                while (::waitpid(program, nullptr, 0) < 0 && errno == EINTR) {
+                }
+            }
+        }
         ::waitpid(program, nullptr, WNOHANG);
-        ::_exit(code);
+        ::_exit(told[0]);
     }
     // The program ended without telling (a crash, a signal): end the way it did.
     int status = 0;
@@ -154,11 +173,13 @@ int finish(int exitCode)
     }
     // The relay ends as soon as it has the code: that is no stop for a program that has finished.
     ::prctl(PR_SET_PDEATHSIG, 0);
-    const unsigned char code = static_cast<unsigned char>(exitCode);
+    const unsigned char told[2] = {static_cast<unsigned char>(exitCode),
+                                   static_cast<unsigned char>(rkPlatformThread::abandonedStillRunning() > 0)};
     ssize_t written;
-    do written = ::write(toRelay, &code, 1);
+    do written = ::write(toRelay, told, sizeof told);
     while (written < 0 && errno == EINTR);
-    ::close(toRelay);
+    // Left open when nothing holds the program: closed by its end, it tells the relay it has ended.
+    if (told[1] != 0) ::close(toRelay);
     toRelay = -1;
     return exitCode;
 }

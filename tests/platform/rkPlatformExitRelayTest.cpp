@@ -1,14 +1,18 @@
 #include "platform/rkPlatformExitRelay.h"
 
+#include "platform/rkPlatformThread.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -141,18 +145,28 @@ TEST(rkPlatformExitRelay, TheRelaySleepsWhileTheProgramRuns)
     EXPECT_EQ(ended.number, 5);
 }
 
-// The relay ends as soon as the program has told its code; a program that has finished (one held
-// by a drive on its way out) is not stopped by that end.
-TEST(rkPlatformExitRelay, AProgramThatHasFinishedIsNoLongerStoppedByTheRelaysEnd)
+// A program held by a drive on its way out (a thread given up on in a call that has not returned):
+// the relay ends as soon as the program has told its code, and that end does not stop it.
+TEST(rkPlatformExitRelay, AProgramHeldByADriveIsLeftToEndAndNotStoppedByTheRelaysEnd)
 {
-    int told[2];
+    int told[2], drive[2];
     ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(drive), 0);
     const pid_t relay = ::fork();
     ASSERT_GE(relay, 0);
     if (relay == 0) {
         rkPlatformExitRelay::start();
         ::signal(SIGTERM, onStop);
         const pid_t before = ::getppid();
+        // A read nobody answers stands for the drive; the thread in it is given up on.
+        rkPlatformThread held;
+        const int fromDrive = drive[0];
+        if (!held.start([fromDrive](const std::atomic<bool>&) {
+                char byte = 0;
+                (void)!::read(fromDrive, &byte, 1);
+            }))
+            ::_exit(101);
+        if (held.stop(std::chrono::milliseconds(0)) != rkPlatformThread::StopResult::abandoned) ::_exit(102);
         rkPlatformExitRelay::finish(3);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (::getppid() == before && std::chrono::steady_clock::now() < deadline)
@@ -163,11 +177,39 @@ TEST(rkPlatformExitRelay, AProgramThatHasFinishedIsNoLongerStoppedByTheRelaysEnd
         ::_exit(::write(told[1], &stopped, 1) == 1 ? 0 : 1);
     }
     ::close(told[1]);
+    ::close(drive[0]);
     const Ended ended = waitForRelay(relay);
+    ::close(drive[1]);
     EXPECT_FALSE(ended.bySignal);
     EXPECT_EQ(ended.number, 3);
     char stopped = 0;
     EXPECT_EQ(::read(told[0], &stopped, 1), 1);
     ::close(told[0]);
     EXPECT_EQ(stopped, '-') << "s: stopped by the relay's end; ?: the relay did not end";
+}
+
+// A program that ends normally is reaped by the relay before the relay ends, so that whoever waits
+// for the relay is given the program's resources as those of its descendants: what time -v and a
+// service manager show. The program touches far more memory than the relay ever has.
+TEST(rkPlatformExitRelay, AProgramThatEndsNormallyIsReapedSoItsResourcesAreAccounted)
+{
+    constexpr std::size_t kTouchedBytes = 256u << 20;
+    const pid_t relay = ::fork();
+    ASSERT_GE(relay, 0);
+    if (relay == 0) {
+        rkPlatformExitRelay::start();
+        // Written through a volatile pointer, so that the compiler cannot leave the pages untouched.
+        volatile char* touched = static_cast<char*>(std::malloc(kTouchedBytes));
+        if (touched == nullptr) ::_exit(101);
+        for (std::size_t at = 0; at < kTouchedBytes; at += 4096) touched[at] = 1;
+        const int code = rkPlatformExitRelay::finish(4);
+        std::free(const_cast<char*>(touched));
+        ::_exit(code);
+    }
+    int status = 0;
+    rusage used{};
+    ASSERT_EQ(::wait4(relay, &status, 0, &used), relay);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 4);
+    EXPECT_GE(used.ru_maxrss, static_cast<long>(kTouchedBytes / 1024)) << "kB: the relay's own peak, not the program's";
 }
