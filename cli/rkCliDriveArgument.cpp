@@ -60,9 +60,19 @@ rkCliDriveArgument rkCliDriveArgument::parse(const std::string& text)
 {
     const std::string argument = "--drive " + rkCliEscaped(text);
     rkCliDriveArgument drive;
+    // A comma of the root is written twice; the first single comma ends the root.
+    std::string root;
+    std::size_t comma = 0;
+    for (; comma < text.size(); ++comma) {
+        if (text[comma] == ',') {
+            if (comma + 1 >= text.size() || text[comma + 1] != ',') break;
+            ++comma;
+        }
+        root += text[comma];
+    }
+    if (comma >= text.size()) comma = std::string::npos;
+    drive.root = rkCliExistingRoot(root, argument);
     std::size_t start = 0;
-    std::size_t comma = text.find(',');
-    drive.root = rkCliExistingRoot(text.substr(0, comma), argument);
     bool seenCameras = false, seenBitrate = false, seenDays = false;
     while (comma != std::string::npos) {
         start = comma + 1;

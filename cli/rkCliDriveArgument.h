@@ -7,7 +7,7 @@
 #include "drives/rkDriveConfig.h"
 
 // One --drive argument: ROOT[,cameras=N][,bitrate=KBPS][,days=D][,ignore], with the drive
-// configuration dialog's defaults and ranges.
+// configuration dialog's defaults and ranges. A comma in ROOT is written as two ("/srv/a,,b").
 struct rkCliDriveArgument {
     std::string root;  // with the trailing separator
     std::uint32_t cameras = rkDriveConfig::kDefaultCameras;

@@ -126,7 +126,10 @@ struct TimedTestArguments {
 // The drives, duration and report options that the throughput test and the recording check share.
 void addTimedTestOptions(CLI::App* command, TimedTestArguments& arguments, rkCliThroughputOptions& options)
 {
-    command->add_option("--drive", arguments.drives, "ROOT[,cameras=N][,bitrate=KBPS][,days=D][,ignore]")->required();
+    command
+        ->add_option("--drive", arguments.drives,
+                     "ROOT[,cameras=N][,bitrate=KBPS][,days=D][,ignore] (a comma in ROOT written twice)")
+        ->required();
     command->add_option("--minutes", arguments.minutes, "Test duration: " + rkTestDuration::minutesList());
     arguments.secondsOption = command->add_option(
         "--seconds", arguments.seconds, rkFormat("End the timed phase after S seconds (1 to %u)", kMaxSeconds));
