@@ -17,7 +17,6 @@ public:
         for (std::size_t i = 0; i < after.text.size(); ++i)
             if (after.text[i] != before.text[i] && !after.text[i].empty())
                 events.push_back("progress: " + after.text[i]);
-        latest = after;
     }
     void spaceChecked(const std::string& drive, double availableMB, double requiredMB) override
     {
@@ -27,5 +26,4 @@ public:
     void stall(const rkPreRunFailure& failure) override { events.push_back("stall: " + failure.result); }
 
     std::vector<std::string> events;
-    rkValidationLines latest;
 };
