@@ -6,8 +6,8 @@
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliErrorLine.h"
-#include "cli/rkCliHeadroom.h"
 #include "cli/rkCliEscape.h"
+#include "cli/rkCliStepPrinter.h"
 #include "cli/rkCliTestSteps.h"
 #include "cli/rkCliUtf8.h"
 #include "cli/rkCliUsageError.h"
@@ -17,6 +17,7 @@
 #include "drives/rkValidationWorker.h"
 #include "platform/rkPlatformInterrupt.h"
 #include "reports/rkRecordingReport.h"
+#include "runs/rkPreRunHeadroom.h"
 #include "runs/rkRecordingRun.h"
 #include "reports/rkReportPrometheus.h"
 #include "runs/rkRunChangedDrives.h"
@@ -223,13 +224,15 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     const Verdict verdict = runTimedCheck(*run, prepared.unhealthy, record, console);
     if (options.headroom && verdict != Verdict::driveChanged && !rkPlatformInterrupt::stopRequested()) {
         const std::vector<std::string> silent = silentDrives();
+        rkCliStepPrinter printer(console);
         for (const rkDriveConfig& drive : testSettings.drives) {
             if (!rkThroughputRun::participates(drive) || rkPlatformInterrupt::stopRequested()) continue;
             const bool answers = std::find(silent.begin(), silent.end(), drive.driveNameText()) == silent.end();
             const rkRecordingRun::Headroom headroom =
-                answers ? rkCliFindHeadroom(drive, settings, options.headroomSeconds, console)
-                        : rkCliHeadroomNotSearched(options.headroomSeconds,
-                                                   "the drive did not answer when the check's streams were stopped");
+                answers
+                    ? rkPreRun::findHeadroom(drive, settings, options.headroomSeconds, printer)
+                    : rkPreRun::headroomNotSearched(options.headroomSeconds,
+                                                    "the drive did not answer when the check's streams were stopped");
             console.line("Headroom on " + rkCliEscaped(drive.driveNameText()) + ": " + headroom.text);
             run->noteHeadroom(drive.driveNameText(), headroom);
         }

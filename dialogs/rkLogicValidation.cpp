@@ -18,12 +18,14 @@ const char* const kAbortQuestion = "This will stop the validation and will stop 
 rkLogicValidation::rkLogicValidation(rkDialogView& view, rkWorkerChannel::Poster poster, const rkTestSettings& settings,
                                      rkValidationPauses pauses, std::shared_ptr<rkDriveLocks> locks,
                                      rkValidationFigures* figures)
-    : rkLogicWorkerDialog(view, kLineControls, std::move(poster), settings, pauses, std::move(locks)), figures_(figures)
+    : rkLogicWorkerDialog(view, kLineControls, std::move(poster), settings, pauses, std::move(locks)),
+      figures_(figures),
+      watch_(worker_, *this)
 {}
 
 rkLogicValidation::~rkLogicValidation()
 {
-    if (succeeded_) worker_.release();
+    if (watch_.succeeded()) worker_.release();
 }
 
 void rkLogicValidation::onShown()
@@ -35,31 +37,39 @@ void rkLogicValidation::onShown()
 void rkLogicValidation::onTimer(int id)
 {
     // While the abort question is open the worker waits on its report, which is no stall.
-    if (id != ids::kWatchTimer || stalled_ || succeeded_ || askingToAbort_ || !worker_.isRunning()) return;
-    if (worker_.sinceProgress() < kStallTimeout) return;
-    stalled_ = true;
-    view().killTimer(ids::kWatchTimer);
-    lines_.applyStall(worker_.activeStage(), worker_.activeDrive(), static_cast<int>(kStallTimeout.count() / 1000));
-    transferTexts();
-    // Held in the drive, the worker can only be asked to end and left to it; the dialog stays
-    // open with the line until the user aborts, as after any failed step.
-    worker_.stopWorker(std::chrono::milliseconds(0));
+    if (id != ids::kWatchTimer || askingToAbort_) return;
+    // The dialog stays open with the stall's line until the user aborts, as after any failed step.
+    if (watch_.checkStall()) view().killTimer(ids::kWatchTimer);
 }
 
 void rkLogicValidation::onReport(int code)
 {
-    if (stalled_) return;
-    bool succeeded = false;
-    if (!lines_.apply(code, worker_.stage(), worker_.driveName(), worker_.spaceText(), succeeded)) return;
-    succeeded_ = succeeded_ || succeeded;
-    if (figures_ && worker_.reportsSpaceCheck())
-        figures_->push_back({worker_.driveName(), worker_.availableMB(), worker_.requiredMB()});
-    transferTexts();
-    if (!succeeded) return;
+    const bool finishedBefore = watch_.succeeded();
+    if (!watch_.onReport(code) || finishedBefore || !watch_.succeeded()) return;
     if (askingToAbort_)
         finishedWhileAsking_ = true;
     else
         view().close(rkDialogResult::ok);
+}
+
+void rkLogicValidation::line(const std::string&)
+{}
+
+void rkLogicValidation::progress(const rkValidationLines&, const rkValidationLines& after)
+{
+    lines_ = after;
+    transferTexts();
+}
+
+void rkLogicValidation::spaceChecked(const std::string& drive, double availableMB, double requiredMB)
+{
+    if (figures_) figures_->push_back({drive, availableMB, requiredMB});
+}
+
+void rkLogicValidation::stall(const rkPreRunFailure&)
+{
+    lines_ = watch_.lines();
+    transferTexts();
 }
 
 void rkLogicValidation::onCommand(int id)

@@ -7,10 +7,13 @@
 #include "dialogs/rkLogicWorkerDialog.h"
 #include "drives/rkValidationLines.h"
 #include "drives/rkValidationWorker.h"
+#include "runs/rkPreRunReceiver.h"
+#include "runs/rkPreRunRules.h"
+#include "runs/rkPreRunValidation.h"
 
 // "Validating Drives For Test": runs the validation worker and shows its stages. The modal run
 // ends with OK only after the worker's successful finish report.
-class rkLogicValidation : public rkLogicWorkerDialog<rkValidationWorker, rkValidationLines> {
+class rkLogicValidation : public rkLogicWorkerDialog<rkValidationWorker, rkValidationLines>, private rkPreRunReceiver {
 public:
     // The worker locks the drives into `locks`; the caller keeps them until its test has ended.
     // `figures`, where given, receives each drive's free and needed space as the worker checks it.
@@ -26,17 +29,22 @@ public:
     void onTimer(int id) override;
 
     // A worker silent for this long is held by a drive that does not answer.
-    static constexpr std::chrono::milliseconds kStallTimeout{5000};
+    static constexpr std::chrono::milliseconds kStallTimeout = rkPreRunRules::kStallTimeout;
 
 protected:
     void onReport(int code) override;
 
 private:
-    // The abort question is open; a finish report then waits for its answer.
+    // What the watch tells the dialog: the lines it shows and the figures it keeps.
+    void line(const std::string& text) override;
+    void progress(const rkValidationLines& before, const rkValidationLines& after) override;
+    void spaceChecked(const std::string& drive, double availableMB, double requiredMB) override;
+    void stall(const rkPreRunFailure& failure) override;
+
     rkValidationFigures* figures_;
+    // Reads the worker's reports and watches it for a drive that does not answer.
+    rkPreRunValidationWatch watch_;
+    // The abort question is open; a finish report then waits for its answer.
     bool askingToAbort_ = false;
-    bool succeeded_ = false;
     bool finishedWhileAsking_ = false;
-    // The worker was given up for a drive that does not answer; its later reports change nothing.
-    bool stalled_ = false;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/rkPlatformInterrupt.h"
+#include "platform/rkPlatformProgress.h"
 #include "platform/rkPlatformThread.h"
 
 namespace rkPlatformBoundedCall {
@@ -14,11 +15,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Waits for the call until `expired` says the time is up.
-Result runUntil(std::function<void()> call, const std::function<bool(Clock::time_point now)>& expired)
+// Waits for the call until `expired` says the time is up, or a stop request comes: one made after
+// the call began, or any with `interruptWait`, which then gives the call that long to return.
+Result runUntil(std::function<void()> call, const std::function<bool(Clock::time_point now)>& expired,
+                const std::function<std::chrono::milliseconds()>& interruptWait = nullptr)
 {
     auto returned = std::make_shared<std::atomic<bool>>(false);
-    const int requestsBefore = rkPlatformInterrupt::stopRequestCount();
+    const int requestsBefore = interruptWait ? 0 : rkPlatformInterrupt::stopRequestCount();
     rkPlatformThread thread;
     if (!thread.start([returned, call = std::move(call)](const std::atomic<bool>&) {
             call();
@@ -31,6 +34,9 @@ Result runUntil(std::function<void()> call, const std::function<bool(Clock::time
     Result result = Result::returned;
     while (!returned->load()) {
         if (rkPlatformInterrupt::stopRequestCount() != requestsBefore) {
+            if (interruptWait)
+                return thread.stop(interruptWait()) == rkPlatformThread::StopResult::ended ? Result::returned
+                                                                                           : Result::interrupted;
             result = Result::interrupted;
             break;
         }
@@ -64,6 +70,19 @@ Result run(std::function<void()> call, std::chrono::milliseconds stallTimeout,
         }
         return now - movedAt >= stallTimeout;
     });
+}
+
+Result runBeating(std::function<void()> call, std::chrono::milliseconds stallTimeout,
+                  const std::function<std::chrono::milliseconds()>& interruptWait)
+{
+    auto progress = std::make_shared<rkPlatformProgress>();
+    return runUntil(
+        [progress, call = std::move(call)] {
+            progress->attachToThisThread();
+            call();
+            rkPlatformProgress::detachFromThisThread();
+        },
+        [&](Clock::time_point) { return progress->sinceLastBeat() >= stallTimeout; }, interruptWait);
 }
 
 }  // namespace rkPlatformBoundedCall

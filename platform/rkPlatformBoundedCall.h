@@ -19,5 +19,11 @@ Result run(std::function<void()> call, std::chrono::milliseconds timeout);
 // `progress` returns has not changed for stallTimeout, however long the call takes as a whole.
 Result run(std::function<void()> call, std::chrono::milliseconds stallTimeout,
            const std::function<std::uint64_t()>& progress);
+// The same for a call whose steps beat the heartbeat of the thread they run on (rkPlatformProgress:
+// an entry removed, a chunk written): given up (timedOut) once no beat came for stallTimeout. A stop
+// request, even one made before the call, leaves it what `interruptWait` then returns to end on its
+// own (returned), before it is given up (interrupted).
+Result runBeating(std::function<void()> call, std::chrono::milliseconds stallTimeout,
+                  const std::function<std::chrono::milliseconds()>& interruptWait);
 
 }  // namespace rkPlatformBoundedCall

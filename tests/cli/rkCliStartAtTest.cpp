@@ -6,9 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/rkCliConsole.h"
 #include "cli/rkCliStartTime.h"
-#include "cli/rkCliTestSteps.h"
 #include "cli/rkCliUsageError.h"
 #include "rkCliInProcess.h"
 #include "support/rkTestFolder.h"
@@ -110,32 +108,6 @@ TEST(rkCliStartAt, BadStartsAreOneLineAndExitTwo)
         {{"record", "--drive", d, "--start-at"}, "--start-at"},
     };
     expectUsageErrors(cases, {drive.path(), reports.path()});
-}
-
-// The wait begins after validation; a start that has passed by then starts nothing.
-TEST(rkCliStartAt, DrivesReadyAfterTheStartFailWithoutATimedPhase)
-{
-    rkTestFolder folder;
-    const fs::path text = folder.path() / "console.txt";
-    std::FILE* stream = std::fopen(text.string().c_str(), "w");
-    ASSERT_NE(stream, nullptr);
-    rkCliThroughputOptions options;
-    options.startAt = Clock::now() - seconds(1);
-    options.startAtText = "1797460200";
-    rkCliTestSteps::Failure failure;
-    {
-        rkCliConsole console(stream, false);
-        EXPECT_EQ(rkCliTestSteps::waitForStart(options, console, failure), rkCliTestSteps::Validation::failed);
-        options.startAt.reset();
-        rkCliTestSteps::Failure none;
-        EXPECT_EQ(rkCliTestSteps::waitForStart(options, console, none), rkCliTestSteps::Validation::succeeded);
-        EXPECT_TRUE(none.result.empty());
-    }
-    std::fclose(stream);
-    EXPECT_EQ(failure.result,
-              "Error. The drives were ready only after the start time 1797460200: the timed phase "
-              "did not start");
-    EXPECT_TRUE(readWholeFile(text).empty()) << "no wait was announced";
 }
 
 // Both timed tests validate at once and begin their timed phase at the start, not before: a run of

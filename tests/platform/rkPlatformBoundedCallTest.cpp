@@ -120,3 +120,57 @@ TEST(rkPlatformBoundedCall, ACallThatMovesIsWaitedForAndOneThatStopsIsGivenUp)
         gate->open = true;
     }
 }
+
+// A call whose steps beat its thread's heartbeat is waited for as long as they beat, and given up
+// once they stop for the stall time.
+TEST(rkPlatformBoundedCall, ACallThatBeatsIsWaitedForAndOneThatFallsSilentIsGivenUp)
+{
+    const struct {
+        const char* why;
+        int beats;  // then it falls silent and waits at the gate
+        Result result;
+    } cases[] = {{"beats to its end", 15, Result::returned}, {"falls silent after a few beats", 3, Result::timedOut}};
+    for (const auto& c : cases) {
+        auto gate = std::make_shared<Gate>();
+        gate->open = c.result == Result::returned;
+        const Result result = rkPlatformBoundedCall::runBeating(
+            [gate, count = c.beats] {
+                for (int i = 0; i < count; ++i) {
+                    std::this_thread::sleep_for(100ms);
+                    rkPlatformProgress::beat();
+                }
+                gate->wait();
+            },
+            1000ms, [] { return 0ms; });
+        EXPECT_EQ(result, c.result) << c.why;
+        gate->open = true;
+        while (!gate->passed.load()) std::this_thread::sleep_for(1ms);
+    }
+}
+
+#if !defined(_WIN32)
+// Once a stop was asked for, even before the call, the call is given what the interrupt wait has
+// left: one that ends within it has returned, one that does not is given up at its end.
+TEST(rkPlatformBoundedCall, AStopLeavesABeatingCallTheInterruptWait)
+{
+    rkPlatformInterrupt::installStopRequests();
+    std::raise(SIGINT);
+    ASSERT_TRUE(rkPlatformInterrupt::stopRequested());
+    auto value = std::make_shared<std::atomic<int>>(0);
+    EXPECT_EQ(rkPlatformBoundedCall::runBeating(
+                  [value] {
+                      std::this_thread::sleep_for(100ms);
+                      value->store(42);
+                  },
+                  60000ms, [] { return 10000ms; }),
+              Result::returned);
+    EXPECT_EQ(value->load(), 42);
+
+    auto gate = std::make_shared<Gate>();
+    EXPECT_EQ(rkPlatformBoundedCall::runBeating([gate] { gate->wait(); }, 60000ms, [] { return 50ms; }),
+              Result::interrupted);
+    EXPECT_FALSE(gate->passed.load());
+    gate->open.store(true);
+    while (!gate->passed.load()) std::this_thread::sleep_for(1ms);
+}
+#endif

@@ -1,4 +1,4 @@
-#include "cli/rkCliHeadroom.h"
+#include "runs/rkPreRunHeadroom.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,19 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "cli/rkCliConsole.h"
-#include "cli/rkCliEscape.h"
-#include "cli/rkCliTestSteps.h"
 #include "common/rkUtilsFormat.h"
 #include "drives/rkDriveConfig.h"
 #include "drives/rkStorageSpace.h"
 #include "drives/rkValidationLines.h"
-#include "platform/rkPlatformInterrupt.h"
+#include "platform/rkPlatformBoundedCall.h"
+#include "runs/rkPreRunReceiver.h"
+#include "runs/rkPreRunRules.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using rkCliTestSteps::kStallTimeout;
+using rkPreRunRules::kStallTimeout;
 using std::chrono::milliseconds;
 
 // How often a step looks at its frames and at Ctrl-C.
@@ -27,8 +26,7 @@ constexpr milliseconds kWatchPoll{20};
 
 std::string notAnswering(const std::string& step)
 {
-    return rkValidationLines::notAnsweringReason(
-        step, static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(kStallTimeout).count()));
+    return rkValidationLines::notAnsweringReason(step, rkPreRunRules::stallSeconds());
 }
 
 // "1 camera", "128 cameras".
@@ -44,15 +42,15 @@ enum class Stepped { ran, stalled, interrupted };
 // at once, as Ctrl-C ends it with what is left of the interrupt wait.
 Stepped runStep(rkRecordingRun& run, std::uint32_t seconds)
 {
-    run.setStopCut(rkCliTestSteps::interruptCut);
+    run.setStopCut(rkPreRunRules::interruptCut);
     run.start();
     const auto end = run.startedAt() + std::chrono::seconds(seconds);
     std::uint64_t written = run.framesWritten();
     // The first frame is due at the start.
     auto movedAt = run.startedAt();
     for (auto now = Clock::now(); now < end; now = Clock::now()) {
-        if (rkPlatformInterrupt::stopRequested()) {
-            run.setStopTimeout(rkCliTestSteps::interruptWaitLeft());
+        if (rkPreRunRules::stopRequested()) {
+            run.setStopTimeout(rkPreRunRules::interruptWaitLeft());
             run.finish(true);
             return Stepped::interrupted;
         }
@@ -67,7 +65,7 @@ Stepped runStep(rkRecordingRun& run, std::uint32_t seconds)
         std::this_thread::sleep_for(std::min<Clock::duration>(kWatchPoll, end - now));
     }
     run.finish(false);
-    if (rkPlatformInterrupt::stopRequested()) return Stepped::interrupted;
+    if (rkPreRunRules::stopRequested()) return Stepped::interrupted;
     return run.judged().at(0).unanswered ? Stepped::stalled : Stepped::ran;
 }
 
@@ -86,8 +84,10 @@ std::string headroomText(const rkHeadroomSearch::Result& result, std::uint32_t b
 
 }  // namespace
 
-rkRecordingRun::Headroom rkCliFindHeadroom(const rkDriveConfig& drive, const rkRecordingRun::Settings& settings,
-                                           std::uint32_t stepSeconds, rkCliConsole& console)
+namespace rkPreRun {
+
+rkRecordingRun::Headroom findHeadroom(const rkDriveConfig& drive, const rkRecordingRun::Settings& settings,
+                                      std::uint32_t stepSeconds, rkPreRunReceiver& receiver)
 {
     rkRecordingRun::Headroom headroom;
     headroom.searched = true;
@@ -102,21 +102,22 @@ rkRecordingRun::Headroom rkCliFindHeadroom(const rkDriveConfig& drive, const rkR
         // Each step starts as a test does, with nothing of an earlier step on the drive. The removal
         // keeps its own copy of the drive: given up on, it still finds it.
         auto removing = std::make_shared<std::pair<rkDriveConfig, int>>(plan[0], 0);
-        switch (rkCliTestSteps::watchedCall(
-            [removing] { removing->second = rkStorageSpace::removeTestData(removing->first); })) {
-            case rkCliTestSteps::Watched::returned:
+        switch (rkPlatformBoundedCall::runBeating(
+            [removing] { removing->second = rkStorageSpace::removeTestData(removing->first); }, kStallTimeout,
+            rkPreRunRules::interruptWaitLeft)) {
+            case rkPlatformBoundedCall::Result::returned:
                 break;
-            case rkCliTestSteps::Watched::interrupted:
+            case rkPlatformBoundedCall::Result::interrupted:
                 return std::nullopt;
-            case rkCliTestSteps::Watched::stalled:
+            case rkPlatformBoundedCall::Result::timedOut:
                 return rkHeadroomSearch::Found::failed(
                     notAnswering("emptying the test folder for a step of " + cameraCount(cameras)));
         }
         if (removing->second <= 0) {
-            console.line("Headroom on " + rkCliEscaped(name) + ": the test folder could not be emptied");
+            receiver.line("Headroom on " + receiver.shown(name) + ": the test folder could not be emptied");
             return std::nullopt;
         }
-        if (rkPlatformInterrupt::stopRequested()) return std::nullopt;
+        if (rkPreRunRules::stopRequested()) return std::nullopt;
         rkRecordingRun run(plan, step);
         switch (runStep(run, stepSeconds)) {
             case Stepped::ran:
@@ -127,9 +128,9 @@ rkRecordingRun::Headroom rkCliFindHeadroom(const rkDriveConfig& drive, const rkR
                 return rkHeadroomSearch::Found::failed(notAnswering("recording a step of " + cameraCount(cameras)));
         }
         const rkRecordingRun::Drive& judged = run.judged().at(0);
-        console.line(rkFormat("Headroom on %s: %u cameras at %u kbps for %u s: %s", rkCliEscaped(name).c_str(), cameras,
-                              drive.bitrateKbps(), stepSeconds,
-                              judged.ok ? "no frame dropped" : rkCliEscaped(judged.reason).c_str()));
+        receiver.line(rkFormat("Headroom on %s: %u cameras at %u kbps for %u s: %s", receiver.shown(name).c_str(),
+                               cameras, drive.bitrateKbps(), stepSeconds,
+                               judged.ok ? "no frame dropped" : receiver.shown(judged.reason).c_str()));
         return !judged.ok;
     };
     headroom.result =
@@ -138,7 +139,7 @@ rkRecordingRun::Headroom rkCliFindHeadroom(const rkDriveConfig& drive, const rkR
     return headroom;
 }
 
-rkRecordingRun::Headroom rkCliHeadroomNotSearched(std::uint32_t stepSeconds, const std::string& failure)
+rkRecordingRun::Headroom headroomNotSearched(std::uint32_t stepSeconds, const std::string& failure)
 {
     rkRecordingRun::Headroom headroom;
     headroom.searched = true;
@@ -147,3 +148,5 @@ rkRecordingRun::Headroom rkCliHeadroomNotSearched(std::uint32_t stepSeconds, con
     headroom.text = "not searched: " + failure;
     return headroom;
 }
+
+}  // namespace rkPreRun

@@ -1,0 +1,16 @@
+#include "runs/rkPreRunFailure.h"
+
+#include "drives/rkValidationLines.h"
+#include "runs/rkPreRunRules.h"
+
+rkPreRunFailure rkPreRunFailure::reported(const std::string& drive, const std::string& reason)
+{
+    return {drive, reason, rkValidationLines::failedLine(drive, reason)};
+}
+
+rkPreRunFailure rkPreRunFailure::notAnswering(const std::string& drive, const std::string& step)
+{
+    const int seconds = rkPreRunRules::stallSeconds();
+    return {drive, rkValidationLines::notAnsweringReason(step, seconds),
+            rkValidationLines::notAnswering(drive, step, seconds), true};
+}
