@@ -1,6 +1,6 @@
 #include "reports/rkReportHtml.h"
 
-#include "drives/rkTestMode.h"
+#include "drives/rkTestModeNames.h"
 #include "common/rkUtilsFormat.h"
 #include "reports/rkReportChart.h"
 #include "reports/rkReportMarkup.h"
@@ -109,12 +109,9 @@ std::string mb(double value)
     return fixed(value, 3) + " MB";
 }
 
-// A path, and beside it its exact bytes where they are not all UTF-8.
 std::string modeText(rkTestMode mode)
 {
-    if (mode == rkTestMode::write) return "Write test";
-    if (mode == rkTestMode::read) return "Read test";
-    return "Write and read test";
+    return std::string(rkTestModeNames::name(mode)) + " test";
 }
 
 std::string durationText(const rkRunRecord& record)

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "drives/rkTestModeNames.h"
 #include "reports/rkReportMarkup.h"
 #include "reports/rkReportOrigin.h"
 #include "reports/rkReportPlanFacts.h"
@@ -39,7 +40,7 @@ std::string text(const rkRunRecord& record)
 {
     json report;
     rkReportOrigin::addJson(report, record);
-    report["mode"] = record.mode() == rkTestMode::write ? "write" : record.mode() == rkTestMode::read ? "read" : "both";
+    report["mode"] = rkTestModeNames::key(record.mode());
     report["minutes"] = record.minutes();
     report["seconds"] = record.seconds();
     report["outcome"] = rkRunCompletionText::of(record.completion());

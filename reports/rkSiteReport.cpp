@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "drives/rkTestModeNames.h"
 #include "reports/rkRecordingReport.h"
 #include "reports/rkReportChart.h"
 #include "reports/rkReportHtml.h"
@@ -50,15 +51,7 @@ void judgeRetention(const rkRunRecord& record, rkSiteReport::Drive& drive)
 std::string testName(const rkReadReport& read)
 {
     if (read.recording) return "Recording";
-    switch (read.record.mode()) {
-        case rkTestMode::write:
-            return "Write";
-        case rkTestMode::read:
-            return "Read";
-        case rkTestMode::writeAndRead:
-            break;
-    }
-    return "Write and read";
+    return rkTestModeNames::name(read.record.mode());
 }
 
 std::vector<rkSiteReport::Drive> drivesOf(const rkReadReport& read)
@@ -396,15 +389,13 @@ std::string rkSiteReport::json() const
                 if (!drive.reason.empty()) d["reason"] = drive.reason;
                 drives.push_back(d);
             }
-            entry["reports"].push_back({{"file", report.file},
-                                        {"mode", report.report.recording              ? "record"
-                                                 : record.mode() == rkTestMode::write ? "write"
-                                                 : record.mode() == rkTestMode::read  ? "read"
-                                                                                      : "both"},
-                                        {"startedAt", rkReportOrigin::isoTime(record.stamp().startedAt)},
-                                        {"outcome", rkRunCompletionText::of(record.completion())},
-                                        {"result", record.result()},
-                                        {"drives", drives}});
+            entry["reports"].push_back(
+                {{"file", report.file},
+                 {"mode", report.report.recording ? "record" : rkTestModeNames::key(record.mode())},
+                 {"startedAt", rkReportOrigin::isoTime(record.stamp().startedAt)},
+                 {"outcome", rkRunCompletionText::of(record.completion())},
+                 {"result", record.result()},
+                 {"drives", drives}});
         }
         site["hosts"].push_back(entry);
     }
