@@ -4,6 +4,7 @@
 #include "drives/rkNestedDrives.h"
 #include "drives/rkTestMode.h"
 #include "drives/rkUtilsFileSystem.h"
+#include "engine/rkStreamReserve.h"
 #include "engine/rkTestDataLayout.h"
 #include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformFileSystem.h"
@@ -64,7 +65,7 @@ int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, rkTest
         testMB = perMinute;  // the read test reads one minute of data again and again
     else
         testMB = perMinute + static_cast<double>(minutes) * perMinute;
-    requiredMB = config.isIgnored() ? 0.0 : testMB + kReserveMB;
+    requiredMB = config.isIgnored() ? 0.0 : testMB + rkStreamReserve::kMB;
 
     availableMB = rkStorageSpace::availableMB(config.driveNameText());
     return availableMB < requiredMB ? -1 : 1;

@@ -12,8 +12,6 @@ class rkDriveConfig;
 // test data.
 namespace rkStorageSpace {
 
-inline constexpr double kReserveMB = 2048.0;
-
 // MB/s that all cameras of the drive need, plus 10 %. The factor is the single-precision 1.1
 // widened to double (1.10000002384...), not the double 1.1: every expected rate shown, reported
 // and judged is computed with it.

@@ -107,8 +107,8 @@ private:
     rkPayload readFrame_;
     std::uint32_t readFrameSize_ = 0;
     double fileLimitMB_ = kFileLimitMB;
-    double reserveMB_ = 2048.0;
-    double reserveCheckMB_ = 64.0;
+    double reserveMB_ = rkStreamReserve::kMB;
+    double reserveCheckMB_ = rkStreamReserve::kCheckEveryMB;
     std::shared_ptr<rkStreamRoleState> writer_;
     std::shared_ptr<rkStreamRoleState> reader_;
     rkPlatformThread writerThread_;

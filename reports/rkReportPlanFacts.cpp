@@ -1,5 +1,6 @@
 #include "reports/rkReportPlanFacts.h"
 
+#include "engine/rkStreamReserve.h"
 #include "reports/rkReportMarkup.h"
 #include "runs/rkRunRecord.h"
 
@@ -119,8 +120,8 @@ std::string retentionSection(const rkRunRecord& record)
            "</thead>\n<tbody>\n" +
            rows +
            "</tbody>\n</table>\n<p class=\"legend note\">Space needed: cameras × bitrate × 86400 s × days / 8, in GB "
-           "of 10<sup>9</sup> bytes (a kbps is 1000 bits a second). Days held: the drive's size less the 2048 MB "
-           "reserve, at the plan's rate.</p>\n</section>\n";
+           "of 10<sup>9</sup> bytes (a kbps is 1000 bits a second). Days held: the drive's size less the " +
+           fixed(rkStreamReserve::kMB, 0) + " MB reserve, at the plan's rate.</p>\n</section>\n";
 }
 
 void addJson(nlohmann::json& report, const rkRunRecord& record)
