@@ -10,6 +10,7 @@
 namespace rkReportHtml {
 namespace {
 
+using rkReportMarkup::badge;
 using rkReportMarkup::dateText;
 using rkReportMarkup::driveName;
 using rkReportMarkup::escaped;
@@ -126,11 +127,6 @@ std::string outcomeWords(const rkRunRecord& record)
     if (!record.result().empty()) return escaped(record.result());
     if (!record.status().empty()) return escaped(record.status());
     return "The test has not ended yet";
-}
-
-std::string badge(const char* cls, const char* word)
-{
-    return "<span class=\"badge " + std::string(cls) + "\">" + word + "</span>";
 }
 
 // The overall verdict in words and colour; the summary of every drive follows right under it, so

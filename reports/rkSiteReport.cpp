@@ -5,10 +5,13 @@
 #include "drives/rkTestModeNames.h"
 #include "reports/rkRecordingReport.h"
 #include "reports/rkReportChart.h"
+#include "reports/rkReportDriveJson.h"
 #include "reports/rkReportHtml.h"
 #include "reports/rkReportMarkup.h"
 #include "reports/rkReportOrigin.h"
 
+using rkReportDriveJson::withPath;
+using rkReportMarkup::badge;
 using rkReportMarkup::driveName;
 using rkReportMarkup::escaped;
 using rkReportMarkup::fixed;
@@ -133,11 +136,6 @@ std::string hostVerdict(const rkSiteReport::Host& host)
     return host.ok() ? "OK" : "Problem";
 }
 
-std::string badge(const char* cls, const std::string& word)
-{
-    return "<span class=\"badge " + std::string(cls) + "\">" + word + "</span>";
-}
-
 std::string hostName(const std::string& name)
 {
     return name.empty() ? "unknown" : escaped(name);
@@ -170,14 +168,6 @@ std::string chartsOf(const rkReadReport& read)
                 "\n</figure>\n";
     if (html.empty()) html = "<p class=\"note\">No chart: the timed phase did not run.</p>\n";
     return html;
-}
-
-nlohmann::json withPath(const std::string& path, nlohmann::json fields)
-{
-    nlohmann::json object = {{"drive", path}};
-    if (!rkReportMarkup::isUtf8(path)) object["driveHex"] = rkReportMarkup::hex(path);
-    object.update(fields);
-    return object;
 }
 
 }  // namespace
