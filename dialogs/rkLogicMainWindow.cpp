@@ -48,7 +48,6 @@ rkLogicMainWindow::rkLogicMainWindow(rkDialogView& view, rkDialogOpener& opener)
 
 void rkLogicMainWindow::onInit()
 {
-    plan_.resizeConfigs(rkTestPlan::kGrowth);
     // Its command does nothing; the button stays in the layout, out of sight.
     view().show(ids::kDeleteAllTestData, false);
     writeControls();
