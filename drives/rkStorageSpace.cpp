@@ -1,7 +1,6 @@
 #include "drives/rkStorageSpace.h"
 
 #include "drives/rkDriveConfig.h"
-#include "drives/rkNestedDrives.h"
 #include "drives/rkTestMode.h"
 #include "drives/rkUtilsFileSystem.h"
 #include "engine/rkStreamReserve.h"
@@ -35,11 +34,6 @@ int removeTestData(const rkDriveConfig& config)
     return folder.openChild(drive, rkTestDataLayout::kRootFolder, false) && folder.list(entries) && entries.empty()
                ? 1
                : -1;
-}
-
-bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot)
-{
-    return rkNestedDrives({driveRoot, otherRoot}).liesIn(0, 1);
 }
 
 std::size_t longestUsableRoot()

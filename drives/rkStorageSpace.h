@@ -24,11 +24,6 @@ double availableMB(const std::string& driveRoot);
 // of the drive's own file system), -1 when something stays.
 int removeTestData(const rkDriveConfig& config);
 
-// Whether driveRoot lies in the test-data folder of otherRoot (is it, or a folder below it), so
-// that removing otherRoot's old test data would reach into driveRoot. Compared as the folders they
-// are, by identity, through links and bind mounts; false when either does not exist.
-bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot);
-
 // The longest root under which every file a test makes can still be removed by the next one: the
 // deepest path of the test data (the last camera's stream, a file of the last minute of a year)
 // stays within rkUtilsFileSystem::kMaxPathLength.
