@@ -153,16 +153,6 @@ void rkCameraStream::startReader()
     if (!readerThread_.start(body, kThreadStackBytes)) reader_->fail(rkStreamFailure::notStarted);
 }
 
-double rkCameraStream::getCurrentWriteRate() const
-{
-    return writer_->counters.currentRate(rkPlatformClock::monotonicMs());
-}
-
-double rkCameraStream::getCurrentReadRate() const
-{
-    return reader_->counters.currentRate(rkPlatformClock::monotonicMs());
-}
-
 double rkCameraStream::getAverageWriteRate() const
 {
     return writer_->counters.averageRate(rkPlatformClock::monotonicMs());

@@ -52,8 +52,6 @@ public:
     // throws std::system_error to the caller.
     std::int32_t writeReadTestData(std::uint32_t passes);
 
-    double getCurrentWriteRate() const;
-    double getCurrentReadRate() const;
     double getAverageWriteRate() const;
     double getAverageReadRate() const;
     // The averages up to the moment the role's thread stopped on request (the writer once its

@@ -49,7 +49,6 @@ void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopReque
                     carried = 0;
                 }
             }
-            state.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
         }
         state.counters.endMeasuring(rkPlatformClock::monotonicMs());
         file.close();

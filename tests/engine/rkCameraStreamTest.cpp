@@ -24,8 +24,10 @@ TEST(rkCameraStream, ConfigurationSizesPayloadsButAllocatesNothingYet)
 TEST(rkCameraStream, ANeverRunStreamReadsZeroEverywhere)
 {
     rkCameraStream stream("VC_Cam000_TestW", "/nowhere/", 2048);
-    EXPECT_EQ(stream.getCurrentWriteRate(), 0.0);
-    EXPECT_EQ(stream.getCurrentReadRate(), 0.0);
+    for (const rkStreamCounters::Measure& moved : {stream.writeMeasure(false), stream.readMeasure(false)}) {
+        EXPECT_FALSE(moved.begun);
+        EXPECT_EQ(moved.mb, 0.0);
+    }
     EXPECT_EQ(stream.getAverageWriteRate(), 0.0);
     EXPECT_EQ(stream.getAverageReadRate(), 0.0);
     EXPECT_FALSE(stream.isWriterRunning());
@@ -98,13 +100,15 @@ TEST(rkCameraStream, CountersStayReadableAfterStop)
     rkTestFolder folder;
     rkCameraStream stream("VC_Cam000_TestW", folder.root(), 256);
     stream.startWriter();
-    ASSERT_TRUE(waitUntil([&] { return stream.getCurrentWriteRate() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return stream.writeMeasure(false).mb > 0; }));
     stream.stopWriter();
     const double written = stream.writtenGB();
     EXPECT_GT(written, 0) << "a stop resets nothing";
-    EXPECT_GT(stream.getAverageWriteRate(), 0);
-    // The current rate goes stale 2 s after the last window; the data written stays counted.
-    ASSERT_TRUE(waitUntil([&] { return stream.getCurrentWriteRate() == 0.0; }));
+    const rkStreamCounters::Measure atStop = stream.writeMeasure(true);
+    EXPECT_TRUE(atStop.begun);
+    EXPECT_EQ(atStop.mb, written * 1024.0);
+    // Read again later, the run is still judged up to its stop.
+    ASSERT_TRUE(waitUntil([&] { return stream.writeMeasure(false).atMs > atStop.atMs; }));
+    EXPECT_EQ(stream.writeMeasure(true).atMs, atStop.atMs);
     EXPECT_EQ(stream.writtenGB(), written);
-    EXPECT_GT(stream.getAverageWriteRate(), 0);
 }
