@@ -52,6 +52,9 @@ rkCameraStream& rkCameraStream::operator=(const rkCameraStream& other)
     if (other.writeFrame_) writeFrame_ = std::make_shared<const std::vector<std::uint8_t>>(*other.writeFrame_);
     readFrameSize_ = other.readFrameSize_;
     if (other.readFrame_) readFrame_ = std::make_shared<const std::vector<std::uint8_t>>(*other.readFrame_);
+    fileLimitMB_ = other.fileLimitMB_;
+    reserveMB_ = other.reserveMB_;
+    reserveCheckMB_ = other.reserveCheckMB_;
     return *this;
 }
 

@@ -25,7 +25,8 @@ public:
     rkCameraStream(const std::string& name, const std::string& drivePath, std::uint32_t bitrateKbps);
     ~rkCameraStream();
     rkCameraStream(const rkCameraStream&) = delete;
-    // Copies the settings and the payload bytes; threads, counters and time stamps stay as they are.
+    // Copies the settings (the file limit and the reserve among them) and the payload bytes;
+    // threads, counters and time stamps stay as they are.
     rkCameraStream& operator=(const rkCameraStream& other);
 
     // Payload bytes of one frame: bitrate × 128 bytes per second over 25 frames, rounded up.

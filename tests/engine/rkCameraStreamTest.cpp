@@ -63,6 +63,32 @@ TEST(rkCameraStream, CopyAssignmentCopiesSettingsAndBytesButKeepsCounters)
     EXPECT_EQ(running.name(), "VC_Cam007_TestR");
 }
 
+// A copy writes as its source would: a plan that grows copies its drives' streams.
+TEST(rkCameraStream, CopyAssignmentKeepsTheFileLimitAndTheReserve)
+{
+    rkTestFolder drive;
+    rkCameraStream shortFiles("VC_Cam000_TestW", drive.root(), 32);
+    shortFiles.setFileLimitMB(0.001);
+    rkCameraStream copy("VC_Cam001_TestW", drive.root(), 32);
+    copy = shortFiles;
+    copy.startWriter();
+    EXPECT_TRUE(waitUntil([&] { return copy.fileIndex() >= 2 || !copy.isWriterRunning(); }));
+    copy.stopWriter();
+    EXPECT_EQ(copy.writerFailure(), "");
+    const std::filesystem::path written = drive.path() / "KorvelRecordingTest";
+    ASSERT_GE(filesBelow(written).size(), 2u);
+    for (const std::string& file : filesBelow(written))
+        EXPECT_LT(std::filesystem::file_size(written / file), 4096u) << file << ": files of about 1 KB each";
+
+    rkCameraStream nothingSpare("VC_Cam002_TestW", drive.root(), 32);
+    nothingSpare.setReserveMB(1e15, 1.0);
+    copy = nothingSpare;
+    copy.startWriter();
+    EXPECT_TRUE(waitUntil([&] { return !copy.isWriterRunning(); })) << "no drive keeps a reserve of 1e15 MB";
+    EXPECT_EQ(copy.writerFailure(), "The drive's free space fell to the 2048 MB reserve");
+    EXPECT_EQ(copy.writtenGB(), 0.0);
+}
+
 TEST(rkCameraStream, CopiedPayloadIsADeepCopy)
 {
     rkTestFolder folder;
