@@ -15,7 +15,6 @@ public:
     rkCliConsole(std::FILE* stream, bool terminal) : stream_(stream), terminal_(terminal) {}
 
     bool isTerminal() const { return terminal_; }
-    bool isSilenced() const { return silenced_; }
     // Why the text could not be written; empty when it all went out, or when only a reader that
     // went away (a closed pipe) stopped it, which a script does on purpose.
     const std::string& failure() const { return failure_; }

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cli/rkCliUtf8.h"
+#include "common/rkUtilsUtf8.h"
 #include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformPath.h"
 
@@ -43,7 +43,7 @@ std::string escaped(const std::string& input, bool backslash)
     const std::string_view view(input);
     for (std::size_t at = 0; at < view.size();) {
         const unsigned char byte = static_cast<unsigned char>(view[at]);
-        const std::size_t length = rkCliUtf8::sequenceLength(view, at);
+        const std::size_t length = rkUtilsUtf8::sequenceLength(view, at);
         if (length == 0) {
             // A byte of no character: a terminal that is not in UTF-8 reads 0x80 to 0x9F as C1.
             if (isC1(byte))
@@ -57,7 +57,7 @@ std::string escaped(const std::string& input, bool backslash)
         at += length;
         if (byte < 0x20 || byte == 0x7F) {
             appendControl(text, view[at - 1]);
-        } else if (length > 1 && isC1(rkCliUtf8::codePoint(sequence, 0, length))) {
+        } else if (length > 1 && isC1(rkUtilsUtf8::codePoint(sequence, 0, length))) {
             appendHex(text, sequence);
         } else if (byte == '\\' && backslash) {
             // Where it separates folders (Windows) it is no name's character and passes as it is.

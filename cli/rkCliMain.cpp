@@ -21,6 +21,7 @@
 #include "cli/rkCliUsageError.h"
 #include "drives/rkDriveFill.h"
 #include "drives/rkTestDuration.h"
+#include "drives/rkTestModeNames.h"
 #include "drives/rkTestPlan.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
@@ -239,7 +240,7 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
     rkCliThroughputOptions throughputOptions;
     std::string mode = "write";
     addTimedTestOptions(throughput, throughputArguments, throughputOptions);
-    throughput->add_option("--mode", mode, "write, read or both")->check(CLI::IsMember({"write", "read", "both"}));
+    throughput->add_option("--mode", mode, "write, read or both")->check(CLI::IsMember(rkTestModeNames::keys()));
 
     CLI::App* record = app.add_subcommand("record",
                                           "Validate the drives, then record every camera's frames at camera pace and "
@@ -323,9 +324,7 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             return withConsole(rkCliRunRecord(recordOptions, console, {out, err}), console, err);
         }
         if (*throughput) {
-            throughputOptions.mode = mode == "write"  ? rkTestMode::write
-                                     : mode == "read" ? rkTestMode::read
-                                                      : rkTestMode::writeAndRead;
+            throughputOptions.mode = rkTestModeNames::fromKey(mode).value_or(rkTestMode::writeAndRead);
             const rkCliThroughputOptions options = checkTimedTest(throughputArguments, throughputOptions);
             rkPlatformInterrupt::installStopRequests();
             const rkCliThroughputOptions checked = checkTimedTestDrives(options, throughputArguments, out);

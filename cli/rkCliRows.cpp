@@ -9,13 +9,11 @@
 
 namespace {
 
-constexpr int kDriveColumn = 1;
-
 // The row's texts with the drive's path escaped, so that a row stays one line of its columns.
 std::array<std::string, rkThroughputRun::kColumns> cells(const rkThroughputRun::Row& row)
 {
     auto columns = row.columns;
-    columns[kDriveColumn] = rkCliEscaped(columns[kDriveColumn]);
+    columns[rkThroughputRun::kDriveColumn] = rkCliEscaped(columns[rkThroughputRun::kDriveColumn]);
     return columns;
 }
 

@@ -11,7 +11,7 @@
 #include "drives/rkNestedDrives.h"
 #include "drives/rkStorageSpace.h"
 #include "drives/rkTestDuration.h"
-#include "drives/rkTestMode.h"
+#include "drives/rkTestModeNames.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
 
@@ -25,9 +25,6 @@ constexpr std::array<const char*, columnCount> kColumnHeadings{"Sr No", "Drive",
                                                                "Expected Read"};
 // The table's widths in pixels, where each column starts.
 constexpr std::array<int, columnCount> kColumnWidths{45, 70, 70, 120, 120};
-
-constexpr const char* kWriteTest = "Data Write Test";
-constexpr const char* kReadTest = "Data Read Test";
 
 rkListCell cell(const std::string& text)
 {
@@ -51,7 +48,6 @@ rkLogicMainWindow::rkLogicMainWindow(rkDialogView& view, rkDialogOpener& opener)
 
 void rkLogicMainWindow::onInit()
 {
-    plan_.resizeConfigs(rkTestPlan::kGrowth);
     // Its command does nothing; the button stays in the layout, out of sight.
     view().show(ids::kDeleteAllTestData, false);
     writeControls();
@@ -66,7 +62,7 @@ void rkLogicMainWindow::onInit()
     std::vector<std::string> durationTexts;
     for (const rkTestDuration& duration : rkTestDuration::all()) durationTexts.push_back(duration.label);
     durationList_.fill(view(), durationTexts);
-    modeList_.fill(view(), {kWriteTest, kReadTest});
+    modeList_.fill(view(), rkTestModeNames::choices());
     fillCopyLists();
 }
 
@@ -223,9 +219,7 @@ void rkLogicMainWindow::startThroughputTest()
     for (const rkTestDuration& offered : rkTestDuration::all())
         if (duration == offered.label) minutes = offered.minutes;
     const std::string modeText = modeList_.chosen(view()).value_or(std::string());
-    rkTestMode mode = rkTestMode::writeAndRead;
-    if (modeText == kWriteTest) mode = rkTestMode::write;
-    if (modeText == kReadTest) mode = rkTestMode::read;
+    const rkTestMode mode = rkTestModeNames::fromChoice(modeText).value_or(rkTestMode::writeAndRead);
 
     // The drives stay held from validation to the end of the test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();

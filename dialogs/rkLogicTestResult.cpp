@@ -9,23 +9,17 @@ namespace {
 
 namespace ids = rkIds::testResult;
 
-constexpr int kDriveColumn = 1;
-constexpr int kAverageWriteColumn = 4;
-constexpr int kWriteResultColumn = 5;
-constexpr int kAverageReadColumn = 8;
-constexpr int kReadResultColumn = 9;
-
 const char* const kStopQuestion = "The test is not completed yet. This will end the test.\nDo you want to continue?";
 const char* const kSaveReportCaption = "Save Report";
 
 // What the table has no column for: the rate the drive kept up throughout, beside its average, and
 // why a direction failed, beside its verdict.
-void addDirectionDetails(rkListRow& cells, const rkThroughputRun::Direction& direction, int averageColumn,
-                         int resultColumn)
+void addDirectionDetails(rkListRow& cells, const rkThroughputRun::Direction& direction,
+                         const rkThroughputRun::DirectionColumns& columns)
 {
     if (!direction.measured) return;
-    rkListCell& average = cells[static_cast<std::size_t>(averageColumn)];
-    rkListCell& result = cells[static_cast<std::size_t>(resultColumn)];
+    rkListCell& average = cells[static_cast<std::size_t>(columns.average)];
+    rkListCell& result = cells[static_cast<std::size_t>(columns.result)];
     if (direction.sustainedMBps > 0.0)
         average.toolTip = average.text + "\nSustained: " + rkFormat("%.3f MB/s", direction.sustainedMBps);
     if (!direction.reason.empty()) result.toolTip = result.text + ": " + direction.reason;
@@ -49,7 +43,7 @@ void rkLogicTestResult::onInit()
     for (int column = 0; column < rkThroughputRun::kColumns; ++column) {
         const auto index = static_cast<std::size_t>(column);
         columns.push_back({rkThroughputRun::columnHeadings()[index], columnWidths()[index],
-                           column == kDriveColumn ? rkDriveColumnMaxWidth : 0});
+                           column == rkThroughputRun::kDriveColumn ? rkDriveColumnMaxWidth : 0});
     }
     view().setColumns(ids::kRateList, columns);
     view().enable(ids::kSaveReport, false);
@@ -84,8 +78,8 @@ rkListRow rkLogicTestResult::cellsOf(const rkThroughputRun::Row& row)
 {
     rkListRow cells;
     for (const std::string& text : row.columns) cells.push_back({text, text});
-    addDirectionDetails(cells, row.write, kAverageWriteColumn, kWriteResultColumn);
-    addDirectionDetails(cells, row.read, kAverageReadColumn, kReadResultColumn);
+    addDirectionDetails(cells, row.write, rkThroughputRun::kWriteColumns);
+    addDirectionDetails(cells, row.read, rkThroughputRun::kReadColumns);
     return cells;
 }
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/rkUtilsFormat.h"
-#include "drives/rkStorageSpace.h"
+#include "engine/rkStreamReserve.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ rkRetentionFigures rkRetentionFigures::of(std::uint32_t cameras, std::uint32_t b
     const double perDay = bytesPerDay(cameras, bitrateKbps);
     figures.neededGB = perDay * static_cast<double>(days) / kBytesPerGB;
     figures.driveGB = static_cast<double>(driveBytes) / kBytesPerGB;
-    const double usable = static_cast<double>(driveBytes) - rkStorageSpace::kReserveMB * kBytesPerMB;
+    const double usable = static_cast<double>(driveBytes) - rkStreamReserve::kMB * kBytesPerMB;
     figures.heldDays = usable > 0.0 && perDay > 0.0 ? usable / perDay : 0.0;
     figures.ok = figures.heldDays >= static_cast<double>(days);
     return figures;
@@ -49,5 +49,5 @@ std::string rkRetentionFigures::figures() const
 {
     return rkFormat("%u %s need %.3f GB (%.3f TB); the drive holds %.1f days (%.3f GB less the %.0f MB reserve)", days,
                     days == 1 ? "day" : "days", neededGB, neededGB / 1000.0, shownHeldDays(), driveGB,
-                    rkStorageSpace::kReserveMB);
+                    rkStreamReserve::kMB);
 }

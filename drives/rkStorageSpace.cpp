@@ -1,9 +1,9 @@
 #include "drives/rkStorageSpace.h"
 
 #include "drives/rkDriveConfig.h"
-#include "drives/rkNestedDrives.h"
 #include "drives/rkTestMode.h"
 #include "drives/rkUtilsFileSystem.h"
+#include "engine/rkStreamReserve.h"
 #include "engine/rkTestDataLayout.h"
 #include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformFileSystem.h"
@@ -36,11 +36,6 @@ int removeTestData(const rkDriveConfig& config)
                : -1;
 }
 
-bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot)
-{
-    return rkNestedDrives({driveRoot, otherRoot}).liesIn(0, 1);
-}
-
 std::size_t longestUsableRoot()
 {
     const std::string stream =
@@ -64,7 +59,7 @@ int checkStorageSpace(const rkDriveConfig& config, std::uint32_t minutes, rkTest
         testMB = perMinute;  // the read test reads one minute of data again and again
     else
         testMB = perMinute + static_cast<double>(minutes) * perMinute;
-    requiredMB = config.isIgnored() ? 0.0 : testMB + kReserveMB;
+    requiredMB = config.isIgnored() ? 0.0 : testMB + rkStreamReserve::kMB;
 
     availableMB = rkStorageSpace::availableMB(config.driveNameText());
     return availableMB < requiredMB ? -1 : 1;

@@ -12,8 +12,6 @@ class rkDriveConfig;
 // test data.
 namespace rkStorageSpace {
 
-inline constexpr double kReserveMB = 2048.0;
-
 // MB/s that all cameras of the drive need, plus 10 %. The factor is the single-precision 1.1
 // widened to double (1.10000002384...), not the double 1.1: every expected rate shown, reported
 // and judged is computed with it.
@@ -25,11 +23,6 @@ double availableMB(const std::string& driveRoot);
 // Removes the drive's test-data folder: 1 when nothing of it is left (at most a real, empty folder
 // of the drive's own file system), -1 when something stays.
 int removeTestData(const rkDriveConfig& config);
-
-// Whether driveRoot lies in the test-data folder of otherRoot (is it, or a folder below it), so
-// that removing otherRoot's old test data would reach into driveRoot. Compared as the folders they
-// are, by identity, through links and bind mounts; false when either does not exist.
-bool liesInTestDataOf(const std::string& driveRoot, const std::string& otherRoot);
 
 // The longest root under which every file a test makes can still be removed by the next one: the
 // deepest path of the test data (the last camera's stream, a file of the last minute of a year)

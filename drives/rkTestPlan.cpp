@@ -4,7 +4,9 @@
 #include "platform/rkPlatformPath.h"
 
 rkTestPlan::rkTestPlan(Notice limitNotice) : limitNotice_(std::move(limitNotice))
-{}
+{
+    resizeConfigs(kGrowth);
+}
 
 bool rkTestPlan::resizeConfigs(std::uint32_t n)
 {
@@ -28,7 +30,7 @@ rkTestPlan::Added rkTestPlan::addDrive(const Fill& fill)
     }
     configs_[slot].reset();
     if (!fill(configs_[slot])) return Added::cancelled;
-    countStoredSlot(slot);
+    if (slot == configCount_) ++configCount_;
     return Added::drive;
 }
 
@@ -60,11 +62,6 @@ bool rkTestPlan::driveConfigExists(const std::string& name) const
     return false;
 }
 
-bool rkTestPlan::nestsWithConfiguredDrive(const std::string& root, const rkDriveConfig* except) const
-{
-    return configuredDrives(except).nestsWith(root);
-}
-
 rkNestedDrives rkTestPlan::configuredDrives(const rkDriveConfig* except) const
 {
     std::vector<std::string> roots;
@@ -73,18 +70,4 @@ rkNestedDrives rkTestPlan::configuredDrives(const rkDriveConfig* except) const
         if (&config != except && config.isConfigured()) roots.push_back(config.driveNameText());
     }
     return rkNestedDrives(roots);
-}
-
-void rkTestPlan::releaseConfigs()
-{
-    configs_.reset();
-    configCapacity_ = 0;
-    configCount_ = 0;
-}
-
-bool rkTestPlan::countStoredSlot(std::uint32_t slot)
-{
-    if (slot > configCount_) return false;
-    if (slot == configCount_) configCount_ = slot + 1;
-    return true;
 }

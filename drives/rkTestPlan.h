@@ -26,6 +26,7 @@ public:
     using Fill = std::function<bool(rkDriveConfig& slot)>;
     enum class Added { drive, cancelled, full };
 
+    // A plan starts with kGrowth free slots.
     explicit rkTestPlan(Notice limitNotice = {});
     rkTestPlan(const rkTestPlan&) = delete;
     rkTestPlan& operator=(const rkTestPlan&) = delete;
@@ -35,32 +36,32 @@ public:
     // nothing changes. A free slot keeps the name it had until it is reset here.
     Added addDrive(const Fill& fill);
 
-    // Makes the array n slots long, keeping the first configCount slots at their indices.
-    bool resizeConfigs(std::uint32_t n);
-    // The first free slot below configCount, else configCount itself.
-    std::uint32_t findFreeSlot() const;
     std::optional<std::uint32_t> findSlotByDrive(const std::string& text) const;
     // Marks the slot free and drops every free slot at the end.
     void removeSlot(std::uint32_t index);
     // Whether any slot below configCount, in use or free, carries this exact drive name.
     bool driveConfigExists(const std::string& name) const;
-    // Whether the root and a configured drive other than `except` lie one in the other's test-data
-    // folder: a test of both would remove the inner drive's files with the outer one's old data.
-    bool nestsWithConfiguredDrive(const std::string& root, const rkDriveConfig* except = nullptr) const;
-    // The configured drives other than `except`, resolved once, for asking the same of many roots.
+    // The configured drives other than `except`, resolved once, for asking whether a root lies
+    // in the test-data folder of one of them or holds one in its own: a test of both would remove
+    // the inner drive's files with the outer one's old data.
     rkNestedDrives configuredDrives(const rkDriveConfig* except = nullptr) const;
-    void releaseConfigs();
-    // Counts a slot that an addition has just filled; false when it lies beyond configCount.
-    bool countStoredSlot(std::uint32_t slot);
 
-    rkDriveConfig* configs() const { return configs_.get(); }
+    // The slots, for a drive to be edited in place (the plan's own slot array).
+    rkDriveConfig* configs() { return configs_.get(); }
+    const rkDriveConfig* configs() const { return configs_.get(); }
     // The first configCount slots, free ones among them, as a test takes them (a test passes a
-    // free slot over).
-    std::span<rkDriveConfig> drives() const { return {configs_.get(), configCount_}; }
+    // free slot over and starts the streams of the others).
+    std::span<rkDriveConfig> drives() { return {configs_.get(), configCount_}; }
+    std::span<const rkDriveConfig> drives() const { return {configs_.get(), configCount_}; }
     std::uint32_t configCapacity() const { return configCapacity_; }
     std::uint32_t configCount() const { return configCount_; }
 
 private:
+    // Makes the array n slots long, keeping the first configCount slots at their indices.
+    bool resizeConfigs(std::uint32_t n);
+    // The first free slot below configCount, else configCount itself.
+    std::uint32_t findFreeSlot() const;
+
     Notice limitNotice_;
     std::unique_ptr<rkDriveConfig[]> configs_;
     std::uint32_t configCapacity_ = 0;

@@ -5,8 +5,15 @@
 #include <ctime>
 #include <random>
 
+#include "engine/rkRecordBuffer.h"
 #include "engine/rkTestDataLayout.h"
 #include "platform/rkPlatformClock.h"
+#include "platform/rkPlatformDebug.h"
+#include "platform/rkPlatformFile.h"
+#include "platform/rkPlatformFolder.h"
+#include "platform/rkPlatformWriteBehind.h"
+
+namespace layout = rkTestDataLayout;
 
 rkCameraStream::rkCameraStream(const std::string& name, const std::string& drivePath, std::uint32_t bitrateKbps)
     : writer_(std::make_shared<rkStreamRoleState>()), reader_(std::make_shared<rkStreamRoleState>())
@@ -52,6 +59,9 @@ rkCameraStream& rkCameraStream::operator=(const rkCameraStream& other)
     if (other.writeFrame_) writeFrame_ = std::make_shared<const std::vector<std::uint8_t>>(*other.writeFrame_);
     readFrameSize_ = other.readFrameSize_;
     if (other.readFrame_) readFrame_ = std::make_shared<const std::vector<std::uint8_t>>(*other.readFrame_);
+    fileLimitMB_ = other.fileLimitMB_;
+    reserveMB_ = other.reserveMB_;
+    reserveCheckMB_ = other.reserveCheckMB_;
     return *this;
 }
 
@@ -153,14 +163,44 @@ void rkCameraStream::startReader()
     if (!readerThread_.start(body, kThreadStackBytes)) reader_->fail(rkStreamFailure::notStarted);
 }
 
-double rkCameraStream::getCurrentWriteRate() const
+std::int32_t rkCameraStream::writeReadTestData(std::uint32_t passes)
 {
-    return writer_->counters.currentRate(rkPlatformClock::monotonicMs());
-}
+    rkPlatformFolder stream, hour;
+    if (!layout::openStreamFolder(drivePath_, layout::kReadFolder, name_, stream) ||
+        !layout::openTimeFolders(stream, layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour,
+                                 hour))
+        return kReadFolderMissing;
 
-double rkCameraStream::getCurrentReadRate() const
-{
-    return reader_->counters.currentRate(rkPlatformClock::monotonicMs());
+    if (!readFrame_) readFrame_ = makePayload(readFrameSize_);
+    const std::uint8_t* payload = readFrame_ ? readFrame_->data() : nullptr;
+    const std::string fileName = layout::readTestFileName();
+    for (std::uint32_t pass = 0; pass < passes; ++pass) {
+        rkPlatformFile file;
+        if (!file.open(hour, fileName, rkPlatformFile::Mode::createForWrite)) {
+            const std::string path = layout::readTestFilePath(drivePath_, name_);
+            rkPlatformDebug::output("Unable to Open file - ");
+            rkPlatformDebug::output(path.c_str());
+            rkPlatformDebug::output("\n");
+            continue;
+        }
+        rkPlatformWriteBehind writeBehind;
+        rkRecordBuffer records(payload, readFrameSize_);
+        const auto flush = [&] {
+            file.write(records.data(), records.size());
+            writeBehind.wrote(file, records.size());
+            records.clear();
+        };
+        for (std::uint32_t second = 0; second < 60; ++second)
+            for (std::uint32_t frame = 0; frame < frameRate_; ++frame)
+                if (records.append(static_cast<std::uint8_t>(second), 40 * frame)) flush();
+        if (!records.empty()) flush();
+        // The read test must find its data on the drive, not in memory.
+        writeBehind.finish(file);
+        file.sync();
+        file.dropCache();
+        file.close();
+    }
+    return 1;
 }
 
 double rkCameraStream::getAverageWriteRate() const

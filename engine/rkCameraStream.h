@@ -25,7 +25,8 @@ public:
     rkCameraStream(const std::string& name, const std::string& drivePath, std::uint32_t bitrateKbps);
     ~rkCameraStream();
     rkCameraStream(const rkCameraStream&) = delete;
-    // Copies the settings and the payload bytes; threads, counters and time stamps stay as they are.
+    // Copies the settings (the file limit and the reserve among them) and the payload bytes;
+    // threads, counters and time stamps stay as they are.
     rkCameraStream& operator=(const rkCameraStream& other);
 
     // Payload bytes of one frame: bitrate × 128 bytes per second over 25 frames, rounded up.
@@ -52,8 +53,6 @@ public:
     // throws std::system_error to the caller.
     std::int32_t writeReadTestData(std::uint32_t passes);
 
-    double getCurrentWriteRate() const;
-    double getCurrentReadRate() const;
     double getAverageWriteRate() const;
     double getAverageReadRate() const;
     // The averages up to the moment the role's thread stopped on request (the writer once its
@@ -107,8 +106,8 @@ private:
     rkPayload readFrame_;
     std::uint32_t readFrameSize_ = 0;
     double fileLimitMB_ = kFileLimitMB;
-    double reserveMB_ = 2048.0;
-    double reserveCheckMB_ = 64.0;
+    double reserveMB_ = rkStreamReserve::kMB;
+    double reserveCheckMB_ = rkStreamReserve::kCheckEveryMB;
     std::shared_ptr<rkStreamRoleState> writer_;
     std::shared_ptr<rkStreamRoleState> reader_;
     rkPlatformThread writerThread_;

@@ -51,8 +51,8 @@ struct rkPacedJob {
     std::uint32_t capacity = 50;
     std::int64_t startNs = 0;
     double fileLimitMB = 1024.0;
-    double reserveMB = 2048.0;
-    double reserveCheckMB = 64.0;
+    double reserveMB = rkStreamReserve::kMB;
+    double reserveCheckMB = rkStreamReserve::kCheckEveryMB;
     std::shared_ptr<rkPacedFigures> figures;
     std::shared_ptr<std::atomic<std::int64_t>> endNs;
 };

@@ -18,21 +18,14 @@ public:
     // Measuring thread.
     void resetAmounts();
     void beginMeasuring(std::int64_t nowMs);
-    void addRecord(double frameMB);
     // Whole records of so many bytes in all, counted at once.
     void addBytes(std::uint64_t bytes);
     // The thread has stopped on request: its average is judged up to this moment.
     void endMeasuring(std::int64_t nowMs);
-    // Closes the rate window once it has lasted 1000 ms or more.
-    void closeWindowIfDue(std::int64_t nowMs);
 
     // Sampler.
     double transferredGB() const { return transferredGB_.load(std::memory_order_relaxed); }
-    double windowRateMBps() const { return windowRateMBps_.load(std::memory_order_relaxed); }
     std::int64_t startMs() const { return startMs_.load(std::memory_order_relaxed); }
-    std::int64_t windowStartMs() const { return windowStartMs_.load(std::memory_order_relaxed); }
-    // The last window's rate for 2000 ms after it closed, then 0.
-    double currentRate(std::int64_t nowMs) const;
     // All data since the start over the time since the start.
     double averageRate(std::int64_t nowMs) const;
     // The same up to the moment the thread stopped on request, or up to nowMs when it has not.
@@ -54,12 +47,9 @@ public:
 
 private:
     std::atomic<double> transferredGB_{0.0};
-    std::atomic<double> windowRateMBps_{0.0};
     std::atomic<std::int64_t> startMs_;
-    std::atomic<std::int64_t> windowStartMs_;
     static constexpr std::int64_t kNotEnded = std::numeric_limits<std::int64_t>::min();
     std::atomic<std::int64_t> endMs_{kNotEnded};
     // Not carried over: set once this run measures.
     std::atomic<bool> begun_{false};
-    double windowMB_ = 0.0;  // the measuring thread's own
 };

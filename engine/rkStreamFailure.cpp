@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/rkUtilsFormat.h"
+#include "engine/rkStreamReserve.h"
 #include "platform/rkPlatformThread.h"
 
 std::string rkStreamFailureText(rkStreamFailure failure, int error)
@@ -24,7 +25,7 @@ std::string rkStreamFailureText(rkStreamFailure failure, int error)
             text = "Reading from the drive failed";
             break;
         case rkStreamFailure::reserveNotKept:
-            text = "The drive's free space fell to the 2048 MB reserve";
+            text = rkFormat("The drive's free space fell to the %.0f MB reserve", rkStreamReserve::kMB);
             break;
         case rkStreamFailure::stalled:
             text = rkStreamStallText(rkPlatformThread::kStopTimeout);

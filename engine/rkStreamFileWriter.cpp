@@ -52,7 +52,6 @@ rkStreamFileWriter::Appended rkStreamFileWriter::append()
     // Once per record, as the record's own stamp; the platform converts to local time only when
     // the second changes.
     const rkPlatformClock::LocalTime now = rkPlatformClock::localNow();
-    lastStamp_ = now;
     const FileKey key{now.year, now.month, now.day, now.hour, now.minute, fileIndex_};
     // The name is a function of the key alone, so it is formed only when the key changes.
     if (!file_.isOpen() || key != openKey_) {

@@ -57,8 +57,6 @@ public:
     // Whether any file took records in this run.
     bool everOpened() const { return everOpened_; }
     std::uint32_t recordBytes() const { return records_.recordBytes(); }
-    // The stamp of the latest record asked for.
-    const rkPlatformClock::LocalTime& lastStamp() const { return lastStamp_; }
 
 private:
     struct FileKey {
@@ -94,7 +92,6 @@ private:
     std::uint64_t countedInFile_ = 0;
     ClosedFile open_;
     FileKey openKey_;
-    rkPlatformClock::LocalTime lastStamp_{};
     std::deque<ClosedFile> closed_;
     std::int32_t fileIndex_ = 0;
     double fileMB_ = 0.0;

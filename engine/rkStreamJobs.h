@@ -8,6 +8,7 @@
 
 #include "engine/rkStreamCounters.h"
 #include "engine/rkStreamFailure.h"
+#include "engine/rkStreamReserve.h"
 
 // What a writer or reader thread shares with its stream. A run owns a fresh state: a thread that
 // had to be abandoned keeps its own and can never reach the stream's next run.
@@ -53,8 +54,8 @@ struct rkWriterJob {
     std::uint32_t payloadSize = 0;
     double fileLimitMB = 1024.0;
     // The free space the writer leaves on the drive, and how often it looks.
-    double reserveMB = 2048.0;
-    double reserveCheckMB = 64.0;
+    double reserveMB = rkStreamReserve::kMB;
+    double reserveCheckMB = rkStreamReserve::kCheckEveryMB;
     std::shared_ptr<rkStreamRoleState> state;
 };
 

@@ -1,13 +1,10 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/rkCameraStream.h"
 #include "engine/rkRecordBuffer.h"
 #include "engine/rkStreamJobs.h"
 #include "engine/rkTestDataLayout.h"
-#include "platform/rkPlatformWriteBehind.h"
 #include "platform/rkPlatformClock.h"
-#include "platform/rkPlatformDebug.h"
 #include "platform/rkPlatformFile.h"
 #include "platform/rkPlatformFolder.h"
 
@@ -49,7 +46,6 @@ void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopReque
                     carried = 0;
                 }
             }
-            state.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
         }
         state.counters.endMeasuring(rkPlatformClock::monotonicMs());
         file.close();
@@ -59,44 +55,4 @@ void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopReque
     } catch (...) {
         state.fail(rkStreamFailure::readFailed);
     }
-}
-
-std::int32_t rkCameraStream::writeReadTestData(std::uint32_t passes)
-{
-    rkPlatformFolder stream, hour;
-    if (!layout::openStreamFolder(drivePath_, layout::kReadFolder, name_, stream) ||
-        !layout::openTimeFolders(stream, layout::kReadYear, layout::kReadMonth, layout::kReadDay, layout::kReadHour,
-                                 hour))
-        return kReadFolderMissing;
-
-    if (!readFrame_) readFrame_ = makePayload(readFrameSize_);
-    const std::uint8_t* payload = readFrame_ ? readFrame_->data() : nullptr;
-    const std::string fileName = layout::readTestFileName();
-    for (std::uint32_t pass = 0; pass < passes; ++pass) {
-        rkPlatformFile file;
-        if (!file.open(hour, fileName, rkPlatformFile::Mode::createForWrite)) {
-            const std::string path = layout::readTestFilePath(drivePath_, name_);
-            rkPlatformDebug::output("Unable to Open file - ");
-            rkPlatformDebug::output(path.c_str());
-            rkPlatformDebug::output("\n");
-            continue;
-        }
-        rkPlatformWriteBehind writeBehind;
-        rkRecordBuffer records(payload, readFrameSize_);
-        const auto flush = [&] {
-            file.write(records.data(), records.size());
-            writeBehind.wrote(file, records.size());
-            records.clear();
-        };
-        for (std::uint32_t second = 0; second < 60; ++second)
-            for (std::uint32_t frame = 0; frame < frameRate_; ++frame)
-                if (records.append(static_cast<std::uint8_t>(second), 40 * frame)) flush();
-        if (!records.empty()) flush();
-        // The read test must find its data on the drive, not in memory.
-        writeBehind.finish(file);
-        file.sync();
-        file.dropCache();
-        file.close();
-    }
-    return 1;
 }

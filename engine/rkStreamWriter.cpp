@@ -37,20 +37,10 @@ private:
     void loop()
     {
         state_.counters.beginMeasuring(rkPlatformClock::monotonicMs());
-        int lastSecond = -1;
-        while (!stop_.load(std::memory_order_relaxed)) {
-            const rkStreamFileWriter::Appended appended = files_.append();
-            if (appended == rkStreamFileWriter::Appended::stopWriting) return;
-            // Bytes are counted only when a chunk goes out, so the window needs looking at only
-            // then, or once a second, or while no file takes records.
-            const int second = files_.lastStamp().second;
-            const bool windowMayClose = appended != rkStreamFileWriter::Appended::kept || second != lastSecond;
-            lastSecond = second;
-            if (windowMayClose) state_.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
-        }
+        while (!stop_.load(std::memory_order_relaxed))
+            if (files_.append() == rkStreamFileWriter::Appended::stopWriting) return;
         files_.finish();
         state_.endBlocked(rkPlatformClock::monotonicMs());
-        state_.counters.closeWindowIfDue(rkPlatformClock::monotonicMs());
         state_.counters.endMeasuring(rkPlatformClock::monotonicMs());
     }
 

@@ -47,11 +47,6 @@ std::string writtenFilePath(const std::string& streamFolder, const rkPlatformClo
     return inTimeFolders(streamFolder, timeFolderNames(t.year, t.month, t.day, t.hour), writtenFileName(t, fileIndex));
 }
 
-std::string readTestFileInHourFolder(const std::string& hourFolder)
-{
-    return hourFolder + RK_PATH_SEP + readTestFileName();
-}
-
 std::string readTestFilePath(const std::string& drivePath, const std::string& streamName)
 {
     return inTimeFolders(streamFolder(roleFolder(testDataRoot(drivePath), kReadFolder), streamName),
@@ -123,15 +118,6 @@ void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t millis
     littleEndian(payloadSize, field);
     file.write(field, 4);
     if (payloadSize > 0) file.write(payload, payloadSize);
-}
-
-bool readRecord(rkPlatformFile& file, std::uint8_t* payload, std::uint32_t payloadSize)
-{
-    std::uint8_t header[4];
-    if (file.read(header, 1) < 1) return false;
-    if (file.read(header, 4) < 4) return false;
-    if (file.read(header, 4) < 4) return false;
-    return payloadSize == 0 || file.read(payload, payloadSize) == payloadSize;
 }
 
 }  // namespace rkTestDataLayout

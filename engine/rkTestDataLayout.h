@@ -30,9 +30,7 @@ std::string roleFolder(const std::string& testDataRoot, const char* role);
 std::string streamFolder(const std::string& roleFolder, const std::string& streamName);
 std::string writtenFilePath(const std::string& streamFolder, const rkPlatformClock::LocalTime& time,
                             std::int32_t fileIndex);
-// The read-test file as formed from its hour folder while it is written...
-std::string readTestFileInHourFolder(const std::string& hourFolder);
-// ...and as the reader forms it from the drive and the stream name; both give the same path.
+// The read-test file as the reader forms it from the drive and the stream name.
 std::string readTestFilePath(const std::string& drivePath, const std::string& streamName);
 
 // The entry names the paths above are made of, for work relative to open folders.
@@ -61,8 +59,4 @@ void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds
 // write records in whole chunks instead; this form stays as the plain rendering of the layout.
 void writeRecord(rkPlatformFile& file, std::uint8_t second, std::uint32_t milliseconds, const std::uint8_t* payload,
                  std::uint32_t payloadSize);
-// One record with four read calls, the payload landing in payload; false at the end of the file
-// (a short read), which leaves a partial record uncounted.
-bool readRecord(rkPlatformFile& file, std::uint8_t* payload, std::uint32_t payloadSize);
-
 }  // namespace rkTestDataLayout

@@ -7,12 +7,15 @@
 
 #include "common/rkUtilsFormat.h"
 #include "reports/rkReportChart.h"
+#include "reports/rkReportDriveJson.h"
 #include "reports/rkReportHtml.h"
 #include "reports/rkReportMarkup.h"
 #include "reports/rkReportOrigin.h"
 #include "reports/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
+using rkReportDriveJson::withPath;
+using rkReportMarkup::badge;
 using rkReportMarkup::dateText;
 using rkReportMarkup::driveName;
 using rkReportMarkup::escaped;
@@ -22,15 +25,6 @@ using rkReportMarkup::row;
 
 namespace rkRecordingReport {
 namespace {
-
-// A path is text in JSON; one that is not UTF-8 also carries its exact bytes in hex.
-nlohmann::json withPath(const std::string& path, nlohmann::json fields)
-{
-    nlohmann::json object = {{"drive", path}};
-    if (!rkReportMarkup::isUtf8(path)) object["driveHex"] = rkReportMarkup::hex(path);
-    object.update(fields);
-    return object;
-}
 
 const rkRecordingRun::Drive* judgedOf(const std::vector<rkRecordingRun::Drive>& judged, const std::string& drive)
 {
@@ -66,8 +60,7 @@ std::string figuresTable(const rkRecordingRun::Drive& d)
     html += row("Bytes per camera (lowest / highest / bitrate × time)", "bytes-per-camera",
                 count(d.lowestBytesPerCamera) + " / " + count(d.highestBytesPerCamera) + " / " +
                     fixed(d.expectedBytesPerCamera, 0));
-    html += row("Verdict", "result",
-                "<span class=\"badge " + std::string(verdictClass) + "\">" + (d.ok ? "OK" : "Problem") + "</span>");
+    html += row("Verdict", "result", badge(verdictClass, d.ok ? "OK" : "Problem"));
     if (!d.reason.empty()) html += row("Reason", "reason", escaped(d.reason));
     return html + "</table>\n";
 }
@@ -82,9 +75,7 @@ std::string playbackTable(const rkRecordingRun::Playback& p)
     html += row(
         "Lateness p50 / p99 / p99.9 / max", "playback-lateness",
         ms(p.latenessP50Ms) + " / " + ms(p.latenessP99Ms) + " / " + ms(p.latenessP999Ms) + " / " + ms(p.latenessMaxMs));
-    html += row(
-        "Verdict", "playback-result",
-        "<span class=\"badge " + std::string(p.ok ? "ok" : "problem") + "\">" + (p.ok ? "OK" : "Problem") + "</span>");
+    html += row("Verdict", "playback-result", badge(p.ok ? "ok" : "problem", p.ok ? "OK" : "Problem"));
     if (!p.reason.empty()) html += row("Reason", "playback-reason", escaped(p.reason));
     return html + "</table>\n";
 }

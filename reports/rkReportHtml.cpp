@@ -1,6 +1,6 @@
 #include "reports/rkReportHtml.h"
 
-#include "drives/rkTestMode.h"
+#include "drives/rkTestModeNames.h"
 #include "common/rkUtilsFormat.h"
 #include "reports/rkReportChart.h"
 #include "reports/rkReportMarkup.h"
@@ -10,6 +10,7 @@
 namespace rkReportHtml {
 namespace {
 
+using rkReportMarkup::badge;
 using rkReportMarkup::dateText;
 using rkReportMarkup::driveName;
 using rkReportMarkup::escaped;
@@ -109,12 +110,9 @@ std::string mb(double value)
     return fixed(value, 3) + " MB";
 }
 
-// A path, and beside it its exact bytes where they are not all UTF-8.
 std::string modeText(rkTestMode mode)
 {
-    if (mode == rkTestMode::write) return "Write test";
-    if (mode == rkTestMode::read) return "Read test";
-    return "Write and read test";
+    return std::string(rkTestModeNames::name(mode)) + " test";
 }
 
 std::string durationText(const rkRunRecord& record)
@@ -129,11 +127,6 @@ std::string outcomeWords(const rkRunRecord& record)
     if (!record.result().empty()) return escaped(record.result());
     if (!record.status().empty()) return escaped(record.status());
     return "The test has not ended yet";
-}
-
-std::string badge(const char* cls, const char* word)
-{
-    return "<span class=\"badge " + std::string(cls) + "\">" + word + "</span>";
 }
 
 // The overall verdict in words and colour; the summary of every drive follows right under it, so

@@ -2,36 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "reports/rkReportMarkup.h"
+#include "drives/rkTestModeNames.h"
+#include "reports/rkReportDriveJson.h"
 #include "reports/rkReportOrigin.h"
 #include "reports/rkReportPlanFacts.h"
 #include "runs/rkRunRecord.h"
 
 using nlohmann::json;
-
-namespace {
-
-bool isUtf8(const std::string& text)
-{
-    try {
-        (void)json(text).dump();
-        return true;
-    } catch (const json::type_error&) {
-        return false;
-    }
-}
-
-// A path is text in JSON; one that is not UTF-8 (Linux allows any bytes but / and NUL) also
-// carries its exact bytes in hex, while "drive" shows it with U+FFFD for each byte that is not.
-json withPath(const std::string& path, json fields)
-{
-    json object = {{"drive", path}};
-    if (!isUtf8(path)) object["driveHex"] = rkReportMarkup::hex(path);
-    object.update(fields);
-    return object;
-}
-
-}  // namespace
+using rkReportDriveJson::withPath;
 
 namespace rkReportJson {
 
@@ -39,7 +17,7 @@ std::string text(const rkRunRecord& record)
 {
     json report;
     rkReportOrigin::addJson(report, record);
-    report["mode"] = record.mode() == rkTestMode::write ? "write" : record.mode() == rkTestMode::read ? "read" : "both";
+    report["mode"] = rkTestModeNames::key(record.mode());
     report["minutes"] = record.minutes();
     report["seconds"] = record.seconds();
     report["outcome"] = rkRunCompletionText::of(record.completion());

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/rkUtilsFormat.h"
+#include "common/rkUtilsUtf8.h"
 #include "runs/rkRunRecord.h"
 
 namespace rkReportMarkup {
@@ -32,40 +33,11 @@ void appendUtf8(std::string& out, std::uint32_t c)
     }
 }
 
-// The length of the well-formed UTF-8 sequence at `i` (RFC 3629: no overlong forms, no
-// surrogates, nothing above U+10FFFF) and its code point; 0 when there is none.
+// The length of the well-formed UTF-8 sequence at `i` and its code point; 0 when there is none.
 std::size_t decode(const std::string& text, std::size_t i, std::uint32_t& c)
 {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        c = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        c = lead & 0x0f;
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        c = lead & 0x07;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = byte(i + k);
-        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf)) return 0;
-        c = (c << 6) | (next & 0x3f);
-    }
+    const std::size_t length = rkUtilsUtf8::sequenceLength(text, i);
+    if (length > 0) c = rkUtilsUtf8::codePoint(text, i, length);
     return length;
 }
 
@@ -115,17 +87,6 @@ std::string escaped(const std::string& text)
     return out;
 }
 
-bool isUtf8(const std::string& text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        std::uint32_t c = 0;
-        const std::size_t length = decode(text, i, c);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string hex(const std::string& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -150,10 +111,15 @@ std::string fixed(double value, int decimals)
     return text;
 }
 
+std::string badge(const char* cls, const std::string& word)
+{
+    return "<span class=\"badge " + std::string(cls) + "\">" + word + "</span>";
+}
+
 std::string driveName(const std::string& drive)
 {
     std::string html = "<span class=\"name\">" + escaped(drive) + "</span>";
-    if (!isUtf8(drive)) html += "<span class=\"bytes\">bytes: " + hex(drive) + "</span>";
+    if (!rkUtilsUtf8::isUtf8(drive)) html += "<span class=\"bytes\">bytes: " + hex(drive) + "</span>";
     return html;
 }
 

@@ -17,13 +17,13 @@ namespace rkReportMarkup {
 // controls and DEL become their visible symbols (U+2400 to U+2421), so that a tab or newline in
 // a folder name shows as one.
 std::string escaped(const std::string& text);
-// Whether the text is valid UTF-8 throughout.
-bool isUtf8(const std::string& text);
 // The bytes in lower-case hex, two digits each.
 std::string hex(const std::string& bytes);
 // The number with that many decimals and a point, whatever the process's locale; a number that
 // is not finite shows as 0.
 std::string fixed(double value, int decimals);
+// A verdict's word (already markup) in its coloured box; cls is "ok", "problem" or "neutral".
+std::string badge(const char* cls, const std::string& word);
 // A drive's name for the page, escaped, with its bytes in hex beside it when they are no UTF-8.
 std::string driveName(const std::string& drive);
 // One row of a facts table: its heading, the class of its cell and the cell's markup.

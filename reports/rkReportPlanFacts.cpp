@@ -1,8 +1,12 @@
 #include "reports/rkReportPlanFacts.h"
 
+#include "engine/rkStreamReserve.h"
+#include "reports/rkReportDriveJson.h"
 #include "reports/rkReportMarkup.h"
 #include "runs/rkRunRecord.h"
 
+using rkReportDriveJson::withPath;
+using rkReportMarkup::badge;
 using rkReportMarkup::escaped;
 using rkReportMarkup::fixed;
 
@@ -18,10 +22,7 @@ nlohmann::json fillJson(const rkRunRecord& record)
     nlohmann::json drives = nlohmann::json::array();
     for (const auto& drive : record.plan()) {
         if (drive.percentFull < 0.0) continue;
-        nlohmann::json entry = {{"drive", drive.drive}};
-        if (!rkReportMarkup::isUtf8(drive.drive)) entry["driveHex"] = rkReportMarkup::hex(drive.drive);
-        entry["percentFull"] = drive.percentFull;
-        drives.push_back(entry);
+        drives.push_back(withPath(drive.drive, {{"percentFull", drive.percentFull}}));
     }
     return drives;
 }
@@ -59,11 +60,8 @@ nlohmann::json healthJson(const rkRunRecord& record)
             }
             disks.push_back(disk);
         }
-        nlohmann::json entry = {{"drive", drive.drive}};
-        if (!rkReportMarkup::isUtf8(drive.drive)) entry["driveHex"] = rkReportMarkup::hex(drive.drive);
-        entry["summary"] = rkDriveHealthReader::summaryOf(drive.health);
-        entry["disks"] = disks;
-        drives.push_back(entry);
+        drives.push_back(
+            withPath(drive.drive, {{"summary", rkDriveHealthReader::summaryOf(drive.health)}, {"disks", disks}}));
     }
     return drives;
 }
@@ -74,8 +72,8 @@ std::string healthParagraph(const std::vector<rkDriveHealth>& disks)
     std::string html;
     for (const rkDriveHealth& disk : disks) {
         const char* const cls = !disk.known ? "neutral" : disk.problem.empty() ? "ok" : "problem";
-        html += "<p class=\"health\">Health: <span class=\"badge " + std::string(cls) + "\">" +
-                escaped(disk.verdict()) + "</span> " + escaped(disk.details()) + "</p>\n";
+        html += "<p class=\"health\">Health: " + badge(cls, escaped(disk.verdict())) + " " + escaped(disk.details()) +
+                "</p>\n";
     }
     return html;
 }
@@ -86,14 +84,11 @@ nlohmann::json retentionJson(const rkRunRecord& record)
     for (const auto& drive : record.plan()) {
         const rkRetentionFigures& r = drive.retention;
         if (!r.asked()) continue;
-        nlohmann::json entry = {{"drive", drive.drive}};
-        if (!rkReportMarkup::isUtf8(drive.drive)) entry["driveHex"] = rkReportMarkup::hex(drive.drive);
-        entry.update({{"days", r.days},
-                      {"neededGB", r.neededGB},
-                      {"driveGB", r.driveGB},
-                      {"heldDays", r.shownHeldDays()},
-                      {"verdict", r.verdict()}});
-        drives.push_back(entry);
+        drives.push_back(withPath(drive.drive, {{"days", r.days},
+                                                {"neededGB", r.neededGB},
+                                                {"driveGB", r.driveGB},
+                                                {"heldDays", r.shownHeldDays()},
+                                                {"verdict", r.verdict()}}));
     }
     return drives;
 }
@@ -104,14 +99,11 @@ std::string retentionSection(const rkRunRecord& record)
     for (const auto& drive : record.plan()) {
         const rkRetentionFigures& r = drive.retention;
         if (!r.asked()) continue;
-        std::string name = "<span class=\"name\">" + escaped(drive.drive) + "</span>";
-        if (!rkReportMarkup::isUtf8(drive.drive))
-            name += "<span class=\"bytes\">bytes: " + rkReportMarkup::hex(drive.drive) + "</span>";
-        rows += "<tr><td class=\"drive\">" + name + "</td><td class=\"number days\">" + std::to_string(r.days) +
-                "</td><td class=\"number needed\">" + fixed(r.neededGB, 3) + " GB</td><td class=\"number size\">" +
-                fixed(r.driveGB, 3) + " GB</td><td class=\"number held\">" + fixed(r.shownHeldDays(), 1) +
-                "</td><td class=\"result\"><span class=\"badge " + (r.ok ? "ok" : "problem") + "\">" +
-                escaped(r.verdict()) + "</span></td></tr>\n";
+        rows += "<tr><td class=\"drive\">" + rkReportMarkup::driveName(drive.drive) +
+                "</td><td class=\"number days\">" + std::to_string(r.days) + "</td><td class=\"number needed\">" +
+                fixed(r.neededGB, 3) + " GB</td><td class=\"number size\">" + fixed(r.driveGB, 3) +
+                " GB</td><td class=\"number held\">" + fixed(r.shownHeldDays(), 1) + "</td><td class=\"result\">" +
+                badge(r.ok ? "ok" : "problem", escaped(r.verdict())) + "</td></tr>\n";
     }
     if (rows.empty()) return "";
     return "<section class=\"retention\">\n<h2>Retention</h2>\n<table class=\"retention\">\n<thead><tr><th>Drive</th>"
@@ -119,8 +111,8 @@ std::string retentionSection(const rkRunRecord& record)
            "</thead>\n<tbody>\n" +
            rows +
            "</tbody>\n</table>\n<p class=\"legend note\">Space needed: cameras × bitrate × 86400 s × days / 8, in GB "
-           "of 10<sup>9</sup> bytes (a kbps is 1000 bits a second). Days held: the drive's size less the 2048 MB "
-           "reserve, at the plan's rate.</p>\n</section>\n";
+           "of 10<sup>9</sup> bytes (a kbps is 1000 bits a second). Days held: the drive's size less the " +
+           fixed(rkStreamReserve::kMB, 0) + " MB reserve, at the plan's rate.</p>\n</section>\n";
 }
 
 void addJson(nlohmann::json& report, const rkRunRecord& record)

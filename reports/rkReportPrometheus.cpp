@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "common/rkUtilsUtf8.h"
 #include "reports/rkReportMarkup.h"
 #include "runs/rkRunRecord.h"
 
@@ -29,7 +30,7 @@ std::string labelValue(const std::string& text)
 std::string driveLabels(const std::string& host, const std::string& drive, const char* direction)
 {
     std::string labels = "host=\"" + labelValue(host) + "\"";
-    if (rkReportMarkup::isUtf8(drive)) {
+    if (rkUtilsUtf8::isUtf8(drive)) {
         labels += ",drive=\"" + labelValue(drive) + "\"";
     } else {
         std::string ascii = drive;

@@ -7,6 +7,7 @@
 
 #include "drives/rkDriveConfig.h"
 #include "drives/rkDriveFill.h"
+#include "drives/rkTestModeNames.h"
 #include "drives/rkTestPlan.h"
 #include "runs/rkHeadroomSearch.h"
 #include "reports/rkRecordingReport.h"
@@ -75,9 +76,8 @@ std::string pathOf(const Field& object)
 
 rkTestMode modeOf(const std::string& mode)
 {
-    if (mode == "write" || mode == "record") return rkTestMode::write;
-    if (mode == "read") return rkTestMode::read;
-    if (mode == "both") return rkTestMode::writeAndRead;
+    if (mode == "record") return rkTestMode::write;
+    if (const auto known = rkTestModeNames::fromKey(mode)) return *known;
     throw Error("mode: \"" + mode + "\" is no mode of a test");
 }
 

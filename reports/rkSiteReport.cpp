@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "drives/rkTestModeNames.h"
 #include "reports/rkRecordingReport.h"
 #include "reports/rkReportChart.h"
+#include "reports/rkReportDriveJson.h"
 #include "reports/rkReportHtml.h"
 #include "reports/rkReportMarkup.h"
 #include "reports/rkReportOrigin.h"
 
+using rkReportDriveJson::withPath;
+using rkReportMarkup::badge;
 using rkReportMarkup::driveName;
 using rkReportMarkup::escaped;
 using rkReportMarkup::fixed;
@@ -50,15 +54,7 @@ void judgeRetention(const rkRunRecord& record, rkSiteReport::Drive& drive)
 std::string testName(const rkReadReport& read)
 {
     if (read.recording) return "Recording";
-    switch (read.record.mode()) {
-        case rkTestMode::write:
-            return "Write";
-        case rkTestMode::read:
-            return "Read";
-        case rkTestMode::writeAndRead:
-            break;
-    }
-    return "Write and read";
+    return rkTestModeNames::name(read.record.mode());
 }
 
 std::vector<rkSiteReport::Drive> drivesOf(const rkReadReport& read)
@@ -140,11 +136,6 @@ std::string hostVerdict(const rkSiteReport::Host& host)
     return host.ok() ? "OK" : "Problem";
 }
 
-std::string badge(const char* cls, const std::string& word)
-{
-    return "<span class=\"badge " + std::string(cls) + "\">" + word + "</span>";
-}
-
 std::string hostName(const std::string& name)
 {
     return name.empty() ? "unknown" : escaped(name);
@@ -177,14 +168,6 @@ std::string chartsOf(const rkReadReport& read)
                 "\n</figure>\n";
     if (html.empty()) html = "<p class=\"note\">No chart: the timed phase did not run.</p>\n";
     return html;
-}
-
-nlohmann::json withPath(const std::string& path, nlohmann::json fields)
-{
-    nlohmann::json object = {{"drive", path}};
-    if (!rkReportMarkup::isUtf8(path)) object["driveHex"] = rkReportMarkup::hex(path);
-    object.update(fields);
-    return object;
 }
 
 }  // namespace
@@ -396,15 +379,13 @@ std::string rkSiteReport::json() const
                 if (!drive.reason.empty()) d["reason"] = drive.reason;
                 drives.push_back(d);
             }
-            entry["reports"].push_back({{"file", report.file},
-                                        {"mode", report.report.recording              ? "record"
-                                                 : record.mode() == rkTestMode::write ? "write"
-                                                 : record.mode() == rkTestMode::read  ? "read"
-                                                                                      : "both"},
-                                        {"startedAt", rkReportOrigin::isoTime(record.stamp().startedAt)},
-                                        {"outcome", rkRunCompletionText::of(record.completion())},
-                                        {"result", record.result()},
-                                        {"drives", drives}});
+            entry["reports"].push_back(
+                {{"file", report.file},
+                 {"mode", report.report.recording ? "record" : rkTestModeNames::key(record.mode())},
+                 {"startedAt", rkReportOrigin::isoTime(record.stamp().startedAt)},
+                 {"outcome", rkRunCompletionText::of(record.completion())},
+                 {"result", record.result()},
+                 {"drives", drives}});
         }
         site["hosts"].push_back(entry);
     }

@@ -2,6 +2,7 @@
 
 #include "drives/rkDriveLocks.h"
 #include "drives/rkStorageSpace.h"
+#include "engine/rkStreamReserve.h"
 #include "engine/rkTestDataLayout.h"
 #include "platform/rkPlatformWriteBehind.h"
 #include "platform/rkPlatformFile.h"
@@ -46,7 +47,7 @@ private:
         link_.report(code);
     }
 
-    static bool hasRoom(double freeMB, double needMB) { return needMB + rkStorageSpace::kReserveMB <= freeMB; }
+    static bool hasRoom(double freeMB, double needMB) { return needMB + rkStreamReserve::kMB <= freeMB; }
 
     // What the test writes on each drive: where source file and copy share one file system's free
     // space, room for both.

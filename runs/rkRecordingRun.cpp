@@ -12,6 +12,7 @@
 #include "engine/rkPacedWriter.h"
 #include "engine/rkPlaybackReader.h"
 #include "engine/rkStreamJobs.h"
+#include "engine/rkTestDataLayout.h"
 #include "runs/rkThroughputRun.h"
 
 namespace {
@@ -89,7 +90,7 @@ void rkRecordingRun::start()
         run->srNo = ++srNo;
         run->cameras = config->cameraCount();
         run->payloadSize = static_cast<std::uint32_t>(std::ceil(config->bitrateKbps() * 128.0 / fps));
-        run->recordBytes = run->payloadSize + 9;
+        run->recordBytes = run->payloadSize + rkTestDataLayout::kHeaderBytes;
         payloads.push_back(rkCameraStream::makePayload(run->payloadSize));
         for (std::uint32_t c = 0; c < run->cameras; ++c) {
             run->offsetsNs.push_back(rkPacedSchedule::offsetNs(c, run->cameras, fps));

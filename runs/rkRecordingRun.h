@@ -11,6 +11,7 @@
 #include "drives/rkDriveConfig.h"
 #include "engine/rkPacedFigures.h"
 #include "engine/rkStreamJobs.h"
+#include "engine/rkStreamReserve.h"
 #include "platform/rkPlatformThread.h"
 #include "runs/rkHeadroomSearch.h"
 #include "runs/rkRunStopCut.h"
@@ -35,7 +36,7 @@ public:
         std::uint32_t bufferMs = kDefaultBufferMs;
         std::uint32_t seconds = 60;
         // The free space each camera's retention keeps, as the throughput writer's.
-        double reserveMB = 2048.0;
+        double reserveMB = rkStreamReserve::kMB;
         // Playback streams per drive, each playing a camera's file at camera pace while it records.
         std::uint32_t playback = 0;
     };

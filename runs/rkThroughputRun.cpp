@@ -124,13 +124,14 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
     row.cameras = config.cameraCount();
     row.bitrateKbps = config.bitrateKbps();
     row.expectedMBps = rkStorageSpace::expectedThroughputMBps(config);
-    row.columns[0] = rkFormat("%d", srNo);
-    row.columns[1] = row.drive;
+    row.columns[kSrNoColumn] = rkFormat("%d", srNo);
+    row.columns[kDriveColumn] = row.drive;
 
     const auto fill = [&](Direction& direction, bool measured, rkRunStreams::Direction which, Series& series,
-                          int firstColumn) {
+                          const DirectionColumns& columns) {
         if (!measured) {
-            for (int c = 0; c < 4; ++c) row.columns[firstColumn + c] = kNotMeasured;
+            for (const int c : {columns.expected, columns.current, columns.average, columns.result})
+                row.columns[c] = kNotMeasured;
             return;
         }
         rkRunStreams::Sample sample = streams_->sample(config, which, judging);
@@ -152,13 +153,13 @@ rkThroughputRun::Row rkThroughputRun::sampleRow(const rkDriveConfig& config, int
         direction.averageMBps = rkStreamCounters::rate(moved.mb, spanMs);
         direction.sustainedMBps = moved.begun ? lowestSpanRate(series.points, kSustainedSpanMs) : 0.0;
         judge(direction, row.expectedMBps, std::move(sample.failure));
-        row.columns[firstColumn] = mbps(row.expectedMBps);
-        row.columns[firstColumn + 1] = mbps(direction.currentMBps);
-        row.columns[firstColumn + 2] = mbps(direction.averageMBps);
-        row.columns[firstColumn + 3] = direction.ok ? "OK" : "Problem";
+        row.columns[columns.expected] = mbps(row.expectedMBps);
+        row.columns[columns.current] = mbps(direction.currentMBps);
+        row.columns[columns.average] = mbps(direction.averageMBps);
+        row.columns[columns.result] = direction.ok ? "OK" : "Problem";
     };
-    fill(row.write, rkModeMeasuresWrite(settings_.mode), kWrite, history.write, 2);
-    fill(row.read, rkModeMeasuresRead(settings_.mode), kRead, history.read, 6);
+    fill(row.write, rkModeMeasuresWrite(settings_.mode), kWrite, history.write, kWriteColumns);
+    fill(row.read, rkModeMeasuresRead(settings_.mode), kRead, history.read, kReadColumns);
     return row;
 }
 
@@ -265,7 +266,8 @@ void rkThroughputRun::failDrive(const std::string& drive, const std::string& rea
 {
     for (Row& row : judged_) {
         if (row.drive != drive) continue;
-        for (auto [direction, resultColumn] : {std::pair{&row.write, 5}, std::pair{&row.read, 9}}) {
+        for (auto [direction, resultColumn] :
+             {std::pair{&row.write, kWriteColumns.result}, std::pair{&row.read, kReadColumns.result}}) {
             if (!direction->measured) continue;
             direction->ok = false;
             direction->failed = true;

@@ -22,6 +22,15 @@
 class rkThroughputRun {
 public:
     static constexpr int kColumns = 10;
+    // Where a row's texts stand: its number and drive, then for each direction the rate expected,
+    // the current and average rates and the verdict.
+    struct DirectionColumns {
+        int expected, current, average, result;
+    };
+    static constexpr int kSrNoColumn = 0;
+    static constexpr int kDriveColumn = 1;
+    static constexpr DirectionColumns kWriteColumns{2, 3, 4, 5};
+    static constexpr DirectionColumns kReadColumns{6, 7, 8, 9};
     static constexpr std::uint32_t kTickMs = 1000;
 
     // One direction of one drive, sampled once.

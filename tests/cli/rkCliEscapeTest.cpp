@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/rkCliUtf8.h"
+#include "common/rkUtilsUtf8.h"
 #include "platform/rkPlatformPath.h"
 
 namespace {
@@ -13,13 +14,13 @@ bool holdsAControl(const std::string& text)
 {
     for (std::size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        const std::size_t length = rkCliUtf8::sequenceLength(text, at);
+        const std::size_t length = rkUtilsUtf8::sequenceLength(text, at);
         if (length == 0) {
             if (byte >= 0x80 && byte <= 0x9F) return true;
             ++at;
             continue;
         }
-        const char32_t point = rkCliUtf8::codePoint(text, at, length);
+        const char32_t point = rkUtilsUtf8::codePoint(text, at, length);
         if (point < 0x20 || point == 0x7F || (point >= 0x80 && point <= 0x9F)) return true;
         at += length;
     }

@@ -7,6 +7,7 @@
 
 #include "platform/rkPlatformPath.h"
 #include "support/rkTestFolder.h"
+#include "support/rkTestLink.h"
 #include "support/rkTestMount.h"
 
 namespace fs = std::filesystem;
@@ -129,4 +130,29 @@ TEST(rkNestedDrives, ABindAliasNestsAsTheFolderItShows)
     EXPECT_TRUE(rkNestedDrives({outer.root()}).nestsWith(alias.root())) << "the desktop's drive lists ask this way";
     EXPECT_TRUE(rkNestedDrives({alias.root()}).nestsWith(outerAlias.root()));
     EXPECT_FALSE(rkNestedDrives({outer.root()}).nestsWith(unrelated.root()));
+}
+
+TEST(rkNestedDrives, ADriveLiesInTheTestDataOfAnotherOnlyInsideItsTestFolder)
+{
+    if (!linksCanBeMade()) GTEST_SKIP() << kNoLinks;
+    rkTestFolder outer, elsewhere;
+    fs::create_directories(outer.path() / "KorvelRecordingTest/sub");
+    fs::create_directories(outer.path() / "KorvelRecordingTestX");
+    fs::create_directory_symlink(outer.path() / "KorvelRecordingTest/sub", elsewhere.path() / "link");
+    const std::string o = outer.root();
+    struct Case {
+        std::string root;
+        bool inside;
+    };
+    const Case cases[] = {
+        {o + "KorvelRecordingTest/sub/", true},
+        {o + "KorvelRecordingTest", true},
+        {(elsewhere.path() / "link").string(), true},
+        {o + "KorvelRecordingTestX/", false},
+        {o, false},
+        {elsewhere.root(), false},
+        {o + "KorvelRecordingTest/missing/", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rkNestedDrives({c.root, o}).liesIn(0, 1), c.inside) << c.root;
+    EXPECT_FALSE(rkNestedDrives({o, o + "KorvelRecordingTest/sub/"}).liesIn(0, 1)) << "the outer one is not inside";
 }

@@ -7,7 +7,6 @@
 #include "drives/rkDriveConfig.h"
 #include "drives/rkTestMode.h"
 #include "support/rkTestFolder.h"
-#include "support/rkTestLink.h"
 
 namespace fs = std::filesystem;
 
@@ -89,29 +88,4 @@ TEST(rkStorageSpace, RemovesOnlyTheTestDataOfItsOwnDrive)
     EXPECT_FALSE(fs::exists(first.path() / "KorvelRecordingTest"));
     EXPECT_TRUE(fs::exists(first.path() / "keep.txt"));
     EXPECT_TRUE(fs::exists(second.path() / "KorvelRecordingTest/sourceFile.vft"));
-}
-
-TEST(rkStorageSpace, ADriveLiesInTheTestDataOfAnotherOnlyInsideItsTestFolder)
-{
-    if (!linksCanBeMade()) GTEST_SKIP() << kNoLinks;
-    rkTestFolder outer, elsewhere;
-    fs::create_directories(outer.path() / "KorvelRecordingTest/sub");
-    fs::create_directories(outer.path() / "KorvelRecordingTestX");
-    fs::create_directory_symlink(outer.path() / "KorvelRecordingTest/sub", elsewhere.path() / "link");
-    const std::string o = outer.root();
-    struct Case {
-        std::string root;
-        bool inside;
-    };
-    const Case cases[] = {
-        {o + "KorvelRecordingTest/sub/", true},
-        {o + "KorvelRecordingTest", true},
-        {(elsewhere.path() / "link").string(), true},
-        {o + "KorvelRecordingTestX/", false},
-        {o, false},
-        {elsewhere.root(), false},
-        {o + "KorvelRecordingTest/missing/", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(rkStorageSpace::liesInTestDataOf(c.root, o), c.inside) << c.root;
-    EXPECT_FALSE(rkStorageSpace::liesInTestDataOf(o, o + "KorvelRecordingTest/sub/")) << "the outer one is not inside";
 }

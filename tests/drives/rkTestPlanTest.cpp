@@ -43,12 +43,10 @@ void remove(rkTestPlan& plan, const std::string& drive)
 TEST(rkTestPlan, ARemovedFirstDriveLeavesAFreeSlotThatIsReused)
 {
     rkTestPlan plan;
-    ASSERT_TRUE(plan.resizeConfigs(8));
     add(plan, "/c/");
     add(plan, "/d/");
     remove(plan, "/c/");
     EXPECT_EQ(plan.configCount(), 2u);
-    EXPECT_EQ(plan.findFreeSlot(), 0u);
     EXPECT_EQ(add(plan, "/e/"), 0u);
     EXPECT_EQ(plan.configCount(), 2u);
 }
@@ -56,14 +54,12 @@ TEST(rkTestPlan, ARemovedFirstDriveLeavesAFreeSlotThatIsReused)
 TEST(rkTestPlan, AFreeSlotKeepsItsNameUntilReused)
 {
     rkTestPlan plan;
-    ASSERT_TRUE(plan.resizeConfigs(8));
     add(plan, "/c/");
     add(plan, "/d/");
     add(plan, "/e/");
     remove(plan, "/c/");
     remove(plan, "/d/");
     EXPECT_EQ(plan.configCount(), 3u);
-    EXPECT_EQ(plan.findFreeSlot(), 0u);
     // The addition resets the slot before its dialog opens; the user then cancels.
     bool asked = false;
     EXPECT_EQ(plan.addDrive([&](rkDriveConfig& slot) {
@@ -76,14 +72,13 @@ TEST(rkTestPlan, AFreeSlotKeepsItsNameUntilReused)
               rkTestPlan::Added::cancelled);
     EXPECT_TRUE(asked);
     EXPECT_EQ(plan.configCount(), 3u);
-    EXPECT_EQ(plan.findFreeSlot(), 0u) << "a cancelled addition leaves its slot free";
     EXPECT_FALSE(plan.configs()[0].isConfigured());
+    EXPECT_EQ(add(plan, "/f/"), 0u) << "a cancelled addition leaves its slot free";
 }
 
 TEST(rkTestPlan, RemovingTheLastRowDropsEveryTrailingFreeSlot)
 {
     rkTestPlan plan;
-    ASSERT_TRUE(plan.resizeConfigs(8));
     add(plan, "/c/");
     add(plan, "/d/");
     add(plan, "/e/");
@@ -98,30 +93,15 @@ TEST(rkTestPlan, RemovingTheLastRowDropsEveryTrailingFreeSlot)
 TEST(rkTestPlan, GrowingKeepsSlotsInPlaceWithStreamsOfTheirOwn)
 {
     rkTestPlan plan;
-    ASSERT_TRUE(plan.resizeConfigs(8));
     for (int i = 0; i < 8; ++i) add(plan, "/d" + std::to_string(i) + "/");
-    remove(plan, "/d3/");
+    ASSERT_EQ(plan.configCapacity(), 8u);
     const rkCameraStream* before = plan.configs()[5].writer(0);
-    ASSERT_TRUE(plan.resizeConfigs(16));
+    EXPECT_EQ(add(plan, "/d8/"), 8u);
     EXPECT_EQ(plan.configCapacity(), 16u);
-    EXPECT_EQ(plan.configCount(), 8u);
+    EXPECT_EQ(plan.configCount(), 9u);
     EXPECT_EQ(plan.configs()[5].driveNameText(), "/d5/");
     EXPECT_NE(plan.configs()[5].writer(0), before);
     EXPECT_EQ(plan.configs()[5].writer(0)->bitrateKbps(), 256u);
-    EXPECT_FALSE(plan.configs()[3].isConfigured()) << "a free slot stays free";
-    EXPECT_EQ(plan.configs()[3].driveNameText(), "/d3/");
-}
-
-TEST(rkTestPlan, TheLimitIsShownAndChangesNothing)
-{
-    Notices notices;
-    rkTestPlan plan(notices.sink());
-    ASSERT_TRUE(plan.resizeConfigs(992));
-    EXPECT_FALSE(plan.resizeConfigs(1000));
-    EXPECT_EQ(plan.configCapacity(), 992u);
-    ASSERT_EQ(notices.shown.size(), 1u);
-    EXPECT_EQ(notices.shown[0].first, "Maximum number of configs already set. Unable to add new config");
-    EXPECT_EQ(notices.shown[0].second, "Validation");
 }
 
 TEST(rkTestPlan, AdditionsGrowThePlanUpToItsLimitThenShowItAndChangeNothing)
@@ -129,12 +109,8 @@ TEST(rkTestPlan, AdditionsGrowThePlanUpToItsLimitThenShowItAndChangeNothing)
     Notices notices;
     rkTestPlan plan(notices.sink());
     ASSERT_EQ(rkTestPlan::kMaxDrives, 992u);
-    for (std::uint32_t i = 0; i < rkTestPlan::kMaxDrives; ++i) {
-        add(plan, "/d" + std::to_string(i) + "/");
-        if (i == 0) {
-            EXPECT_EQ(plan.configCapacity(), rkTestPlan::kGrowth) << "an empty plan grows by one step";
-        }
-    }
+    EXPECT_EQ(plan.configCapacity(), rkTestPlan::kGrowth) << "a new plan holds one step of free slots";
+    for (std::uint32_t i = 0; i < rkTestPlan::kMaxDrives; ++i) add(plan, "/d" + std::to_string(i) + "/");
     EXPECT_EQ(plan.configCount(), rkTestPlan::kMaxDrives);
     EXPECT_EQ(plan.configCapacity(), rkTestPlan::kMaxDrives);
     EXPECT_TRUE(notices.shown.empty());
@@ -143,18 +119,11 @@ TEST(rkTestPlan, AdditionsGrowThePlanUpToItsLimitThenShowItAndChangeNothing)
     EXPECT_EQ(plan.addDrive([&](rkDriveConfig&) { return asked = true; }), rkTestPlan::Added::full);
     EXPECT_FALSE(asked) << "no slot is offered beyond the limit";
     EXPECT_EQ(plan.configCount(), rkTestPlan::kMaxDrives);
+    EXPECT_EQ(plan.configCapacity(), rkTestPlan::kMaxDrives);
     EXPECT_EQ(plan.configs()[rkTestPlan::kMaxDrives - 1].driveNameText(), "/d991/");
     ASSERT_EQ(notices.shown.size(), 1u);
     EXPECT_EQ(notices.shown[0].first, "Maximum number of configs already set. Unable to add new config");
     EXPECT_EQ(notices.shown[0].second, "Validation");
-}
-
-TEST(rkTestPlan, ASlotBeyondTheCountIsNotCounted)
-{
-    rkTestPlan plan;
-    ASSERT_TRUE(plan.resizeConfigs(8));
-    EXPECT_FALSE(plan.countStoredSlot(1));
-    EXPECT_EQ(plan.configCount(), 0u);
 }
 
 TEST(rkTestPlan, ARootNestedWithAConfiguredDriveIsFoundEitherWay)
@@ -164,12 +133,12 @@ TEST(rkTestPlan, ARootNestedWithAConfiguredDriveIsFoundEitherWay)
     std::filesystem::create_directories(inner);
     rkTestPlan plan;
     const std::uint32_t slot = add(plan, outer.root());
-    EXPECT_TRUE(plan.nestsWithConfiguredDrive(inner));
-    EXPECT_FALSE(plan.nestsWithConfiguredDrive(other.root()));
-    EXPECT_FALSE(plan.nestsWithConfiguredDrive(inner, &plan.configs()[slot])) << "the drive being edited counts not";
+    EXPECT_TRUE(plan.configuredDrives().nestsWith(inner));
+    EXPECT_FALSE(plan.configuredDrives().nestsWith(other.root()));
+    EXPECT_FALSE(plan.configuredDrives(&plan.configs()[slot]).nestsWith(inner)) << "the drive being edited counts not";
 
     remove(plan, outer.root());
-    EXPECT_FALSE(plan.nestsWithConfiguredDrive(inner)) << "a removed drive counts not";
+    EXPECT_FALSE(plan.configuredDrives().nestsWith(inner)) << "a removed drive counts not";
     add(plan, inner);
-    EXPECT_TRUE(plan.nestsWithConfiguredDrive(outer.root())) << "nor may the outer one join the inner";
+    EXPECT_TRUE(plan.configuredDrives().nestsWith(outer.root())) << "nor may the outer one join the inner";
 }

@@ -24,8 +24,10 @@ TEST(rkCameraStream, ConfigurationSizesPayloadsButAllocatesNothingYet)
 TEST(rkCameraStream, ANeverRunStreamReadsZeroEverywhere)
 {
     rkCameraStream stream("VC_Cam000_TestW", "/nowhere/", 2048);
-    EXPECT_EQ(stream.getCurrentWriteRate(), 0.0);
-    EXPECT_EQ(stream.getCurrentReadRate(), 0.0);
+    for (const rkStreamCounters::Measure& moved : {stream.writeMeasure(false), stream.readMeasure(false)}) {
+        EXPECT_FALSE(moved.begun);
+        EXPECT_EQ(moved.mb, 0.0);
+    }
     EXPECT_EQ(stream.getAverageWriteRate(), 0.0);
     EXPECT_EQ(stream.getAverageReadRate(), 0.0);
     EXPECT_FALSE(stream.isWriterRunning());
@@ -59,6 +61,32 @@ TEST(rkCameraStream, CopyAssignmentCopiesSettingsAndBytesButKeepsCounters)
 
     running = running;  // onto itself: nothing changes
     EXPECT_EQ(running.name(), "VC_Cam007_TestR");
+}
+
+// A copy writes as its source would: a plan that grows copies its drives' streams.
+TEST(rkCameraStream, CopyAssignmentKeepsTheFileLimitAndTheReserve)
+{
+    rkTestFolder drive;
+    rkCameraStream shortFiles("VC_Cam000_TestW", drive.root(), 32);
+    shortFiles.setFileLimitMB(0.001);
+    rkCameraStream copy("VC_Cam001_TestW", drive.root(), 32);
+    copy = shortFiles;
+    copy.startWriter();
+    EXPECT_TRUE(waitUntil([&] { return copy.fileIndex() >= 2 || !copy.isWriterRunning(); }));
+    copy.stopWriter();
+    EXPECT_EQ(copy.writerFailure(), "");
+    const std::filesystem::path written = drive.path() / "KorvelRecordingTest";
+    ASSERT_GE(filesBelow(written).size(), 2u);
+    for (const std::string& file : filesBelow(written))
+        EXPECT_LT(std::filesystem::file_size(written / file), 4096u) << file << ": files of about 1 KB each";
+
+    rkCameraStream nothingSpare("VC_Cam002_TestW", drive.root(), 32);
+    nothingSpare.setReserveMB(1e15, 1.0);
+    copy = nothingSpare;
+    copy.startWriter();
+    EXPECT_TRUE(waitUntil([&] { return !copy.isWriterRunning(); })) << "no drive keeps a reserve of 1e15 MB";
+    EXPECT_EQ(copy.writerFailure(), "The drive's free space fell to the 2048 MB reserve");
+    EXPECT_EQ(copy.writtenGB(), 0.0);
 }
 
 TEST(rkCameraStream, CopiedPayloadIsADeepCopy)
@@ -98,13 +126,15 @@ TEST(rkCameraStream, CountersStayReadableAfterStop)
     rkTestFolder folder;
     rkCameraStream stream("VC_Cam000_TestW", folder.root(), 256);
     stream.startWriter();
-    ASSERT_TRUE(waitUntil([&] { return stream.getCurrentWriteRate() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return stream.writeMeasure(false).mb > 0; }));
     stream.stopWriter();
     const double written = stream.writtenGB();
     EXPECT_GT(written, 0) << "a stop resets nothing";
-    EXPECT_GT(stream.getAverageWriteRate(), 0);
-    // The current rate goes stale 2 s after the last window; the data written stays counted.
-    ASSERT_TRUE(waitUntil([&] { return stream.getCurrentWriteRate() == 0.0; }));
+    const rkStreamCounters::Measure atStop = stream.writeMeasure(true);
+    EXPECT_TRUE(atStop.begun);
+    EXPECT_EQ(atStop.mb, written * 1024.0);
+    // Read again later, the run is still judged up to its stop.
+    ASSERT_TRUE(waitUntil([&] { return stream.writeMeasure(false).atMs > atStop.atMs; }));
+    EXPECT_EQ(stream.writeMeasure(true).atMs, atStop.atMs);
     EXPECT_EQ(stream.writtenGB(), written);
-    EXPECT_GT(stream.getAverageWriteRate(), 0);
 }

@@ -186,7 +186,7 @@ TEST(rkStreamWriter, ADriveThatCannotHoldTheFoldersEndsTheRunAtOnce)
     stream.startWriter();
     EXPECT_TRUE(waitUntil([&] { return !stream.isWriterRunning(); }));
     EXPECT_EQ(stream.writtenGB(), 0.0);
-    EXPECT_EQ(stream.getCurrentWriteRate(), 0.0);
+    EXPECT_EQ(stream.writeMeasure(false).mb, 0.0);
 }
 
 // The written files leave the page cache as they reach the drive: the test neither flatters the
@@ -242,7 +242,7 @@ TEST(rkStreamWriter, BytesCountOnlyOnceTheWriteBehindHasThemOnTheDrive)
     EXPECT_GE(bytesBelow(drive.path()), rkPlatformWriteBehind::kChunkBytes) << "a chunk is in the file";
     EXPECT_EQ(stream.writtenGB(), 0.0) << "none of it known to be on the drive";
     EXPECT_EQ(stream.getAverageWriteRate(), 0.0);
-    EXPECT_EQ(stream.getCurrentWriteRate(), 0.0);
+    EXPECT_EQ(stream.writeMeasure(false).mb, 0.0);
 
     held.release();
     ASSERT_TRUE(waitUntil([&] { return stream.writtenGB() * 1073741824.0 >= rkPlatformWriteBehind::kChunkBytes; }));

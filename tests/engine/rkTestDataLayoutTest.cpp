@@ -51,12 +51,11 @@ TEST(rkTestDataLayout, ADriveLetterRootIsJoinedWithoutADoubledSeparator)
               "C:\\" + native("KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00/2010010100_00.vit"));
 }
 
-TEST(rkTestDataLayout, BothFormsOfTheReadTestPathAgree)
+TEST(rkTestDataLayout, TheReadTestPathLiesInItsHourFolder)
 {
     const std::string drive = "/mnt/video1/";
     const std::string hour = drive + native("KorvelRecordingTest/VideoStreams2Read/VC_Cam000_TestR/2010/01/01/00");
     EXPECT_EQ(layout::readTestFilePath(drive, "VC_Cam000_TestR"), hour + native("/2010010100_00.vit"));
-    EXPECT_EQ(layout::readTestFileInHourFolder(hour), layout::readTestFilePath(drive, "VC_Cam000_TestR"));
 }
 
 TEST(rkTestDataLayout, RecordBytesAsTheyLieOnDisk)
@@ -73,24 +72,4 @@ TEST(rkTestDataLayout, RecordBytesAsTheyLieOnDisk)
     const std::vector<std::uint8_t> expected = {59,   0x04, 0x03, 0x02, 0x01, 3, 0, 0, 0, 0xAA, 0xBB,
                                                 0xCC, 7,    0xC0, 0x03, 0,    0, 0, 0, 0, 0};
     EXPECT_EQ(readWholeFile(path), expected);
-}
-
-TEST(rkTestDataLayout, ATrailingPartialRecordIsNotARecord)
-{
-    rkTestFolder folder;
-    const auto path = folder.path() / "p.vit";
-    const std::uint8_t payload[4] = {1, 2, 3, 4};
-    {
-        rkPlatformFile file;
-        ASSERT_TRUE(file.open(path.string(), rkPlatformFile::Mode::createForWrite));
-        layout::writeRecord(file, 0, 0, payload, 4);
-        layout::writeRecord(file, 0, 40, payload, 4);
-        file.write(payload, 4);  // header cut short
-    }
-    rkPlatformFile file;
-    ASSERT_TRUE(file.open(path.string(), rkPlatformFile::Mode::openForRead));
-    std::uint8_t buffer[4];
-    EXPECT_TRUE(layout::readRecord(file, buffer, 4));
-    EXPECT_TRUE(layout::readRecord(file, buffer, 4));
-    EXPECT_FALSE(layout::readRecord(file, buffer, 4));
 }

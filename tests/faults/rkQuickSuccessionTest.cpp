@@ -18,8 +18,8 @@ TEST(QuickSuccession, StreamsStartAndStopManyTimes)
     for (int i = 0; i < 50; ++i) {
         stream.startWriter();
         stream.startReader();
-        stream.getCurrentWriteRate();
-        stream.getAverageReadRate();
+        stream.writeMeasure(false);
+        stream.readMeasure(true);
         if (i % 2) stream.startWriter();  // a restart of a running writer
         stream.stopWriter();
         stream.stopReader();

@@ -182,7 +182,9 @@ private slots:
         rkDlgDriveConfig add(&slot, &window, false);
         shoot(add, QStringLiteral("drive-configuration-add"));
         expectTextsFit(add);
-        rkDlgDriveConfig edit(&window.plan().configs()[1], &window, true);
+        // The dialog edits a copy of the window's second drive: the shot saves nothing.
+        rkDriveConfig second = window.plan().configs()[1];
+        rkDlgDriveConfig edit(&second, &window, true);
         shoot(edit, QStringLiteral("drive-configuration-edit"));
         expectTextsFit(edit);
 
@@ -215,7 +217,8 @@ private slots:
         expectColumnsReadable(plan, std::array{45, 70, 70, 120, 120});
         expectDropDownsReadable(window);
 
-        rkDlgDriveConfig edit(&window.plan().configs()[1], &window, true);
+        rkDriveConfig second = window.plan().configs()[1];
+        rkDlgDriveConfig edit(&second, &window, true);
         shoot(edit, QStringLiteral("long-roots-drive-configuration-edit"));
         auto* drive = edit.findChild<rkDropDownList*>(QStringLiteral("id%1").arg(rkDlgDriveConfig::kIdDrive));
         QCOMPARE(drive->currentText(), QString::fromStdString(kLongRoot2));

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drives/rkTestMode.h"
+
+// The words each test mode goes by, kept together so that what one part writes another reads back.
+namespace rkTestModeNames {
+
+// The word of the command line's --mode and of a report's "mode" field: "write", "read", "both".
+const char* key(rkTestMode mode);
+std::optional<rkTestMode> fromKey(std::string_view key);
+// Every key, in the order of the modes.
+std::vector<std::string> keys();
+
+// The mode as the report pages name it: "Write", "Read", "Write and read".
+const char* name(rkTestMode mode);
+
+// The main window's entries for the modes it offers ("Data Write Test", "Data Read Test"), and
+// the mode of an entry; the window offers no entry for a test of both directions.
+std::vector<std::string> choices();
+std::optional<rkTestMode> fromChoice(std::string_view choice);
+
+}  // namespace rkTestModeNames
