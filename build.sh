@@ -27,6 +27,25 @@ package_packages=(help2man dpkg-dev file)
 # The Windows build: mingw-w64 with posix threads, and Wine to run its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
 
+# Another apt or dpkg (an unattended upgrade, a second build) may hold its lock: the installation
+# waits for it up to ten minutes rather than fail at once. apt-get update takes the lock of the
+# package lists, for which apt's timeout does not wait, so it is tried again while that lock is
+# held, within the same ten minutes.
+apt_lock_wait=600
+
+update_package_lists() {
+    local sudo=$1 deadline=$((SECONDS + apt_lock_wait)) errors
+    while ! errors=$($sudo env LC_ALL=C apt-get -o DPkg::Lock::Timeout=$apt_lock_wait update -qq 2>&1 >/dev/null); do
+        if ! grep -q "Could not get lock" <<<"$errors" || [ $SECONDS -ge $deadline ]; then
+            echo "$errors" >&2
+            return 1
+        fi
+        echo "Waiting for another apt to release the package lists..."
+        sleep 5
+    done
+    [ -z "$errors" ] || echo "$errors" >&2
+}
+
 install_missing() {
     local missing=()
     for package in "$@"; do
@@ -37,8 +56,9 @@ install_missing() {
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo=sudo
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    update_package_lists "$sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=$apt_lock_wait install -y -qq \
+        --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # In CI a compiler warning fails the build; day to day it stays a warning.
