@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,33 @@ void leaveTestData(const fs::path& drive)
     writeWholeFile(drive / "recording.mkv", "the drive's own file");
     fs::create_directories(drive / "Recordings");
     writeWholeFile(drive / "Recordings/cam1.mkv", "the drive's own recording");
+}
+
+// The fields of /proc/PID[/task/TID]/stat after the command name: the state first, then the parent.
+std::string statAfterName(const fs::path& stat)
+{
+    std::ifstream file(stat);
+    std::string line;
+    std::getline(file, line);
+    const std::size_t name = line.rfind(')');
+    return name == std::string::npos ? std::string() : line.substr(name + 2);
+}
+
+// Whether a thread of the process, or of a child of it (the program under its relay), sleeps in
+// the kernel (state D), as one does on a frozen drive.
+bool waitsInTheKernel(std::intptr_t process)
+{
+    std::error_code error;
+    std::vector<std::string> processes{std::to_string(process)};
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string fields = statAfterName(entry.path() / "stat");
+        if (fields.size() > 2 && fields.compare(2, processes[0].size() + 1, processes[0] + " ") == 0)
+            processes.push_back(entry.path().filename().string());
+    }
+    for (const auto& id : processes)
+        for (const auto& task : fs::directory_iterator("/proc/" + id + "/task", error))
+            if (statAfterName(task.path() / "stat").rfind("D ", 0) == 0) return true;
+    return false;
 }
 
 void expectOwnFilesKept(const fs::path& drive)
@@ -158,6 +187,26 @@ TEST(rkCliClean, ADriveThatStopsAnsweringIsGivenUpAndTheNextIsCleaned)
                                  ": does not answer: KorvelRecordingTest not removed (no progress for 5 s)\n" +
                                  next.root() + ": removed KorvelRecordingTest\n");
     expectOwnFilesKept(next.path());
+}
+
+// Ctrl-C while the removal waits on a drive ends the command at once, touching no drive after it.
+TEST(rkCliClean, CtrlCEndsACleanWaitingOnADrive)
+{
+    rkTestFolder next;
+    rkTestFrozenDrive drive;
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    leaveTestData(drive.path());
+    leaveTestData(next.path());
+    ASSERT_TRUE(drive.freeze());
+    rkTestProcess process(
+        {KORVEL_STT_BINARY, "clean", "--drive", drive.path().string(), "--drive", next.path().string()});
+    ASSERT_TRUE(waitUntil([&] { return waitsInTheKernel(process.id()); })) << "the removal never reached the drive";
+    process.signal(SIGINT);
+    ASSERT_TRUE(process.waitForOutput("Processing Aborted\n")) << process.out() << process.err();
+    drive.thaw();
+    EXPECT_EQ(process.wait(), 130) << process.out() << process.err();
+    EXPECT_EQ(process.out(), "Processing Aborted\n");
+    EXPECT_TRUE(fs::exists(next.path() / kTestData / "Placeholders")) << "no drive is cleaned after Ctrl-C";
 }
 
 // Arguments it cannot take touch no drive: exit code 2, one line naming the mistake.
