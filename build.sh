@@ -3,9 +3,10 @@
 # built, under the sanitizers, and cross-built for Windows under Wine), or one of these builds for
 # day-to-day work (./build.sh test linux|asan|tsan|windows); lays the code out as .clang-format
 # says (./build.sh format); or cross-builds the Windows programs into build/windows-release/bin
-# (./build.sh windows); or makes the Debian package korvel-stt_<version>_amd64.deb in
-# build/package/packages (./build.sh package). Installs the Debian packages it needs when
-# they are missing. The test builds are the presets of CMakePresets.json.
+# (./build.sh windows); or makes the Debian packages korvel-stt_<version>-<revision>_amd64.deb (the
+# command line) and korvel-stt-gui_<version>-<revision>_amd64.deb (the desktop program) in
+# build/package/packages and checks them with lintian (./build.sh package). Installs the Debian
+# packages it needs when they are missing. The test builds are the presets of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,12 +21,31 @@ test_packages=(libxml2-dev chromium libfuse3-dev fuse3 python3-jsonschema promet
 # The layout check of every test run.
 format_packages=(clang-format)
 
-# The Debian package: the man page is made from the program's help, and its dependencies are read
-# from the programs' shared libraries.
-package_packages=(help2man dpkg-dev file)
+# The Debian packages: the man page is made from the program's help, their dependencies are read
+# from the programs' shared libraries, and lintian checks them against Debian's policy.
+package_packages=(help2man dpkg-dev file lintian)
 
 # The Windows build: mingw-w64 with posix threads, and Wine to run its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
+
+# Another apt or dpkg (an unattended upgrade, a second build) may hold its lock: the installation
+# waits for it up to ten minutes rather than fail at once. apt-get update takes the lock of the
+# package lists, for which apt's timeout does not wait, so it is tried again while that lock is
+# held, within the same ten minutes.
+apt_lock_wait=600
+
+update_package_lists() {
+    local sudo=$1 deadline=$((SECONDS + apt_lock_wait)) errors
+    while ! errors=$($sudo env LC_ALL=C apt-get -o DPkg::Lock::Timeout=$apt_lock_wait update -qq 2>&1 >/dev/null); do
+        if ! grep -q "Could not get lock" <<<"$errors" || [ $SECONDS -ge $deadline ]; then
+            echo "$errors" >&2
+            return 1
+        fi
+        echo "Waiting for another apt to release the package lists..."
+        sleep 5
+    done
+    [ -z "$errors" ] || echo "$errors" >&2
+}
 
 install_missing() {
     local missing=()
@@ -37,8 +57,9 @@ install_missing() {
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo=sudo
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    update_package_lists "$sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=$apt_lock_wait install -y -qq \
+        --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # In CI a compiler warning fails the build; day to day it stays a warning.
@@ -150,11 +171,14 @@ windows)
     ;;
 package)
     install_missing "${packages[@]}" "${package_packages[@]}"
-    configure_and_build build/package -DCMAKE_BUILD_TYPE=Release -DKORVEL_BUILD_TESTS=OFF -DKORVEL_MAN_PAGE=ON
-    rm -f build/package/packages/korvel-stt_*.deb
+    configure_and_build build/package -DCMAKE_BUILD_TYPE=Release -DKORVEL_BUILD_TESTS=OFF -DKORVEL_MAN_PAGE=ON \
+        -DKORVEL_HARDENING=ON
+    rm -f build/package/packages/korvel-stt*_*.deb
     (cd build/package && cpack -G DEB >/dev/null)
-    echo "Debian package in build/package/packages:"
+    echo "Debian packages in build/package/packages:"
     ls build/package/packages/*.deb
+    # Any error or warning of lintian's fails the build.
+    lintian --fail-on error,warning build/package/packages/*.deb
     ;;
 *)
     usage

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "cli/rkCliCleanCommand.h"
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliConsole.h"
 #include "cli/rkCliDriveArgument.h"
@@ -288,6 +289,8 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
         "--size-mb", sizeText,
         rkFormat("File size in MB, %u to %u", rkFileCopyWorker::kMinFileSizeMB, rkFileCopyWorker::kMaxFileSizeMB));
 
+    const rkCliCleanCommand clean(app);
+
     try {
         // The parser takes the arguments last first.
         app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
@@ -345,6 +348,13 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             mergeOptions.report = targets[1].path;
             rkCliConsole console(mergeOptions.json == "-" || mergeOptions.report == "-" ? err : out);
             return withConsole(rkCliRunMerge(mergeOptions, console, {out, err}), console, err);
+        }
+        if (clean.chosen()) {
+            rkPlatformInterrupt::installStopRequests();
+            auto drives = std::make_shared<std::vector<rkCliDriveArgument>>();
+            checkOnDrives([drives, texts = clean.driveTexts()] { *drives = rkCliCleanCommand::roots(texts); });
+            rkCliConsole console(out);
+            return withConsole(rkCliCleanCommand::run(*drives, console), console, err);
         }
         copyOptions.sizeMB = rkCliParseUnsigned(sizeText, rkFileCopyWorker::kMinFileSizeMB,
                                                 rkFileCopyWorker::kMaxFileSizeMB, "--size-mb");

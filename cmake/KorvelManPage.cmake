@@ -1,8 +1,9 @@
 # Makes the gzip'd man page of korvel-stt from its help: help2man reads the program's --help and
 # --version, and every subcommand's own --help becomes a part of COMMANDS, so that the page holds
-# each option the program takes.
-# cmake -DPROGRAM=... -DHELP2MAN=... -DGZIP=... -DOUTPUT=.../korvel-stt.1.gz -P KorvelManPage.cmake
-foreach(variable PROGRAM HELP2MAN GZIP OUTPUT)
+# each option the program takes. The sections help cannot give (EXIT STATUS, EXAMPLES) come from
+# SECTIONS, a help2man include file.
+# cmake -DPROGRAM=... -DHELP2MAN=... -DGZIP=... -DSECTIONS=... -DOUTPUT=.../korvel-stt.1.gz -P KorvelManPage.cmake
+foreach(variable PROGRAM HELP2MAN GZIP SECTIONS OUTPUT)
   if(NOT ${variable})
     message(FATAL_ERROR "KorvelManPage.cmake: ${variable} is not set")
   endif()
@@ -45,7 +46,8 @@ get_filename_component(folder ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${folder})
 set(includeFile ${folder}/korvel-stt.h2m)
 set(page ${folder}/korvel-stt.1)
-file(WRITE ${includeFile} "${include}")
+file(READ ${SECTIONS} sections)
+file(WRITE ${includeFile} "${include}\n${sections}")
 execute_process(
   COMMAND ${HELP2MAN} --no-info --section=1
           "--name=prove that each drive can carry its cameras' recording load" --include=${includeFile}

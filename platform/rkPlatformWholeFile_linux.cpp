@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -157,9 +158,10 @@ bool replaceInFolder(int folder, const std::string& folderPath, const std::strin
     struct stat old;
     if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode)) {
         // The replacement keeps the old report's owner and mode, as an edit in place would; a link
-        // is no report, and what it points to lends the new file nothing.
-        (void)::fchown(fd, old.st_uid, old.st_gid);
-        (void)::fchmod(fd, old.st_mode & 07777);
+        // is no report, and what it points to lends the new file nothing. Where they cannot be kept
+        // (a user may not give a file away), the new file is the writer's own.
+        std::ignore = ::fchown(fd, old.st_uid, old.st_gid);
+        std::ignore = ::fchmod(fd, old.st_mode & 07777);
     }
     struct stat written;
     if (!writeAll(fd, text, progress))

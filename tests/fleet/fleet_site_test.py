@@ -8,7 +8,8 @@ test build made, runs a 5-second test on every host with one common start (the d
 is a small tmpfs, so its validation fails) and merges the reports. The site page must list the
 three hosts, the failing one as Problem and the fourth as not tested; the timed phases must have
 started within one second of each other, at the common start; and the merge's exit code must say
-that a host is missing.
+that a host is missing. Then deploy/ansible/clean.yml must remove every host's test data and
+nothing beside it, passing over the host that does not answer.
 
 Needs root, ansible-playbook and sshd; exits 77 (skipped) without them, or while the program has
 no merge command. The hosts share this machine's file system, so the package ends up installed
@@ -240,11 +241,29 @@ def check_site(run_folder, playbook_status):
     check(verdicts == expected, f"the site JSON's hosts are {verdicts}, not {expected}")
 
 
+def check_clean(playbook, inventory, environment, work, drives):
+    """clean.yml removes each tested host's KorvelRecordingTest and leaves the rest of its drive."""
+    tested = [name for name, _ in HOSTS if os.path.isdir(os.path.join(drives[name], "KorvelRecordingTest"))]
+    check(tested, "no host's drive holds test data after the run")
+    for name, _ in HOSTS:
+        with open(os.path.join(drives[name], "recording.mkv"), "w") as out:
+            out.write("a recording of the drive's own")
+    with open(os.path.join(work, "clean.log"), "w") as log:
+        clean = subprocess.run(["ansible-playbook", "-i", inventory, playbook], stdout=log, stderr=subprocess.STDOUT,
+                               env=environment, timeout=300)
+    check(clean.returncode == 0, f"clean.yml ended with {clean.returncode}; log: {work}/clean.log")
+    for name, _ in HOSTS:
+        left = sorted(os.listdir(drives[name]))
+        check(left == ["recording.mkv"], f"{name}'s drive holds {left} after clean.yml, not only recording.mkv")
+    print(f"clean.yml removed the test data of {tested}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, help="the korvel-stt of this build")
     parser.add_argument("--package", required=True, help="the .deb the test build made")
     parser.add_argument("--playbook", required=True)
+    parser.add_argument("--clean-playbook", required=True)
     parser.add_argument("--work", required=True, help="a folder of the test's own, emptied first")
     arguments = parser.parse_args()
 
@@ -291,6 +310,7 @@ def main():
             check(len(folders) == 1, f"the run left {folders} in {results}")
             check_site(folders[0], playbook.returncode)
             print(f"site page: {folders[0]}/site.html")
+            check_clean(arguments.clean_playbook, inventory, environment, work, drives)
     finally:
         for name, _ in HOSTS:
             shutil.rmtree(os.path.join(work, "drives", name, "KorvelRecordingTest"), ignore_errors=True)
