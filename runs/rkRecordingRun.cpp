@@ -13,6 +13,7 @@
 #include "engine/rkPlaybackReader.h"
 #include "engine/rkStreamJobs.h"
 #include "runs/rkThroughputRun.h"
+#include "runs/rkRunCompletion.h"
 
 namespace {
 
@@ -378,12 +379,8 @@ void rkRecordingRun::finish(bool aborted)
         problem_ = problem_ || !judged_.back().ok || !judged_.back().playback.ok;
     }
     running_ = false;
-    if (aborted) {
-        statusText_ = "Processing Aborted";
-    } else {
-        statusText_ = "Processing Complete";
-        progressText_ = "100% complete.";
-    }
+    statusText_ = rkRunCompletionText::status(aborted ? rkRunCompletion::aborted : rkRunCompletion::complete);
+    if (!aborted) progressText_ = "100% complete.";
     resultText_ = problem_ ? kProblem : "Recording OK";
 }
 

@@ -175,7 +175,7 @@ TEST(rkCliMerge, EachSetOfReportsGivesItsVerdictExitCodeAndPage)
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         if (c.exitCode == 2) {
             const std::string message =
-                c.extraFile == "damaged.json" ? ": not JSON" : ": schemaVersion 1: this korvel-stt reads 2 to 3";
+                c.extraFile == "damaged.json" ? ": not JSON" : ": schemaVersion 1: this korvel-stt reads 2 to 4";
             EXPECT_EQ(linesOf(result.err).size(), 1u) << result.err;
             EXPECT_EQ(result.err.rfind("korvel-stt: " + extra.string() + message, 0), 0u) << result.err;
             EXPECT_FALSE(fs::exists(page)) << "nothing is written from part of the reports";
