@@ -81,9 +81,10 @@ std::vector<std::string> rowLines(const std::vector<rkRecordingRun::Drive>& driv
     return lines;
 }
 
-// Runs the timed check and judges it into the record.
-void runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::string>& unhealthy, rkRunRecord& record,
-                   rkCliConsole& console)
+// Runs the timed check, judges it into the record and prints its closing lines but the last: the
+// run's verdict, which is returned to end the output after the headroom search.
+std::string runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::string>& unhealthy, rkRunRecord& record,
+                          rkCliConsole& console)
 {
     const std::uint32_t totalSeconds = run.settings().seconds;
     const bool playback = run.settings().playback > 0;
@@ -137,6 +138,11 @@ void runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::string>
     record.finishRun({}, run.statusText(), run.progress(), run.resultText(),
                      run.problem() ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
     if (aborted) record.noteStoppedAfter(secondsRun);
+    std::vector<std::string> lines = rkCliClosingLines(record, run.judged());
+    std::string verdict = std::move(lines.back());
+    lines.pop_back();
+    for (const std::string& line : lines) console.line(line);
+    return verdict;
 }
 
 }  // namespace
@@ -192,7 +198,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     }
 
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
-    runTimedCheck(*run, prepared.unhealthy, record, console);
+    const std::string verdict = runTimedCheck(*run, prepared.unhealthy, record, console);
     if (options.headroom && record.changedDrives().empty() && !rkPlatformInterrupt::stopRequested()) {
         const std::vector<std::string> silent = silentDrives();
         for (const rkDriveConfig& drive : testSettings.drives) {
@@ -207,6 +213,6 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
         }
     }
     // After the headroom search, so that the run's verdict is the last line.
-    for (const std::string& line : rkCliClosingLines(record, run->judged())) console.line(line);
+    console.line(verdict);
     return endWith();
 }
