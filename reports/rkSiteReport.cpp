@@ -227,7 +227,10 @@ rkSiteReport::rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> rep
         host->drivesWithProblem += static_cast<std::size_t>(std::count_if(
             report.drives.begin(), report.drives.end(), [](const Drive& d) { return d.completed && !d.ok; }));
         host->problem = host->problem || (report.completed && !report.verdict.ok());
-        for (const rkRunVerdict::Reason& reason : report.verdict.reasons()) host->reasons.push_back(reason.text);
+        // Two runs on a drive short of its days say so once.
+        for (const rkRunVerdict::Reason& reason : report.verdict.reasons())
+            if (std::find(host->reasons.begin(), host->reasons.end(), reason.text) == host->reasons.end())
+                host->reasons.push_back(reason.text);
         reports_.push_back(std::move(report));
     }
 }

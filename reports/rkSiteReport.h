@@ -52,7 +52,7 @@ public:
         // or its health, retention or fill, or a validation that failed.
         bool problem = false;
         // Every reason of its reports' verdicts, in the order of the reports, each most serious
-        // first.
+        // first; a reason two reports give is there once.
         std::vector<std::string> reasons;
         bool ok() const { return tested && completed && !problem; }
         // "OK", "Problem", "not tested" or "not completed".

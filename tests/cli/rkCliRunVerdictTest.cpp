@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -201,6 +202,82 @@ TEST(rkCliRunVerdict, EveryFaceOfARunShowsTheSameOverallVerdict)
                   expected.reasons);
         EXPECT_EQ(sitePage.text("//h:section[@class='report']//h:td[@class='verdict']/h:span[1]"), expected.word);
         EXPECT_EQ(site.outcome() == rkSiteReport::Outcome::ready, expected.word == "OK");
+    }
+}
+
+// Each way a run ends, and each part judged besides the rates, gives its word, its exit code and its
+// reasons, most serious first: a failed validation or a stop outranks any problem found, a drive
+// found changed outranks its rates, and a fill short of its percent is a problem of its own.
+TEST(rkCliRunVerdict, TheWorstReasonDecidesTheWordAndTheExitCode)
+{
+    const Case fine{true, Health::ok, true, true};
+    const struct {
+        const char* why;
+        std::function<void(rkRunRecord&)> change;
+        std::string word;
+        int exitCode;
+        std::vector<std::string> kinds;
+    } cases[] = {
+        {"all passed", [](rkRunRecord&) {}, "OK", rkCliExitOk, {}},
+        {"filled to 40 % of the 60 % asked",
+         [](rkRunRecord& record) {
+             record.noteFill(60, {{kDrive, 40.2}});
+         },
+         "Problem",
+         rkCliExitInsufficient,
+         {"fill"}},
+        {"filled to a little under the percent asked",
+         [](rkRunRecord& record) {
+             record.noteFill(60, {{kDrive, 59.4}});
+         },
+         "OK",
+         rkCliExitOk,
+         {}},
+        {"the drive changed",
+         [](rkRunRecord& record) { record.noteChangedDrives({kDrive}); },
+         "Problem",
+         rkCliExitValidation,
+         {"drive changed"}},
+        {"the drive changed and is short of its days",
+         [](rkRunRecord& record) {
+             record.noteRetention(kDrive, 7);
+             record.noteChangedDrives({kDrive});
+         },
+         "Problem",
+         rkCliExitValidation,
+         {"drive changed", "retention"}},
+        {"stopped before the timed phase, short of its days",
+         [](rkRunRecord& record) {
+             record.noteRetention(kDrive, 7);
+             record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
+         },
+         "Not proven",
+         rkCliExitAborted,
+         {"stopped before the timed phase", "retention"}},
+        {"validation failed",
+         [](rkRunRecord& record) {
+             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
+                                     "Error. Unable to complete the validation: " + kDrive + ": the drive is gone");
+             record.noteValidationFailure(kDrive, "the drive is gone");
+         },
+         "Failed",
+         rkCliExitValidation,
+         {"failed before the timed phase"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        rkRunRecord record = recordOf(fine);
+        c.change(record);
+        const rkRunVerdict verdict = rkRunVerdict::of(record);
+        EXPECT_EQ(verdict.text(), c.word);
+        EXPECT_EQ(rkCliExitCodeOf(verdict), c.exitCode);
+        std::vector<std::string> kinds;
+        for (const auto& reason : verdict.reasons()) kinds.push_back(rkRunVerdict::kindText(reason.kind));
+        EXPECT_EQ(kinds, c.kinds);
+        // Written and read back, the report states the same verdict and reasons.
+        const std::string json = rkReportJson::text(record);
+        EXPECT_EQ(nlohmann::json::parse(json)["verdict"], c.word);
+        EXPECT_EQ(rkReportReader::read(json).json(), json);
     }
 }
 
