@@ -97,7 +97,7 @@ int rkCliExitCodeOf(const rkRunVerdict& verdict)
 std::string rkCliStoppedLine(const rkRunRecord& record)
 {
     if (!record.stoppedEarly()) return {};
-    return rkRunCompletionText::stoppedAfter(record.secondsRun(), record.seconds()) + ": not proven";
+    return rkRunCompletionText::notProven(record.secondsRun(), record.seconds());
 }
 
 std::vector<std::string> rkCliPlanFactLines(const rkRunRecord& record)

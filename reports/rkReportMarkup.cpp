@@ -171,7 +171,7 @@ std::string stoppedNote(const rkRunRecord& record)
 {
     if (!record.stoppedEarly()) return {};
     return "<p id=\"stopped\" class=\"verdict problem\">" +
-           rkRunCompletionText::stoppedAfter(record.secondsRun(), record.seconds()) + ": not proven</p>\n";
+           rkRunCompletionText::notProven(record.secondsRun(), record.seconds()) + "</p>\n";
 }
 
 }  // namespace rkReportMarkup

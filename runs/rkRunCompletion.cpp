@@ -39,4 +39,9 @@ std::string stoppedAfter(std::uint32_t secondsRun, std::uint32_t seconds)
     return "Stopped after " + std::to_string(secondsRun) + " of " + std::to_string(seconds) + " seconds";
 }
 
+std::string notProven(std::uint32_t secondsRun, std::uint32_t seconds)
+{
+    return stoppedAfter(secondsRun, seconds) + ": not proven";
+}
+
 }  // namespace rkRunCompletionText

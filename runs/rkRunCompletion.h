@@ -26,5 +26,7 @@ std::optional<rkRunCompletion> parse(std::string_view text);
 const char* status(rkRunCompletion completion);
 // "Stopped after 3 of 10 seconds".
 std::string stoppedAfter(std::uint32_t secondsRun, std::uint32_t seconds);
+// "Stopped after 3 of 10 seconds: not proven": what every face says of a timed phase stopped early.
+std::string notProven(std::uint32_t secondsRun, std::uint32_t seconds);
 
 }  // namespace rkRunCompletionText

@@ -99,8 +99,7 @@ void rkRunVerdict::addEndReasons(const rkRunRecord& record)
             break;
     }
     if (record.stoppedEarly())
-        add(Kind::stopped, "",
-            rkRunCompletionText::stoppedAfter(record.secondsRun(), record.seconds()) + ": not proven");
+        add(Kind::stopped, "", rkRunCompletionText::notProven(record.secondsRun(), record.seconds()));
     else if (record.outcome() == rkRunOutcome::unfinished)
         add(Kind::abortedBeforeTimedPhase, "", "The test has not ended yet");
     else
