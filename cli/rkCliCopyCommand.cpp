@@ -9,6 +9,27 @@
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyLines.h"
 #include "runs/rkFileCopyWorker.h"
+#include "runs/rkRunCompletion.h"
+
+namespace {
+
+// How a copy ended: its exit code comes from this alone.
+enum class CopyEnd { copied, failed, aborted };
+
+int exitCodeOf(CopyEnd end)
+{
+    switch (end) {
+        case CopyEnd::copied:
+            return rkCliExitOk;
+        case CopyEnd::aborted:
+            return rkCliExitAborted;
+        case CopyEnd::failed:
+            break;
+    }
+    return rkCliExitInsufficient;
+}
+
+}  // namespace
 
 int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
 {
@@ -41,20 +62,20 @@ int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
         worker.stopWorker(std::chrono::milliseconds(0));
         console.line(rkFormat("Unable to copy the file: a drive does not answer (no data moved for %d s)",
                               static_cast<int>(rkCliDataStallTimeout.count())));
-        return rkCliExitInsufficient;
+        return exitCodeOf(CopyEnd::failed);
     }
     if (rkPlatformInterrupt::stopRequested() && worker.isRunning()) {
         // Asked to stop now: a worker stuck in a drive is given up within the second.
         worker.stopWorker(std::chrono::milliseconds(500));
-        console.line("Processing Aborted");
-        return rkCliExitAborted;
+        console.line(rkRunCompletionText::status(rkRunCompletion::aborted));
+        return exitCodeOf(CopyEnd::aborted);
     }
     if (!lines.ended) {
         console.line("Unable to copy the file. Please try again");
-        return rkCliExitInsufficient;
+        return exitCodeOf(CopyEnd::failed);
     }
     rkCliPrintChangedLines(console, {}, lines.text, rkFileCopyLines::finish);
     const bool copied =
         lastCode == rkFileCopyWorker::kProgress && worker.results().stage.load() == rkFileCopyWorker::kStageFinished;
-    return copied ? rkCliExitOk : rkCliExitInsufficient;
+    return exitCodeOf(copied ? CopyEnd::copied : CopyEnd::failed);
 }

@@ -55,16 +55,22 @@ bool readFile(const std::string& path, std::string& text, std::string& error)
     return true;
 }
 
+// The host's verdict and, for one that is not OK, every reason its runs' verdicts gave.
 std::string hostLine(const rkSiteReport::Host& host)
 {
     const std::string name = host.name.empty() ? "unknown" : rkCliEscaped(host.name);
     if (!host.tested) return name + ": not tested";
     if (host.ok()) return name + ": OK";
-    const std::string problem =
-        "Problem (" + std::to_string(host.drivesWithProblem) + (host.drivesWithProblem == 1 ? " drive)" : " drives)");
-    if (host.completed) return name + ": " + problem;
+    std::string problem = "Problem";
+    if (host.drivesWithProblem > 0)
+        problem +=
+            " (" + std::to_string(host.drivesWithProblem) + (host.drivesWithProblem == 1 ? " drive)" : " drives)");
     // A test that was stopped proves nothing either way: the host is to be tested again.
-    return name + ": not completed" + (host.drivesWithProblem > 0 ? "; " + problem : std::string());
+    std::string line = host.completed ? name + ": " + problem
+                                      : name + ": not completed" + (host.problem ? "; " + problem : std::string());
+    for (std::size_t i = 0; i < host.reasons.size(); ++i)
+        line += (i == 0 ? ": " : "; ") + rkCliEscaped(host.reasons[i]);
+    return line;
 }
 
 }  // namespace

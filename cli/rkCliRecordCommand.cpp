@@ -22,6 +22,7 @@
 #include "reports/rkReportPrometheus.h"
 #include "runs/rkRunChangedDrives.h"
 #include "runs/rkRunRecord.h"
+#include "runs/rkRunVerdict.h"
 #include "runs/rkThroughputRun.h"
 
 namespace {
@@ -81,31 +82,10 @@ std::vector<std::string> rowLines(const std::vector<rkRecordingRun::Drive>& driv
     return lines;
 }
 
-std::string verdictLine(const rkRecordingRun::Drive& drive)
-{
-    const std::string figures =
-        rkFormat("%llu of %llu frames written, %llu dropped; lateness p99 %.3f ms, max %.3f ms",
-                 static_cast<unsigned long long>(drive.framesWritten), static_cast<unsigned long long>(drive.framesDue),
-                 static_cast<unsigned long long>(drive.framesDropped), drive.latenessP99Ms, drive.latenessMaxMs);
-    if (drive.ok) return "Recording on " + rkCliEscaped(drive.drive) + ": OK (" + figures + ")";
-    return "Recording on " + rkCliEscaped(drive.drive) + ": Problem (" + rkCliEscaped(drive.reason) + "); " + figures;
-}
-
-std::string playbackLine(const rkRecordingRun::Drive& drive)
-{
-    const rkRecordingRun::Playback& playback = drive.playback;
-    const std::string figures = rkFormat(
-        "%u streams, %llu of %llu frames played, %llu late; lateness p99 %.3f ms, max %.3f ms", playback.streams,
-        static_cast<unsigned long long>(playback.framesPlayed), static_cast<unsigned long long>(playback.framesDue),
-        static_cast<unsigned long long>(playback.framesLate), playback.latenessP99Ms, playback.latenessMaxMs);
-    if (playback.ok) return "Playback on " + rkCliEscaped(drive.drive) + ": OK (" + figures + ")";
-    return "Playback on " + rkCliEscaped(drive.drive) + ": Problem (" + rkCliEscaped(playback.reason) + "); " + figures;
-}
-
-enum class Verdict { ok, problem, driveChanged };
-
-Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::string>& unhealthy, rkRunRecord& record,
-                      rkCliConsole& console)
+// Runs the timed check, judges it into the record and prints its closing lines but the last: the
+// run's verdict, which is returned to end the output after the headroom search.
+std::string runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::string>& unhealthy, rkRunRecord& record,
+                          rkCliConsole& console)
 {
     const std::uint32_t totalSeconds = run.settings().seconds;
     const bool playback = run.settings().playback > 0;
@@ -155,21 +135,15 @@ Verdict runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::stri
     const std::vector<std::string> changed = rkRunChangedDrives(
         std::move(asked), rkPlatformInterrupt::stopRequested() ? interruptWaitLeft() : milliseconds(kStallTimeout));
     for (const auto& drive : changed) run.failDrive(drive, rkThroughputRun::kChangedReason);
+    record.noteChangedDrives(changed);
     record.finishRun({}, run.statusText(), run.progress(), run.resultText(),
                      run.problem() ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
     if (aborted) record.noteStoppedAfter(secondsRun);
-    if (!aborted) console.line("Test Complete");
-    console.line(run.statusText());
-    if (!run.progress().empty()) console.line(run.progress());
-    console.line(run.resultText());
-    for (const auto& drive : run.judged()) {
-        console.line(verdictLine(drive));
-        if (playback) console.line(playbackLine(drive));
-    }
-    for (const auto& line : rkCliPlanFactLines(record)) console.line(line);
-    if (const std::string stopped = rkCliStoppedLine(record); !stopped.empty()) console.line(stopped);
-    if (!changed.empty()) return Verdict::driveChanged;
-    return run.problem() ? Verdict::problem : Verdict::ok;
+    std::vector<std::string> lines = rkCliClosingLines(record, run.judged());
+    std::string verdict = std::move(lines.back());
+    lines.pop_back();
+    for (const std::string& line : lines) console.line(line);
+    return verdict;
 }
 
 }  // namespace
@@ -201,10 +175,12 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
                 if (drive.unanswered) silent.push_back(drive.drive);
         return silent;
     };
-    const auto endWith = [&](int exitCode) {
-        removeFills(common, testSettings, silentDrives());
+    // The exit code follows the run's one verdict, as every report does.
+    const auto endWith = [&] {
         const std::vector<rkRecordingRun::Drive> none;
         const auto& judged = run ? run->judged() : none;
+        const int exitCode = rkCliExitCodeOf(rkRunVerdict::of(record, judged));
+        removeFills(common, testSettings, silentDrives());
         const bool jsonWritten = writeReport(
             common.json, [&] { return rkRecordingReport::json(record, settings, judged); }, streams);
         const bool pageWritten = writeReport(
@@ -217,12 +193,14 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     // The drives stay held from validation to the end of the check: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     prepared = prepareDrives(common, testSettings, locks, record, console);
-    if (prepared.validation != Validation::succeeded)
-        return endWith(endWithoutRun(prepared.validation, prepared.failure, record, console));
+    if (prepared.validation != Validation::succeeded) {
+        endWithoutRun(prepared.validation, prepared.failure, record, console);
+        return endWith();
+    }
 
     run = std::make_unique<rkRecordingRun>(testSettings.drives, settings);
-    const Verdict verdict = runTimedCheck(*run, prepared.unhealthy, record, console);
-    if (options.headroom && verdict != Verdict::driveChanged && !rkPlatformInterrupt::stopRequested()) {
+    const std::string verdict = runTimedCheck(*run, prepared.unhealthy, record, console);
+    if (options.headroom && record.changedDrives().empty() && !rkPlatformInterrupt::stopRequested()) {
         const std::vector<std::string> silent = silentDrives();
         rkCliStepPrinter printer(console);
         for (const rkDriveConfig& drive : testSettings.drives) {
@@ -237,15 +215,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
             run->noteHeadroom(drive.driveNameText(), headroom);
         }
     }
-    // The figures so far are shown and reported, but a check stopped part-way proves nothing.
-    if (record.stoppedEarly()) return endWith(rkCliExitStopped);
-    switch (verdict) {
-        case Verdict::ok:
-            return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
-        case Verdict::problem:
-            return endWith(rkCliExitInsufficient);
-        case Verdict::driveChanged:
-            break;
-    }
-    return endWith(rkCliExitValidation);
+    // After the headroom search, so that the run's verdict is the last line.
+    console.line(verdict);
+    return endWith();
 }

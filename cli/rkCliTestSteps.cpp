@@ -62,10 +62,10 @@ void removeFills(const rkCliThroughputOptions& options, const rkTestSettings& se
 int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console)
 {
     if (validation == Validation::aborted) {
-        record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
+        record.finishWithoutRun(rkRunOutcome::aborted, rkRunCompletionText::status(rkRunCompletion::aborted), "");
     } else {
         // The last line, the page and the JSON all name the drive, the step and its figures.
-        record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
+        record.finishWithoutRun(rkRunOutcome::validationFailed, rkRunCompletionText::status(rkRunCompletion::aborted),
                                 failure.result.empty() ? rkValidationLines::kFailed : failure.result);
         if (!failure.drive.empty()) record.noteValidationFailure(failure.drive, failure.reason);
     }

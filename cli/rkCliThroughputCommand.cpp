@@ -19,6 +19,7 @@
 #include "reports/rkReportPrometheus.h"
 #include "reports/rkReportJson.h"
 #include "runs/rkRunRecord.h"
+#include "runs/rkRunVerdict.h"
 #include "runs/rkThroughputRun.h"
 
 namespace {
@@ -42,11 +43,9 @@ void showTick(const rkThroughputRun& run, const std::vector<rkThroughputRun::Row
     }
 }
 
-enum class Verdict { sufficient, insufficient, driveChanged };
-
-// Runs the timed test and judges it.
-Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::map<std::string, std::string>& unhealthy,
-                     rkRunRecord& record, rkCliConsole& console)
+// Runs the timed test and judges it into the record.
+void runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::map<std::string, std::string>& unhealthy,
+                  rkRunRecord& record, rkCliConsole& console)
 {
     if (seconds) run.setDurationSeconds(seconds);
     const std::uint32_t totalSeconds = run.durationMs() / rkThroughputRun::kTickMs;
@@ -86,11 +85,9 @@ Verdict runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::map
     run.finishTest(aborted);
     for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // Figures of a drive that was swapped under its mount point are not that drive's.
-    const std::vector<std::string> changed = run.failChangedDrives();
+    record.noteChangedDrives(run.failChangedDrives());
     record.finishRun(run);
     for (const std::string& line : rkCliClosingLines(record)) console.line(line);
-    if (!changed.empty()) return Verdict::driveChanged;
-    return run.outcome() == rkRunOutcome::insufficient ? Verdict::insufficient : Verdict::sufficient;
 }
 
 }  // namespace
@@ -109,7 +106,9 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // Ctrl-C.
     Prepared prepared;
     std::unique_ptr<rkThroughputRun> run;
-    const auto endWith = [&](int exitCode) {
+    // The exit code follows the run's one verdict, as every report does.
+    const auto endWith = [&] {
+        const int exitCode = rkCliExitCodeOf(rkRunVerdict::of(record));
         // The drives found not answering, in validation or when the streams were stopped: none is
         // waited on again.
         std::vector<std::string> silent = prepared.silentDrives();
@@ -129,20 +128,12 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     prepared = prepareDrives(options, settings, locks, record, console);
-    if (prepared.validation != Validation::succeeded)
-        return endWith(endWithoutRun(prepared.validation, prepared.failure, record, console));
+    if (prepared.validation != Validation::succeeded) {
+        endWithoutRun(prepared.validation, prepared.failure, record, console);
+        return endWith();
+    }
 
     run = std::make_unique<rkThroughputRun>(settings);
-    const Verdict verdict = runTimedTest(*run, options.seconds, prepared.unhealthy, record, console);
-    // The averages so far are shown and reported, but a test stopped part-way proves nothing.
-    if (record.stoppedEarly()) return endWith(rkCliExitStopped);
-    switch (verdict) {
-        case Verdict::sufficient:
-            return endWith(record.retentionShort() ? rkCliExitInsufficient : rkCliExitOk);
-        case Verdict::insufficient:
-            return endWith(rkCliExitInsufficient);
-        case Verdict::driveChanged:
-            break;
-    }
-    return endWith(rkCliExitValidation);
+    runTimedTest(*run, options.seconds, prepared.unhealthy, record, console);
+    return endWith();
 }

@@ -4,6 +4,7 @@
 #include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformWholeFile.h"
 #include "reports/rkReportHtml.h"
+#include "runs/rkRunVerdict.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void rkLogicTestResult::finishTest(bool aborted)
     view().killTimer(ids::kTickTimer);
     run_.finishTest(aborted);
     // Figures of a drive that was swapped under its mount point are not that drive's.
-    run_.failChangedDrives();
+    record_.noteChangedDrives(run_.failChangedDrives());
     record_.finishRun(run_);
     finished_ = true;
     view().enable(ids::kSaveReport, true);
@@ -176,5 +177,8 @@ void rkLogicTestResult::transferTexts()
 {
     view().setText(ids::kStatus, run_.statusText());
     view().setText(ids::kProgress, run_.progress());
-    view().setText(ids::kResult, run_.resultText());
+    // A test that ran its whole length shows its result; one stopped part-way shows the run's
+    // verdict, as its saved page does: not proven, whatever its averages so far.
+    const bool complete = finished_ && record_.completion() == rkRunCompletion::complete;
+    view().setText(ids::kResult, finished_ && !complete ? rkRunVerdict::of(record_).summary() : run_.resultText());
 }

@@ -12,6 +12,7 @@
 #include "reports/rkReportMarkup.h"
 #include "reports/rkReportOrigin.h"
 #include "reports/rkReportPlanFacts.h"
+#include "reports/rkReportVerdict.h"
 #include "runs/rkRunRecord.h"
 
 using rkReportDriveJson::withPath;
@@ -20,7 +21,6 @@ using rkReportMarkup::dateText;
 using rkReportMarkup::driveName;
 using rkReportMarkup::escaped;
 using rkReportMarkup::fixed;
-using rkReportMarkup::outcomeClass;
 using rkReportMarkup::row;
 
 namespace rkRecordingReport {
@@ -122,6 +122,7 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
     report["seconds"] = record.seconds();
     report["outcome"] = rkRunCompletionText::of(record.completion());
     report["secondsRun"] = record.secondsRun();
+    rkReportVerdict::addJson(report, rkRunVerdict::of(record, judged));
     report["fps"] = settings.fps;
     report["bufferMs"] = settings.bufferMs;
     report["playback"] = settings.playback;
@@ -270,10 +271,9 @@ std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& sett
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n";
     html += "<title>Recording check, " + host + ", " + dateText(stamp.startedAt) + "</title>\n";
     html += std::string("<style>") + rkReportHtml::style() + latenessChartStyle() + "</style>\n</head>\n<body>\n";
-    const std::string outcome = !record.result().empty() ? escaped(record.result()) : escaped(record.status());
-    html += "<header>\n<h1>Recording Check Report</h1>\n<p id=\"verdict\" class=\"verdict " +
-            std::string(outcomeClass(record.outcome())) + "\">" + outcome + "</p>\n" +
-            rkReportMarkup::stoppedNote(record) + "<table class=\"facts\">\n";
+    html += "<header>\n<h1>Recording Check Report</h1>\n" +
+            rkReportVerdict::headline(rkRunVerdict::of(record, judged), record) + rkReportMarkup::stoppedNote(record) +
+            "<table class=\"facts\">\n";
     html += row("Tool", "tool", "Korvel Storage Throughput Test " + escaped(stamp.version));
     html += row("Host", "host", host);
     html += row("Started", "started", dateText(stamp.startedAt));

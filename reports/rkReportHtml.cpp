@@ -5,6 +5,7 @@
 #include "reports/rkReportChart.h"
 #include "reports/rkReportMarkup.h"
 #include "reports/rkReportPlanFacts.h"
+#include "reports/rkReportVerdict.h"
 #include "runs/rkRunRecord.h"
 
 namespace rkReportHtml {
@@ -15,7 +16,6 @@ using rkReportMarkup::dateText;
 using rkReportMarkup::driveName;
 using rkReportMarkup::escaped;
 using rkReportMarkup::fixed;
-using rkReportMarkup::outcomeClass;
 using rkReportMarkup::row;
 
 // Verdicts carry their words beside a colour; print keeps the colour (print-color-adjust), and
@@ -46,6 +46,8 @@ table.summary td.drive { width: 22%; }
 table.summary td.reason { width: 31%; }
 .bytes { display: block; font-family: "DejaVu Sans Mono", monospace; font-size: 8pt; color: #555; }
 .verdict { font-size: 13pt; font-weight: 700; padding: 8px 12px; border: 2px solid; border-radius: 4px; margin: 6px 0 10px; }
+.verdict .reason { font-weight: 400; }
+p.result { margin: 0 0 8px; }
 .badge { font-weight: 700; padding: 0 6px; border: 1px solid; border-radius: 3px; white-space: nowrap; }
 .ok { color: #0f5c25; background: #dff3e4; border-color: #2e8b47; }
 .problem { color: #8c1d18; background: #fbe3e1; border-color: #c0392b; }
@@ -122,20 +124,13 @@ std::string durationText(const rkRunRecord& record)
     return std::to_string(record.seconds()) + " s (a short check; space planned for " + minutes + ")";
 }
 
-std::string outcomeWords(const rkRunRecord& record)
-{
-    if (!record.result().empty()) return escaped(record.result());
-    if (!record.status().empty()) return escaped(record.status());
-    return "The test has not ended yet";
-}
-
-// The overall verdict in words and colour; the summary of every drive follows right under it, so
-// that the answer for every drive is on the first page whatever comes after.
+// The run's overall verdict in words and colour with its reasons; the summary of every drive
+// follows right under it, so that the answer for every drive is on the first page whatever comes
+// after.
 std::string header(const rkRunRecord& record)
 {
     std::string html = "<header>\n<h1>Storage Throughput Test Report</h1>\n";
-    html += "<p id=\"verdict\" class=\"verdict " + std::string(outcomeClass(record.outcome())) + "\">" +
-            outcomeWords(record) + "</p>\n" + rkReportMarkup::stoppedNote(record);
+    html += rkReportVerdict::headline(rkRunVerdict::of(record), record) + rkReportMarkup::stoppedNote(record);
     return html + "</header>\n";
 }
 

@@ -6,6 +6,7 @@
 #include "reports/rkReportDriveJson.h"
 #include "reports/rkReportOrigin.h"
 #include "reports/rkReportPlanFacts.h"
+#include "reports/rkReportVerdict.h"
 #include "runs/rkRunRecord.h"
 
 using nlohmann::json;
@@ -22,6 +23,7 @@ std::string text(const rkRunRecord& record)
     report["seconds"] = record.seconds();
     report["outcome"] = rkRunCompletionText::of(record.completion());
     report["secondsRun"] = record.secondsRun();
+    rkReportVerdict::addJson(report, rkRunVerdict::of(record));
     report["validation"] = json::array();
     for (const auto& v : record.validation())
         report["validation"].push_back(

@@ -133,26 +133,11 @@ std::string dateText(const rkPlatformClock::LocalTime& t)
     return rkFormat("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 
-const char* outcomeClass(rkRunOutcome outcome)
-{
-    switch (outcome) {
-        case rkRunOutcome::sufficient:
-            return "ok";
-        case rkRunOutcome::insufficient:
-        case rkRunOutcome::validationFailed:
-            return "problem";
-        case rkRunOutcome::unfinished:
-        case rkRunOutcome::aborted:
-            break;
-    }
-    return "neutral";
-}
-
 std::string stoppedNote(const rkRunRecord& record)
 {
     if (!record.stoppedEarly()) return {};
     return "<p id=\"stopped\" class=\"verdict problem\">" +
-           rkRunCompletionText::stoppedAfter(record.secondsRun(), record.seconds()) + ": not proven</p>\n";
+           rkRunCompletionText::notProven(record.secondsRun(), record.seconds()) + "</p>\n";
 }
 
 }  // namespace rkReportMarkup

@@ -30,8 +30,6 @@ std::string driveName(const std::string& drive);
 std::string row(const std::string& heading, const std::string& cls, const std::string& content);
 // A local time as "2024-05-03 01:14:03".
 std::string dateText(const rkPlatformClock::LocalTime& time);
-// The class of the verdict banner for an outcome: "ok", "problem" or "neutral".
-const char* outcomeClass(rkRunOutcome outcome);
 // For a timed phase stopped before its end, the paragraph that says so under the verdict ("Stopped
 // after 3 of 10 seconds: not proven"); empty for any other test.
 std::string stoppedNote(const rkRunRecord& record);

@@ -14,8 +14,9 @@ class rkRunRecord;
 namespace rkReportOrigin {
 
 // The layout of the reports this build writes; it reads those back to the oldest below, and
-// refuses any other rather than guess at it. Version 3 added the run's "outcome" and "secondsRun".
-inline constexpr int kSchemaVersion = 3;
+// refuses any other rather than guess at it. Version 3 added the run's "outcome" and "secondsRun",
+// version 4 its overall "verdict" and "reasons".
+inline constexpr int kSchemaVersion = 4;
 inline constexpr int kOldestSchemaVersionRead = 2;
 inline constexpr const char* kToolName = "korvel-stt";
 

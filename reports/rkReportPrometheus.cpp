@@ -7,6 +7,7 @@
 #include "common/rkUtilsUtf8.h"
 #include "reports/rkReportMarkup.h"
 #include "runs/rkRunRecord.h"
+#include "runs/rkRunVerdict.h"
 
 namespace {
 
@@ -78,13 +79,14 @@ private:
     std::map<std::string, std::size_t> index_;
 };
 
-void addRun(Gauges& gauges, const rkRunRecord& record, const char* test, bool ok)
+// The run's one verdict: a run stopped part-way, or one short of its days, is no pass here either.
+void addRun(Gauges& gauges, const rkRunRecord& record, const char* test, const rkRunVerdict& verdict)
 {
     const std::string labels = "host=\"" + labelValue(record.stamp().hostName) + "\",test=\"" + test + "\"";
-    // The figures of a run stopped part-way prove nothing, whatever they say.
-    const bool proven = ok && record.completion() == rkRunCompletion::complete;
-    gauges.add("korvel_stt_run_ok", "1 when the run ran its whole length and every drive passed, 0 otherwise.", labels,
-               proven ? 1 : 0);
+    gauges.add("korvel_stt_run_ok",
+               "1 when the run's overall verdict is OK: it ran its whole length and every drive passed on its rates, "
+               "health, retention and fill; 0 otherwise.",
+               labels, verdict.ok() ? 1 : 0);
     gauges.add("korvel_stt_run_seconds", "Length of the timed phase as planned, in seconds.", labels, record.seconds());
 }
 
@@ -106,7 +108,7 @@ namespace rkReportPrometheus {
 std::string text(const rkRunRecord& record)
 {
     Gauges gauges;
-    addRun(gauges, record, "throughput", record.outcome() == rkRunOutcome::sufficient);
+    addRun(gauges, record, "throughput", rkRunVerdict::of(record));
     const std::string& host = record.stamp().hostName;
     for (const rkThroughputRun::Row& row : record.judged()) {
         if (row.write.measured)
@@ -119,9 +121,7 @@ std::string text(const rkRunRecord& record)
 std::string text(const rkRunRecord& record, const std::vector<rkRecordingRun::Drive>& judged)
 {
     Gauges gauges;
-    bool ok = record.outcome() == rkRunOutcome::sufficient;
-    for (const auto& drive : judged) ok = ok && drive.ok && drive.playback.ok;
-    addRun(gauges, record, "record", ok);
+    addRun(gauges, record, "record", rkRunVerdict::of(record, judged));
     const std::string& host = record.stamp().hostName;
     for (const rkRecordingRun::Drive& drive : judged) {
         const std::string labels = driveLabels(host, drive.drive, "record");

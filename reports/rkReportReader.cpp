@@ -15,6 +15,7 @@
 #include "reports/rkReportField.h"
 #include "reports/rkReportOrigin.h"
 #include "runs/rkRunCompletion.h"
+#include "runs/rkRunVerdict.h"
 
 std::string rkReadReport::json() const
 {
@@ -53,6 +54,9 @@ constexpr std::uint32_t kMaxFramesPerSecond = rkDriveConfig::kMaxCameras * rkRec
 constexpr double kMaxBytesPerCamera = 1e12;
 constexpr std::uint64_t kMaxWholeBytesPerCamera = 1'000'000'000'000ull;
 constexpr std::uint32_t kMaxHeadroomStepSeconds = 60;
+// A run's reasons: the way it ended, and a few for each drive (its directions or recording and
+// playback, a change, its health, retention and fill).
+constexpr std::size_t kMaxReasons = 1 + kMaxDrives * 8;
 
 int hexDigit(char c, const Field& field)
 {
@@ -313,6 +317,64 @@ void readCompletion(const Field& report, rkRunRecord& record)
                     (ran ? "of a timed phase" : "that ended before its timed phase"));
 }
 
+// The drives found swapped during the test. A report of version 4 on names them among its reasons;
+// an older one only in each such drive's reason.
+std::vector<std::string> changedDrivesOf(const Field& report, const rkReadReport& read)
+{
+    std::vector<std::string> changed;
+    if (report.at("schemaVersion").number<std::int64_t>(0, rkReportOrigin::kSchemaVersion) >= 4) {
+        for (const Field& reason : report.at("reasons").items(kMaxReasons)) {
+            rkRunVerdict::Kind kind;
+            if (rkRunVerdict::parseKind(reason.at("kind").text(64), kind) && kind == rkRunVerdict::Kind::driveChanged)
+                changed.push_back(pathOf(reason));
+        }
+        return changed;
+    }
+    for (const auto& row : read.record.judged())
+        if (row.write.reason == rkThroughputRun::kChangedReason || row.read.reason == rkThroughputRun::kChangedReason)
+            changed.push_back(row.drive);
+    for (const auto& drive : read.recorded)
+        if (drive.reason == rkThroughputRun::kChangedReason) changed.push_back(drive.drive);
+    return changed;
+}
+
+// The overall verdict a report of version 4 on states must be the one its own figures give: a
+// verdict edited by hand, or a figure changed under it, is refused rather than shown as the run's.
+void checkVerdict(const Field& report, const rkReadReport& read)
+{
+    if (report.at("schemaVersion").number<std::int64_t>(0, rkReportOrigin::kSchemaVersion) < 4) return;
+    const rkRunVerdict verdict = rkRunVerdict::of(read.record, read.recorded);
+    const std::string text = report.at("verdict").text(64);
+    rkRunVerdict::Level level;
+    if (!rkRunVerdict::parseLevel(text, level)) throw Error("verdict: \"" + text + "\" is no verdict of a run");
+    std::vector<rkRunVerdict::Reason> reasons;
+    for (const Field& reason : report.at("reasons").items(kMaxReasons)) {
+        const std::string kindText = reason.at("kind").text(64);
+        rkRunVerdict::Kind kind;
+        if (!rkRunVerdict::parseKind(kindText, kind))
+            throw Error(reason.at("kind").path() + ": \"" + kindText + "\" is no kind of reason");
+        reasons.push_back({kind, reason.has("drive") ? pathOf(reason) : std::string(), reason.at("text").text()});
+    }
+    // A reason's text is written with U+FFFD for each byte of a name that is no UTF-8: the texts are
+    // compared as written.
+    const auto asWritten = [](const std::string& text) {
+        return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    const auto sameReasons = [&] {
+        if (reasons.size() != verdict.reasons().size()) return false;
+        for (std::size_t i = 0; i < reasons.size(); ++i) {
+            const rkRunVerdict::Reason& own = verdict.reasons()[i];
+            if (reasons[i].kind != own.kind || reasons[i].drive != own.drive ||
+                asWritten(reasons[i].text) != asWritten(own.text))
+                return false;
+        }
+        return true;
+    };
+    if (level != verdict.level() || !sameReasons())
+        throw Error("verdict: \"" + text + "\" and its reasons do not fit the report's own figures, which say \"" +
+                    verdict.summary() + "\"");
+}
+
 rkReadReport readJson(const nlohmann::json& json)
 {
     if (!json.is_object()) throw Error("not a report: the JSON is no object");
@@ -388,6 +450,8 @@ rkReadReport readJson(const nlohmann::json& json)
                                                   : rkRunOutcome::validationFailed;
     record.restoreEnd(judged, report.at("status").text(), report.at("progress").text(), result, outcome);
     readCompletion(report, record);
+    record.noteChangedDrives(changedDrivesOf(report, read));
+    checkVerdict(report, read);
     return read;
 }
 

@@ -9,6 +9,7 @@
 #include "reports/rkReportHtml.h"
 #include "reports/rkReportMarkup.h"
 #include "reports/rkReportOrigin.h"
+#include "reports/rkReportVerdict.h"
 
 using rkReportDriveJson::withPath;
 using rkReportMarkup::badge;
@@ -129,13 +130,6 @@ std::string driveVerdict(const rkSiteReport::Drive& drive)
     return drive.ok ? "OK" : "Problem";
 }
 
-std::string hostVerdict(const rkSiteReport::Host& host)
-{
-    if (!host.tested) return "not tested";
-    if (!host.completed) return "not completed";
-    return host.ok() ? "OK" : "Problem";
-}
-
 std::string hostName(const std::string& name)
 {
     return name.empty() ? "unknown" : escaped(name);
@@ -170,27 +164,56 @@ std::string chartsOf(const rkReadReport& read)
     return html;
 }
 
+std::vector<std::string> reasonTexts(const rkRunVerdict& verdict)
+{
+    std::vector<std::string> texts;
+    for (const rkRunVerdict::Reason& reason : verdict.reasons()) texts.push_back(reason.text);
+    return texts;
+}
+
+// A run's reasons under its verdict, one to a line.
+std::string reasonList(const rkRunVerdict& verdict)
+{
+    std::string html;
+    for (const std::string& text : reasonTexts(verdict))
+        html += "<br/><span class=\"reason\">" + escaped(text) + "</span>";
+    return html;
+}
+
 }  // namespace
+
+std::string rkSiteReport::Host::verdict() const
+{
+    if (!tested) return "not tested";
+    if (!completed) return "not completed";
+    return ok() ? "OK" : "Problem";
+}
 
 rkSiteReport::rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> reports,
                            const std::vector<std::string>& expected)
 {
     for (const std::string& name : expected) {
         const bool listed = std::any_of(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.name == name; });
-        if (!listed) hosts_.push_back({name, false, true, {}, 0});
+        if (!listed) hosts_.push_back({name, false, true, {}, 0, false, {}});
     }
     for (auto& [file, read] : reports) {
-        Report report{file, std::move(read), {}};
+        Report report{file, std::move(read), {}, true, {}};
         report.drives = drivesOf(report.report);
         report.completed = report.report.record.completion() != rkRunCompletion::aborted;
+        report.verdict = rkRunVerdict::of(report.report.record, report.report.recorded);
         const std::string& name = report.report.record.stamp().hostName;
         auto host = std::find_if(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.name == name; });
-        if (host == hosts_.end()) host = hosts_.insert(hosts_.end(), {name, true, true, {}, 0});
+        if (host == hosts_.end()) host = hosts_.insert(hosts_.end(), {name, true, true, {}, 0, false, {}});
         host->tested = true;
         host->completed = host->completed && report.completed;
         host->reports.push_back(reports_.size());
         host->drivesWithProblem += static_cast<std::size_t>(std::count_if(
             report.drives.begin(), report.drives.end(), [](const Drive& d) { return d.completed && !d.ok; }));
+        host->problem = host->problem || (report.completed && !report.verdict.ok());
+        // Two runs on a drive short of its days say so once.
+        for (const rkRunVerdict::Reason& reason : report.verdict.reasons())
+            if (std::find(host->reasons.begin(), host->reasons.end(), reason.text) == host->reasons.end())
+                host->reasons.push_back(reason.text);
         reports_.push_back(std::move(report));
     }
 }
@@ -223,7 +246,7 @@ std::vector<std::string> rkSiteReport::expectedHosts(const std::string& text)
 std::size_t rkSiteReport::hostsWithProblem() const
 {
     return static_cast<std::size_t>(
-        std::count_if(hosts_.begin(), hosts_.end(), [](const Host& h) { return h.drivesWithProblem > 0; }));
+        std::count_if(hosts_.begin(), hosts_.end(), [](const Host& h) { return h.problem; }));
 }
 
 std::size_t rkSiteReport::drivesWithProblem() const
@@ -341,6 +364,9 @@ std::string rkSiteReport::page() const
                 rkReportMarkup::row("Started", "started", escaped(rkReportOrigin::isoTime(record.stamp().startedAt)));
             html += rkReportMarkup::row("Tool", "tool",
                                         "Korvel Storage Throughput Test " + escaped(record.stamp().version));
+            html += rkReportMarkup::row("Verdict", "verdict",
+                                        badge(rkReportVerdict::bannerClass(report.verdict), report.verdict.text()) +
+                                            reasonList(report.verdict));
             html += rkReportMarkup::row("Result", "result",
                                         escaped(record.result().empty() ? record.status() : record.result()));
             html += "</table>\n" + chartsOf(report.report) + "</section>\n";
@@ -365,8 +391,10 @@ std::string rkSiteReport::json() const
     site["hostsNotCompleted"] = hostsNotCompleted();
     site["hosts"] = nlohmann::json::array();
     for (const Host& host : hosts_) {
-        nlohmann::json entry = {
-            {"host", host.name}, {"verdict", hostVerdict(host)}, {"reports", nlohmann::json::array()}};
+        nlohmann::json entry = {{"host", host.name},
+                                {"verdict", host.verdict()},
+                                {"reasons", host.reasons},
+                                {"reports", nlohmann::json::array()}};
         for (const std::size_t index : host.reports) {
             const Report& report = reports_[index];
             const rkRunRecord& record = report.report.record;
@@ -385,6 +413,8 @@ std::string rkSiteReport::json() const
                  {"startedAt", rkReportOrigin::isoTime(record.stamp().startedAt)},
                  {"outcome", rkRunCompletionText::of(record.completion())},
                  {"result", record.result()},
+                 {"verdict", report.verdict.text()},
+                 {"reasons", reasonTexts(report.verdict)},
                  {"drives", drives}});
         }
         site["hosts"].push_back(entry);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "reports/rkReportReader.h"
+#include "runs/rkRunVerdict.h"
 
 // Many hosts' reports as one site: which hosts were tested, every drive of each with its figures
 // and verdict, and the site's own verdict. A site is ready only when every host expected reported
@@ -34,6 +35,8 @@ public:
         std::vector<Drive> drives;
         // False for a test that was stopped before or during its timed phase.
         bool completed = true;
+        // The run's overall verdict, as its own reports gave it.
+        rkRunVerdict verdict;
     };
     struct Host {
         std::string name;
@@ -45,7 +48,15 @@ public:
         std::vector<std::size_t> reports;
         // Problems found by completed tests.
         std::size_t drivesWithProblem = 0;
-        bool ok() const { return tested && completed && drivesWithProblem == 0; }
+        // A completed test of the host whose overall verdict is not OK: a drive's rates or frames,
+        // or its health, retention or fill, or a validation that failed.
+        bool problem = false;
+        // Every reason of its reports' verdicts, in the order of the reports, each most serious
+        // first; a reason two reports give is there once.
+        std::vector<std::string> reasons;
+        bool ok() const { return tested && completed && !problem; }
+        // "OK", "Problem", "not tested" or "not completed".
+        std::string verdict() const;
     };
     // A site with a host that was not tested, or whose test was stopped, is not fully tested:
     // hostMissing and incomplete say so before any problem found elsewhere.

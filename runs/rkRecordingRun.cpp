@@ -14,6 +14,7 @@
 #include "engine/rkStreamJobs.h"
 #include "engine/rkTestDataLayout.h"
 #include "runs/rkThroughputRun.h"
+#include "runs/rkRunCompletion.h"
 
 namespace {
 
@@ -379,12 +380,8 @@ void rkRecordingRun::finish(bool aborted)
         problem_ = problem_ || !judged_.back().ok || !judged_.back().playback.ok;
     }
     running_ = false;
-    if (aborted) {
-        statusText_ = "Processing Aborted";
-    } else {
-        statusText_ = "Processing Complete";
-        progressText_ = "100% complete.";
-    }
+    statusText_ = rkRunCompletionText::status(aborted ? rkRunCompletion::aborted : rkRunCompletion::complete);
+    if (!aborted) progressText_ = "100% complete.";
     resultText_ = problem_ ? kProblem : "Recording OK";
 }
 

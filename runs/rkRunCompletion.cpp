@@ -29,9 +29,19 @@ std::optional<rkRunCompletion> parse(std::string_view text)
     return std::nullopt;
 }
 
+const char* status(rkRunCompletion completion)
+{
+    return completion == rkRunCompletion::complete ? "Processing Complete" : "Processing Aborted";
+}
+
 std::string stoppedAfter(std::uint32_t secondsRun, std::uint32_t seconds)
 {
     return "Stopped after " + std::to_string(secondsRun) + " of " + std::to_string(seconds) + " seconds";
+}
+
+std::string notProven(std::uint32_t secondsRun, std::uint32_t seconds)
+{
+    return stoppedAfter(secondsRun, seconds) + ": not proven";
 }
 
 }  // namespace rkRunCompletionText

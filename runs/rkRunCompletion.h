@@ -21,7 +21,12 @@ namespace rkRunCompletionText {
 const char* of(rkRunCompletion completion);
 // Those words read back; nothing for any other text.
 std::optional<rkRunCompletion> parse(std::string_view text);
+// The status line a test ends with: "Processing Complete" after a whole timed phase, "Processing
+// Aborted" for any other end.
+const char* status(rkRunCompletion completion);
 // "Stopped after 3 of 10 seconds".
 std::string stoppedAfter(std::uint32_t secondsRun, std::uint32_t seconds);
+// "Stopped after 3 of 10 seconds: not proven": what every face says of a timed phase stopped early.
+std::string notProven(std::uint32_t secondsRun, std::uint32_t seconds);
 
 }  // namespace rkRunCompletionText

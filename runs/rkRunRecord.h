@@ -135,6 +135,10 @@ public:
         std::string reason;
     };
     void noteValidationFailure(const std::string& drive, const std::string& reason);
+    // The drives found swapped under their mount points once the timed phase ended: their figures
+    // are not theirs.
+    void noteChangedDrives(std::vector<std::string> drives) { changedDrives_ = std::move(drives); }
+    const std::vector<std::string>& changedDrives() const { return changedDrives_; }
     // Empty reason unless a validation failed at a drive.
     const ValidationFailure& validationFailure() const { return validationFailure_; }
 
@@ -178,4 +182,5 @@ private:
     std::string status_, progress_, result_;
     std::optional<std::uint32_t> stoppedAfter_;
     ValidationFailure validationFailure_;
+    std::vector<std::string> changedDrives_;
 };

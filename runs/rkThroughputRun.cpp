@@ -8,6 +8,7 @@
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkRunChangedDrives.h"
+#include "runs/rkRunCompletion.h"
 
 namespace {
 
@@ -253,12 +254,8 @@ void rkThroughputRun::finishTest(bool aborted)
         if (left > 0) std::this_thread::sleep_for(kStopPollMs);
     }
     running_ = false;
-    if (aborted) {
-        statusText_ = "Processing Aborted";
-    } else {
-        statusText_ = "Processing Complete";
-        progressText_ = "100% complete.";
-    }
+    statusText_ = rkRunCompletionText::status(aborted ? rkRunCompletion::aborted : rkRunCompletion::complete);
+    if (!aborted) progressText_ = "100% complete.";
     outcome_ = insufficient ? rkRunOutcome::insufficient : rkRunOutcome::sufficient;
 }
 

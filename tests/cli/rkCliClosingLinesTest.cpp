@@ -102,7 +102,7 @@ TEST(rkCliClosingLines, ThePageTheJsonAndTheClosingLinesTellTheSameVerdictsAndRe
         std::function<void(rkRunRecord&, const Plan&)> end;
         std::vector<std::string> results;
         std::vector<std::string> reasons;
-        // The last closing line; empty where the verdict lines end the run.
+        // The closing line before the overall verdict; empty where the drives' verdict lines end the run.
         std::function<std::string(const Plan&)> lastLine;
     };
     const Case cases[] = {
@@ -187,10 +187,14 @@ TEST(rkCliClosingLines, ThePageTheJsonAndTheClosingLinesTellTheSameVerdictsAndRe
             << c.why;
         EXPECT_EQ(page.nodes("//h:section[@class='summary']/preceding::h:section").size(), 0u) << c.why;
         if (c.lastLine) {
-            ASSERT_FALSE(lines.empty()) << c.why;
-            EXPECT_EQ(lines.back(), c.lastLine(plan)) << c.why;
+            ASSERT_GE(lines.size(), 2u) << c.why;
+            EXPECT_EQ(lines[lines.size() - 2], c.lastLine(plan)) << c.why;
             EXPECT_EQ(report["result"], c.lastLine(plan)) << c.why;
-            EXPECT_EQ(page.text("//h:p[@id='verdict']"), c.lastLine(plan)) << c.why;
+            EXPECT_EQ(page.text("//h:span[@id='result']"), c.lastLine(plan)) << c.why;
+            EXPECT_EQ(lines.back(), "Verdict: Failed: Validation failed on " +
+                                        report["validationFailure"]["drive"].get<std::string>() + ": " +
+                                        report["validationFailure"]["reason"].get<std::string>())
+                << c.why;
         }
     }
 }
@@ -235,7 +239,9 @@ TEST(rkCliClosingLines, AStoppedTestSaysAfterItsVerdictsThatItProvesNothing)
             EXPECT_EQ(page.nodes("//h:p[@id='stopped']").size(), 0u);
             continue;
         }
-        EXPECT_EQ(lines.back(), stopped);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], stopped);
+        EXPECT_EQ(lines.back(), "Verdict: Not proven: " + stopped) << "the figures so far pass, the run does not";
         EXPECT_EQ(std::count(lines.begin(), lines.end(), stopped), 1);
         EXPECT_EQ(page.text("//h:header/h:p[@id='stopped']"), stopped) << "near the top, under the verdict";
     }

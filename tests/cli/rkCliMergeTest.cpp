@@ -108,7 +108,8 @@ TEST(rkCliMerge, EachSetOfReportsGivesItsVerdictExitCodeAndPage)
          {},
          1,
          "1 host, 1 drive with a problem",
-         {"rec-01: OK", "rec-02: Problem (1 drive)", "1 host, 1 drive with a problem"},
+         {"rec-01: OK", "rec-02: Problem (1 drive): Recording on /mnt/video2/: " + std::string(kDropped),
+          "1 host, 1 drive with a problem"},
          {{"rec-01", "/mnt/video1/", "OK", ""},
           {"rec-01", "/mnt/video2/", "OK", ""},
           {"rec-02", "/mnt/video1/", "OK", ""},
@@ -133,7 +134,10 @@ TEST(rkCliMerge, EachSetOfReportsGivesItsVerdictExitCodeAndPage)
          {},
          3,
          "1 host not completed",
-         {"rec-01: OK", "rec-02: not completed", "1 host not completed"},
+         {"rec-01: OK",
+          "rec-02: not completed: Stopped after 3 of 5 seconds: not proven; Recording on /mnt/video2/: " +
+              std::string(kDropped),
+          "1 host not completed"},
          {{"rec-01", "/mnt/video1/", "OK", ""},
           {"rec-01", "/mnt/video2/", "OK", ""},
           {"rec-02", "/mnt/video1/", "Not completed", "not completed: Stopped after 3 of 5 seconds"},
@@ -175,7 +179,7 @@ TEST(rkCliMerge, EachSetOfReportsGivesItsVerdictExitCodeAndPage)
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         if (c.exitCode == 2) {
             const std::string message =
-                c.extraFile == "damaged.json" ? ": not JSON" : ": schemaVersion 1: this korvel-stt reads 2 to 3";
+                c.extraFile == "damaged.json" ? ": not JSON" : ": schemaVersion 1: this korvel-stt reads 2 to 4";
             EXPECT_EQ(linesOf(result.err).size(), 1u) << result.err;
             EXPECT_EQ(result.err.rfind("korvel-stt: " + extra.string() + message, 0), 0u) << result.err;
             EXPECT_FALSE(fs::exists(page)) << "nothing is written from part of the reports";

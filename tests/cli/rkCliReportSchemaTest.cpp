@@ -106,7 +106,7 @@ TEST(rkCliReportSchema, AReportThatBreaksTheSchemaIsFoundOut)
     if (good.status == rkSchemaCheck::Status::unavailable) GTEST_SKIP() << good.text;
     EXPECT_EQ(good.status, rkSchemaCheck::Status::valid) << good.text;
     for (const auto& [from, to] :
-         std::vector<std::pair<std::string, std::string>>{{"\"schemaVersion\": 3", "\"schemaVersion\": 2"},
+         std::vector<std::pair<std::string, std::string>>{{"\"schemaVersion\": 4", "\"schemaVersion\": 3"},
                                                           {"\"outcome\": \"complete\"", "\"outcome\": \"done\""},
                                                           {"\"secondsRun\": 5", "\"secondsRun\": -1"},
                                                           {"\"verdict\": \"OK\"", "\"verdict\": \"Fine\""},

@@ -96,8 +96,9 @@ TEST(rkCliSignals, EachStopSignalEndsTheTimedPhaseLikeStopTestWithItsReport)
         const std::uint32_t secondsRun = report["secondsRun"].get<std::uint32_t>();
         EXPECT_GE(secondsRun, ticks);
         EXPECT_LE(secondsRun, ticks + 1);
-        EXPECT_EQ(lastLine(process.out()),
-                  "Stopped after " + std::to_string(secondsRun) + " of 600 seconds: not proven");
+        const std::string stopped = "Stopped after " + std::to_string(secondsRun) + " of 600 seconds: not proven";
+        EXPECT_NE(process.out().find("\n" + stopped + "\n"), std::string::npos) << process.out();
+        EXPECT_EQ(lastLine(process.out()), "Verdict: Not proven: " + stopped);
     }
 }
 
@@ -120,8 +121,9 @@ TEST(rkCliSignals, EachStopSignalEndsARecordingCheckAsNotProven)
         EXPECT_EQ(report["outcome"], "aborted");
         const std::uint32_t secondsRun = report["secondsRun"].get<std::uint32_t>();
         EXPECT_LT(secondsRun, 600u);
-        EXPECT_EQ(lastLine(process.out()),
-                  "Stopped after " + std::to_string(secondsRun) + " of 600 seconds: not proven");
+        const std::string stopped = "Stopped after " + std::to_string(secondsRun) + " of 600 seconds: not proven";
+        EXPECT_NE(process.out().find("\n" + stopped + "\n"), std::string::npos) << process.out();
+        EXPECT_EQ(lastLine(process.out()), "Verdict: Not proven: " + stopped);
         const auto bytes = readWholeFile(metrics);
         const std::string text(bytes.begin(), bytes.end());
         EXPECT_TRUE(std::regex_search(text, std::regex(R"(\nkorvel_stt_run_ok\{[^}]*test="record"\} 0\.000000\n)")))
@@ -220,7 +222,9 @@ TEST(rkCliSignals, AStopAtAnyStepBeforeTheTimedPhaseAbortsWithoutAVerdict)
         if (program > 0) {
             EXPECT_TRUE(waitUntil([&] { return ended(program); })) << "the program still runs";
         }
-        EXPECT_EQ(lastLine(process.out()), "Processing Aborted") << process.out();
+        EXPECT_NE(process.out().find("\nProcessing Aborted\n"), std::string::npos) << process.out();
+        EXPECT_EQ(lastLine(process.out()), "Verdict: Not proven: Stopped before the timed phase: not proven")
+            << process.out();
         EXPECT_EQ(process.out().find("Processing...\n"), std::string::npos) << "no timed phase: " << process.out();
         for (const char* verdict : {"Throughput OK", "Insufficient throughput", "Recording OK", "Recording problem",
                                     ": OK (", ": Problem (", "Stopped after"})

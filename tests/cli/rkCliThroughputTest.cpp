@@ -140,7 +140,7 @@ TEST(rkCliThroughput, AFailedValidationExitsThreeAndReportsIt)
               report["validation"][0]["availableMB"].get<double>());
     EXPECT_TRUE(report["drives"].empty());
     // The drive, the step and its figures, from the worker's own report: in the JSON, and as the
-    // command line's last line.
+    // command line's line before the run's verdict, which names them too.
     char reason[160];
     std::snprintf(reason, sizeof reason, "insufficient storage space: %.3f MB available, %.3f MB required",
                   report["validation"][0]["availableMB"].get<double>(),
@@ -149,8 +149,10 @@ TEST(rkCliThroughput, AFailedValidationExitsThreeAndReportsIt)
     EXPECT_EQ(report["result"], failed);
     EXPECT_EQ(report["validationFailure"]["drive"], drive.root());
     EXPECT_EQ(report["validationFailure"]["reason"], reason);
-    ASSERT_GE(result.out.size(), failed.size() + 1);
-    EXPECT_EQ(result.out.substr(result.out.size() - failed.size() - 1), failed + "\n") << result.out;
+    const std::string verdict = "Verdict: Failed: Validation failed on " + drive.root() + ": " + reason;
+    ASSERT_GE(result.out.size(), failed.size() + verdict.size() + 2);
+    EXPECT_EQ(result.out.substr(result.out.size() - failed.size() - verdict.size() - 2), failed + "\n" + verdict + "\n")
+        << result.out;
 }
 
 // The n-th progress line comes n seconds after the start of the timed phase (or later, never

@@ -221,7 +221,13 @@ TEST(rkLogicTestResult, StopTestAsksAndOnlyYesEndsTheTestWithoutClosing)
     EXPECT_FALSE(test.logic->isRunning());
     EXPECT_FALSE(writerRuns(test.plan));
     EXPECT_TRUE(test.view.timers.empty());
-    EXPECT_EQ(test.lines(), (std::vector<std::string>{"Processing Aborted", progress, test.logic->run().resultText()}));
+    // The averages so far keep their verdicts in the rows, but the result line does not pass the run.
+    const std::string stopped = rkRunCompletionText::stoppedAfter(test.logic->record().secondsRun(), 60);
+    const std::vector<std::string> lines = test.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Processing Aborted");
+    EXPECT_EQ(lines[1], progress);
+    EXPECT_EQ(lines[2].rfind("Not proven: " + stopped + ": not proven", 0), 0u) << lines[2];
     EXPECT_FALSE(test.logic->run().resultText().empty());
     EXPECT_EQ(test.view.text(rkIds::kCancel), "Close");
     EXPECT_EQ(test.view.shown(), (std::vector<std::string>{kStopQuestion, kStopQuestion}));

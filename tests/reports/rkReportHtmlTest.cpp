@@ -177,8 +177,9 @@ TEST(rkReportHtml, TheHeaderTellsToolHostTimeModeAndLength)
     EXPECT_EQ(page.text("/h:html/h:head/h:title"), "Storage throughput test, recorder-7, 2024-05-01 14:03:07");
 }
 
-// However little a test measured, the page is whole: its verdict in words and colour, each drive's
-// section, and a chart (dots for a single second) where a direction was measured.
+// However little a test measured, the page is whole: its overall verdict in words and colour with
+// the result beside it, each drive's section, and a chart (dots for a single second) where a
+// direction was measured.
 TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
 {
     struct Case {
@@ -186,6 +187,8 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
         std::function<void(rkRunRecord&, rkPlan&)> end;
         std::string verdictClass;
         std::string verdict;
+        // Beside the verdict; empty for the run's own result.
+        std::string result;
         std::size_t charts;
         std::size_t dots;
         // The JSON's outcome, and what the page says under its verdict of a stop in the timed phase.
@@ -200,19 +203,22 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
              run.finishTest(true);
              record.finishRun(run);
          },
-         "", "", 1, 2, "aborted", "Stopped after 0 of 60 seconds: not proven"},
+         "verdict neutral", "Not proven: Stopped after 0 of 60 seconds: not proven", "", 1, 2, "aborted",
+         "Stopped after 0 of 60 seconds: not proven"},
         {"validation failed",
          [](rkRunRecord& record, rkPlan&) {
              record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
                                      "Error. Unable to complete the validation. Please try again.");
          },
-         "verdict problem", "Error. Unable to complete the validation. Please try again.", 0, 0,
-         "failed before the timed phase", "<none>"},
+         "verdict problem", "Failed: Error. Unable to complete the validation. Please try again.",
+         "Error. Unable to complete the validation. Please try again.", 0, 0, "failed before the timed phase",
+         "<none>"},
         {"validation aborted",
          [](rkRunRecord& record, rkPlan&) { record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", ""); },
-         "verdict neutral", "Processing Aborted", 0, 0, "aborted", "<none>"},
-        {"not ended yet", [](rkRunRecord&, rkPlan&) {}, "verdict neutral", "The test has not ended yet", 0, 0,
+         "verdict neutral", "Not proven: Stopped before the timed phase: not proven", "Processing Aborted", 0, 0,
          "aborted", "<none>"},
+        {"not ended yet", [](rkRunRecord&, rkPlan&) {}, "verdict neutral", "Not proven: The test has not ended yet",
+         "The test has not ended yet", 0, 0, "aborted", "<none>"},
     };
     for (const Case& c : cases) {
         rkTestFolder a, b;
@@ -227,14 +233,12 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
         const rkHtmlPage page(rkReportHtml::page(record));
         ASSERT_TRUE(page.wellFormed()) << c.why << ": " << page.error();
         const nlohmann::json report = nlohmann::json::parse(rkReportJson::text(record));
-        // A test stopped at once is judged like any other: its words and colour follow its averages.
-        const std::string verdictClass =
-            c.verdictClass.empty()
-                ? (record.outcome() == rkRunRecord::Outcome::sufficient ? "verdict ok" : "verdict problem")
-                : c.verdictClass;
-        const std::string verdict = c.verdict.empty() ? record.result() : c.verdict;
-        EXPECT_EQ(page.text("//h:p[@id='verdict']/@class"), verdictClass) << c.why;
-        EXPECT_EQ(page.text("//h:p[@id='verdict']"), verdict) << c.why;
+        EXPECT_EQ(page.text("//h:p[@id='verdict']/@class"), c.verdictClass) << c.why;
+        // A drive's own problem follows the way the run ended (a stream stopped before it opened its
+        // file, say).
+        EXPECT_EQ(page.text("//h:p[@id='verdict']").rfind(c.verdict, 0), 0u)
+            << c.why << ": " << page.text("//h:p[@id='verdict']");
+        EXPECT_EQ(page.text("//h:span[@id='result']"), c.result.empty() ? record.result() : c.result) << c.why;
         EXPECT_EQ(page.nodes("//h:section[contains(concat(' ', @class, ' '), ' drive ')]").size(), 2u) << c.why;
         EXPECT_EQ(page.nodes("//s:svg").size(), c.charts) << c.why;
         EXPECT_EQ(page.nodes("//s:circle[@class='dot']").size(), c.dots) << c.why;

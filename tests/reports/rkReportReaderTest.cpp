@@ -135,7 +135,7 @@ TEST(rkReportReader, TheVolumeNamesItsDiskOnlyWhereTheHealthKnowsExactlyOne)
     const auto& unknown = report["drives"][1]["volume"];
     EXPECT_FALSE(unknown.contains("model")) << "no health data, no disk named";
     EXPECT_FALSE(unknown.contains("serial"));
-    EXPECT_EQ(report["schemaVersion"], 3);
+    EXPECT_EQ(report["schemaVersion"], 4);
     EXPECT_EQ(report["tool"]["name"], "korvel-stt");
     EXPECT_EQ(report["startedAt"], "2026-12-16T22:15:03.250+01:00");
 }
@@ -158,9 +158,9 @@ TEST(rkReportReader, AnythingButAReportOfThisLayoutIsRefusedWithItsReason)
         {"JSON that is no object", "[1, 2]", "no object"},
         {"a report of the first layout", changed([](auto& r) { r.erase("schemaVersion"); }), "no schemaVersion"},
         {"a layout before the oldest read", changed([](auto& r) { r["schemaVersion"] = 1; }),
-         "schemaVersion 1: this korvel-stt reads 2 to 3"},
-        {"a later layout", changed([](auto& r) { r["schemaVersion"] = 4; }),
-         "schemaVersion 4: this korvel-stt reads 2 to 3"},
+         "schemaVersion 1: this korvel-stt reads 2 to 4"},
+        {"a later layout", changed([](auto& r) { r["schemaVersion"] = 5; }),
+         "schemaVersion 5: this korvel-stt reads 2 to 4"},
         {"a version that is text", changed([](auto& r) { r["schemaVersion"] = "3"; }), "schemaVersion \"3\""},
         {"no outcome in a report that has them", changed([](auto& r) { r.erase("outcome"); }), "outcome"},
         {"no seconds run in a report that has them", changed([](auto& r) { r.erase("secondsRun"); }), "secondsRun"},
@@ -174,6 +174,19 @@ TEST(rkReportReader, AnythingButAReportOfThisLayoutIsRefusedWithItsReason)
         {"a field of the wrong kind", changed([](auto& r) { r["minutes"] = "one"; }), "number"},
         {"a time without its offset", changed([](auto& r) { r["startedAt"] = "2026-12-16T22:15:03"; }), "startedAt"},
         {"a mode no test has", changed([](auto& r) { r["mode"] = "copy"; }), "mode: \"copy\""},
+        {"no verdict in a report that has one", changed([](auto& r) { r.erase("verdict"); }), "verdict"},
+        {"a verdict no run has", changed([](auto& r) { r["verdict"] = "Fine"; }), "verdict: \"Fine\""},
+        {"a verdict its figures do not give", changed([](auto& r) { r["verdict"] = "Problem"; }),
+         "verdict: \"Problem\" and its reasons do not fit the report's own figures, which say \"OK\""},
+        {"a reason its figures do not give", changed([](auto& r) {
+             r["verdict"] = "Problem";
+             r["reasons"] = {{{"kind", "retention"}, {"text", "Retention short"}}};
+         }),
+         "do not fit"},
+        {"a reason of no kind", changed([](auto& r) {
+             r["reasons"] = {{{"kind", "mood"}, {"text", "bad"}}};
+         }),
+         "\"mood\" is no kind of reason"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,9 +229,35 @@ TEST(rkReportReader, AReportOfThePreviousLayoutReadsAsComplete)
         EXPECT_EQ(read.record.completion(), c.completion);
         EXPECT_EQ(read.record.secondsRun(), c.secondsRun);
         const nlohmann::json again = nlohmann::json::parse(read.json());
-        EXPECT_EQ(again["schemaVersion"], 3) << "written again in this build's layout";
+        EXPECT_EQ(again["schemaVersion"], 4) << "written again in this build's layout";
         EXPECT_EQ(again["outcome"], rkRunCompletionText::of(c.completion));
     }
+}
+
+// A report of version 3 had no overall verdict: it reads as before, and written again it has the
+// verdict its figures give, the drive short of its days and the drive found changed among its
+// reasons.
+TEST(rkReportReader, AReportWithoutAnOverallVerdictGetsTheOneItsFiguresGive)
+{
+    rkSamplePlan plan;
+    plan.drives = {"/mnt/video1/", "/mnt/video2/"};
+    plan.retentionDays = 3650;
+    nlohmann::json report = nlohmann::json::parse(rkSampleThroughputJson(plan));
+    report["schemaVersion"] = 3;
+    report.erase("verdict");
+    report.erase("reasons");
+    report["drives"][1]["write"]["verdict"] = "Problem";
+    report["drives"][1]["write"]["reason"] = rkThroughputRun::kChangedReason;
+    report["result"] = "Insufficient throughput detected for one or more drives";
+    const rkReadReport read = rkReportReader::read(report.dump());
+    EXPECT_EQ(read.record.changedDrives(), std::vector<std::string>{"/mnt/video2/"});
+    const nlohmann::json again = nlohmann::json::parse(read.json());
+    EXPECT_EQ(again["verdict"], "Problem");
+    ASSERT_EQ(again["reasons"].size(), 2u) << again["reasons"].dump(1);
+    EXPECT_EQ(again["reasons"][0]["kind"], "drive changed");
+    EXPECT_EQ(again["reasons"][0]["drive"], "/mnt/video2/");
+    EXPECT_EQ(again["reasons"][1]["kind"], "retention");
+    EXPECT_EQ(rkReportReader::read(read.json()).json(), read.json()) << "and it reads back as it was written";
 }
 
 TEST(rkReportOrigin, TheStartIsLocalTimeWithItsOffsetAndReadsBack)

@@ -166,6 +166,17 @@ private:
 
 }  // namespace
 
+std::string rkVerdictSummary(const nlohmann::json& report)
+{
+    std::string summary = report["verdict"];
+    bool first = true;
+    for (const nlohmann::json& reason : report["reasons"]) {
+        summary += (first ? ": " : "; ") + reason["text"].get<std::string>();
+        first = false;
+    }
+    return summary;
+}
+
 std::string rkVisibleName(const std::string& utf8Name)
 {
     std::string shown;
@@ -187,7 +198,8 @@ std::vector<std::string> rkPageDisagreements(const rkHtmlPage& page, const nlohm
     if (!page.wellFormed()) return {"the page is not well-formed: " + page.error()};
     Comparison c(page);
     const std::string result = report["result"];
-    c.same("verdict", "//h:p[@id='verdict']", nullptr, result.empty() ? report["status"].get<std::string>() : result);
+    c.same("verdict", "//h:p[@id='verdict']", nullptr, rkVisibleName(rkVerdictSummary(report)));
+    c.same("result", "//h:span[@id='result']", nullptr, result.empty() ? report["status"].get<std::string>() : result);
     const std::string mode = report["mode"];
     c.same("mode", "//h:td[@class='mode']", nullptr,
            mode == "write"  ? "Write test"
@@ -261,10 +273,13 @@ std::vector<std::string> rkClosingLineDisagreements(const std::vector<std::strin
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
     const std::string result = report["result"];
-    if (lines.empty()) return {"no closing lines"};
+    if (lines.size() < 2) return {"no closing lines before the verdict"};
+    const std::string verdict = "Verdict: " + rkVerdictSummary(report);
+    if (lines.back() != verdict) found.push_back("last line \"" + lines.back() + "\", the JSON \"" + verdict + "\"");
     if (report["drives"].empty()) {
         const std::string last = result.empty() ? report["status"].get<std::string>() : result;
-        if (lines.back() != last) found.push_back("last line \"" + lines.back() + "\", the JSON \"" + last + "\"");
+        const std::string& before = lines[lines.size() - 2];
+        if (before != last) found.push_back("line before the verdict \"" + before + "\", the JSON \"" + last + "\"");
         return found;
     }
     if (!has(result)) found.push_back("no line \"" + result + "\"");

@@ -225,7 +225,8 @@ private slots:
             QVERIFY(!writerRuns(plan));
             QCOMPARE(rkLabelText(dialog, kStatus), QStringLiteral("Processing Aborted"));
             QCOMPARE(rkLabelText(dialog, kProgress), lastProgress);
-            QCOMPARE(rkLabelText(dialog, kResult), QStringLiteral("Throughput OK"));
+            QVERIFY2(rkLabelText(dialog, kResult).startsWith(QStringLiteral("Not proven: Stopped after ")),
+                     qPrintable(rkLabelText(dialog, kResult)));
             QCOMPARE(rkButtonText(dialog), QStringLiteral("Close"));
             QCOMPARE(rkClippedTexts(dialog), QStringList());
             QVERIFY(rkSaveScreenshot(dialog, "test-result-aborted"));
