@@ -108,7 +108,9 @@ Lines tooSmall(const std::string& root, const char* availableMB)
                     std::string("Available Space=") + availableMB + "MB, Required Space=2056.250MB",
                     "Error. Unable to complete the validation. Please try again.",
                     "Error. Unable to complete the validation: " + root +
-                        ": insufficient storage space: " + availableMB + " MB available, 2056.250 MB required"}});
+                        ": insufficient storage space: " + availableMB + " MB available, 2056.250 MB required",
+                    "Verdict: Failed: Validation failed on " + root + ": insufficient storage space: " + availableMB +
+                        " MB available, 2056.250 MB required"}});
 }
 
 const char* const kThroughputHeadings =
@@ -126,6 +128,9 @@ Lines throughputEnd(const std::string& root, const char* kind)
             "~" + std::string(kind) + " on " + pattern(root) +
                 ": OK; need 0\\.138 MB/s, average [0-9]+\\.[0-9]{3} MB/s, sustained [0-9]+\\.[0-9]{3} MB/s"};
 }
+
+// The closing line of every run that passed.
+const Lines passed = {"Verdict: OK"};
 
 }  // namespace
 
@@ -174,9 +179,9 @@ TEST(rkCliOutputTable, PassingTestsPrintTheirStepsInOrder)
     const std::string root = drive.root();
     const Lines health = {"Health of " + root + ": no health data"};
     expectRun({"throughput", "--drive", root, "--seconds", "1"}, 0,
-              concat({writeValidation(root), health, throughputEnd(root, "Write")}), {});
+              concat({writeValidation(root), health, throughputEnd(root, "Write"), passed}), {});
     expectRun({"throughput", "--drive", root, "--seconds", "1", "--mode", "read"}, 0,
-              concat({readValidation(root), health, throughputEnd(root, "Read")}), {});
+              concat({readValidation(root), health, throughputEnd(root, "Read"), passed}), {});
     expectRun({"record", "--drive", root, "--seconds", "1"}, 0,
               concat({writeValidation(root),
                       health,
@@ -184,16 +189,28 @@ TEST(rkCliOutputTable, PassingTestsPrintTheirStepsInOrder)
                        "Test Complete", "Processing Complete", "100% complete.", "Recording OK",
                        "~Recording on " + pattern(root) +
                            ": OK \\(25 of 25 frames written, 0 dropped; lateness p99 [0-9]+\\.[0-9]{3} ms, max "
-                           "[0-9]+\\.[0-9]{3} ms\\)"}}),
+                           "[0-9]+\\.[0-9]{3} ms\\)"},
+                      passed}),
               {});
-    // The fill leaves the test's data and the reserve free: half of 3 GB is more than that leaves.
-    expectRun({"throughput", "--drive", root, "--seconds", "1", "--fill", "50"}, 0,
+    expectRun({"throughput", "--drive", root, "--seconds", "1", "--fill", "30"}, 0,
+              concat({writeValidation(root),
+                      {"Filling drive " + root + " to 30 % with placeholders...",
+                       "Drive " + root + " is 30 % full (921 MB of placeholders)"},
+                      health,
+                      throughputEnd(root, "Write"),
+                      {"Tested with the drive 30 % full: " + root},
+                      passed}),
+              {});
+    // The fill leaves the test's data and the reserve free: half of 3 GB is more than that leaves,
+    // and a drive tested less full than asked proves less than asked.
+    expectRun({"throughput", "--drive", root, "--seconds", "1", "--fill", "50"}, 1,
               concat({writeValidation(root),
                       {"Filling drive " + root + " to 50 % with placeholders...",
                        "Drive " + root + " is 33 % full (1015 MB of placeholders)"},
                       health,
                       throughputEnd(root, "Write"),
-                      {"Tested with the drive 33 % full: " + root}}),
+                      {"Tested with the drive 33 % full: " + root,
+                       "Verdict: Problem: " + root + " was filled to only 33 % of the 50 % asked"}}),
               {});
     const auto startAt = std::chrono::duration_cast<std::chrono::seconds>(
                              (std::chrono::system_clock::now() + std::chrono::seconds(3)).time_since_epoch())
@@ -203,6 +220,7 @@ TEST(rkCliOutputTable, PassingTestsPrintTheirStepsInOrder)
               concat({writeValidation(root),
                       health,
                       {"~Waiting for the start at " + startText + " \\(in [1-3] s\\)\\.\\.\\."},
-                      throughputEnd(root, "Write")}),
+                      throughputEnd(root, "Write"),
+                      passed}),
               {});
 }
