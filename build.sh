@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the product and runs it (./build.sh run); builds and runs every test (./build.sh test: as
 # built, under the sanitizers, and cross-built for Windows under Wine), or one of these builds for
-# day-to-day work (./build.sh test linux|asan|tsan|windows); lays the code out as .clang-format
+# day-to-day work (./build.sh test linux|ci|asan|tsan|windows); lays the code out as .clang-format
 # says (./build.sh format); or cross-builds the Windows programs into build/windows-release/bin
 # (./build.sh windows); or makes the Debian package korvel-stt_<version>_amd64.deb in
 # build/package/packages (./build.sh package). Installs the Debian packages it needs when
@@ -41,10 +41,11 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# In CI a compiler warning fails the build; day to day it stays a warning.
+# In CI a compiler warning fails the build; day to day it stays a warning. The build as built is
+# the preset "ci" there (warnings as errors, the benchmarks built too), "dev" day to day.
 case "${CI:-}" in
-"" | false | 0) werror=OFF ;;
-*) werror=ON ;;
+"" | false | 0) werror=OFF linux_preset=dev ;;
+*) werror=ON linux_preset=ci ;;
 esac
 
 # The Windows test programs run under Wine, in a prefix of their own inside the build tree, with
@@ -92,7 +93,11 @@ configure_and_build() {
 # test presets; any report fails the run).
 test_build() {
     local preset=$1
-    cmake --preset "$preset" -DKORVEL_WERROR=$werror >/dev/null
+    if [ "$preset" = ci ]; then
+        cmake --preset ci >/dev/null
+    else
+        cmake --preset "$preset" -DKORVEL_WERROR=$werror >/dev/null
+    fi
     cmake --build --preset "$preset"
     if [ "$preset" = windows ]; then
         run_windows_tests
@@ -102,7 +107,7 @@ test_build() {
 }
 
 usage() {
-    echo "usage: $0 run | test [linux|asan|tsan|windows] | format | windows | package" >&2
+    echo "usage: $0 run | test [linux|ci|asan|tsan|windows] | format | windows | package" >&2
     exit 2
 }
 
@@ -117,14 +122,18 @@ test)
     all)
         install_missing "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${format_packages[@]}"
         check_format
-        test_build dev
+        test_build "$linux_preset"
         test_build asan
         test_build tsan
         test_build windows
         ;;
     linux)
         install_missing "${packages[@]}" "${test_packages[@]}"
-        test_build dev
+        test_build "$linux_preset"
+        ;;
+    ci)
+        install_missing "${packages[@]}" "${test_packages[@]}"
+        test_build ci
         ;;
     asan | tsan)
         install_missing "${packages[@]}" "${test_packages[@]}"
