@@ -17,8 +17,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-de
 # every metrics file with promtool (prometheus).
 test_packages=(libxml2-dev chromium libfuse3-dev fuse3 python3-jsonschema prometheus)
 
-# The layout check of every test run.
-format_packages=(clang-format)
+# The layout check of every test run, and clang-tidy's in CI.
+format_packages=(clang-format clang-tidy)
 
 # The Debian package: the man page is made from the program's help, and its dependencies are read
 # from the programs' shared libraries.
@@ -82,6 +82,20 @@ check_format() {
     sources | xargs -0 clang-format --dry-run --Werror
 }
 
+# clang-tidy's checks (.clang-tidy) over every source file of the project that a build compiles,
+# read from that build's compilation database; any finding fails the test run. After the build,
+# so that the files it generates (Qt's moc) are there.
+check_tidy() {
+    local dir=$1
+    echo "Checking the sources with clang-tidy"
+    run-clang-tidy -p "$dir" -j 2 -quiet \
+        "^$PWD/(common|platform|engine|drives|runs|reports|cli|dialogs|ui|bench|tests)/" >"$dir/clang-tidy.log" 2>&1 || {
+        grep -E '(error|warning): ' "$dir/clang-tidy.log" | sort -u
+        echo "clang-tidy: findings above (all of its output in $dir/clang-tidy.log)"
+        return 1
+    }
+}
+
 configure_and_build() {
     local dir=$1
     shift
@@ -99,6 +113,7 @@ test_build() {
         cmake --preset "$preset" -DKORVEL_WERROR=$werror >/dev/null
     fi
     cmake --build --preset "$preset"
+    [ "$preset" = ci ] && check_tidy build/ci
     if [ "$preset" = windows ]; then
         run_windows_tests
     else
@@ -128,11 +143,11 @@ test)
         test_build windows
         ;;
     linux)
-        install_missing "${packages[@]}" "${test_packages[@]}"
+        install_missing "${packages[@]}" "${test_packages[@]}" "${format_packages[@]}"
         test_build "$linux_preset"
         ;;
     ci)
-        install_missing "${packages[@]}" "${test_packages[@]}"
+        install_missing "${packages[@]}" "${test_packages[@]}" "${format_packages[@]}"
         test_build ci
         ;;
     asan | tsan)
