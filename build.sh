@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the product and runs it (./build.sh run); builds and runs every test (./build.sh test: as
 # built, under the sanitizers, and cross-built for Windows under Wine), or one of these builds for
-# day-to-day work (./build.sh test linux|asan|tsan|windows); lays the code out as .clang-format
+# day-to-day work (./build.sh test linux|ci|asan|tsan|windows); lays the code out as .clang-format
 # says (./build.sh format); or cross-builds the Windows programs into build/windows-release/bin
 # (./build.sh windows); or makes the Debian packages korvel-stt_<version>-<revision>_amd64.deb (the
 # command line) and korvel-stt-gui_<version>-<revision>_amd64.deb (the desktop program) in
@@ -18,8 +18,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev qt6-base-de
 # every metrics file with promtool (prometheus).
 test_packages=(libxml2-dev chromium libfuse3-dev fuse3 python3-jsonschema prometheus)
 
-# The layout check of every test run.
-format_packages=(clang-format)
+# The layout check of every test run, and clang-tidy's in CI.
+format_packages=(clang-format clang-tidy)
 
 # The Debian packages: the man page is made from the program's help, their dependencies are read
 # from the programs' shared libraries, and lintian checks them against Debian's policy.
@@ -62,10 +62,11 @@ install_missing() {
         --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# In CI a compiler warning fails the build; day to day it stays a warning.
+# In CI a compiler warning fails the build; day to day it stays a warning. The build as built is
+# the preset "ci" there (warnings as errors, the benchmarks built too), "dev" day to day.
 case "${CI:-}" in
-"" | false | 0) werror=OFF ;;
-*) werror=ON ;;
+"" | false | 0) werror=OFF linux_preset=dev ;;
+*) werror=ON linux_preset=ci ;;
 esac
 
 # The Windows test programs run under Wine, in a prefix of their own inside the build tree, with
@@ -102,6 +103,20 @@ check_format() {
     sources | xargs -0 clang-format --dry-run --Werror
 }
 
+# clang-tidy's checks (.clang-tidy) over every source file of the project that a build compiles,
+# read from that build's compilation database; any finding fails the test run. After the build,
+# so that the files it generates (Qt's moc) are there.
+check_tidy() {
+    local dir=$1
+    echo "Checking the sources with clang-tidy"
+    run-clang-tidy -p "$dir" -j 2 -quiet \
+        "^$PWD/(common|platform|engine|drives|runs|reports|cli|dialogs|ui|bench|tests)/" >"$dir/clang-tidy.log" 2>&1 || {
+        grep -E '(error|warning): ' "$dir/clang-tidy.log" | sort -u
+        echo "clang-tidy: findings above (all of its output in $dir/clang-tidy.log)"
+        return 1
+    }
+}
+
 configure_and_build() {
     local dir=$1
     shift
@@ -113,8 +128,13 @@ configure_and_build() {
 # test presets; any report fails the run).
 test_build() {
     local preset=$1
-    cmake --preset "$preset" -DKORVEL_WERROR=$werror >/dev/null
+    if [ "$preset" = ci ]; then
+        cmake --preset ci >/dev/null
+    else
+        cmake --preset "$preset" -DKORVEL_WERROR=$werror >/dev/null
+    fi
     cmake --build --preset "$preset"
+    [ "$preset" = ci ] && check_tidy build/ci
     if [ "$preset" = windows ]; then
         run_windows_tests
     else
@@ -123,7 +143,7 @@ test_build() {
 }
 
 usage() {
-    echo "usage: $0 run | test [linux|asan|tsan|windows] | format | windows | package" >&2
+    echo "usage: $0 run | test [linux|ci|asan|tsan|windows] | format | windows | package" >&2
     exit 2
 }
 
@@ -138,14 +158,18 @@ test)
     all)
         install_missing "${packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${format_packages[@]}"
         check_format
-        test_build dev
+        test_build "$linux_preset"
         test_build asan
         test_build tsan
         test_build windows
         ;;
     linux)
-        install_missing "${packages[@]}" "${test_packages[@]}"
-        test_build dev
+        install_missing "${packages[@]}" "${test_packages[@]}" "${format_packages[@]}"
+        test_build "$linux_preset"
+        ;;
+    ci)
+        install_missing "${packages[@]}" "${test_packages[@]}" "${format_packages[@]}"
+        test_build ci
         ;;
     asan | tsan)
         install_missing "${packages[@]}" "${test_packages[@]}"

@@ -1,5 +1,5 @@
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -35,7 +35,7 @@ bool readFile(const std::string& path, std::string& text, std::string& error)
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = std::strerror(errno);
+        error = std::generic_category().message(errno);
         return false;
     }
     std::string content;

@@ -1,6 +1,6 @@
 #include "engine/rkStreamFailure.h"
 
-#include <cstring>
+#include <system_error>
 
 #include "common/rkUtilsFormat.h"
 #include "engine/rkStreamReserve.h"
@@ -34,7 +34,7 @@ std::string rkStreamFailureText(rkStreamFailure failure, int error)
             text = "The test thread could not be started";
             break;
     }
-    if (error != 0) text += std::string(": ") + std::strerror(error);
+    if (error != 0) text += std::string(": ") + std::generic_category().message(error);
     return text;
 }
 

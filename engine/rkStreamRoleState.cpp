@@ -1,4 +1,4 @@
-#include <cstring>
+#include <system_error>
 
 #include "engine/rkStreamJobs.h"
 #include "common/rkUtilsFormat.h"
@@ -34,5 +34,5 @@ std::string rkStreamRoleState::failureText() const
     if (blocked <= kMaxBlockedMs) return {};
     const int error = blockedError.load();
     return rkFormat("no file could be created for %lld s", static_cast<long long>(blocked / 1000)) +
-           (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+           (error != 0 ? std::string(": ") + std::generic_category().message(error) : std::string());
 }

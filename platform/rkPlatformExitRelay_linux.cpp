@@ -57,7 +57,7 @@ sigset_t stopSignals()
     sigemptyset(&only);
     sigaddset(&only, number);
     // One of the stop signals is still blocked here: raised as it is, it would wait unseen.
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     ::raise(number);
     ::_exit(128 + number);
 }
@@ -125,13 +125,13 @@ void start()
     holdClosedStandardStreams();
     const sigset_t stops = stopSignals();
     sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &stops, &before);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     int channel[2];
     const int signals = ::signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signals < 0 || ::pipe2(channel, O_CLOEXEC) != 0) {
         // No relay: the program runs alone.
         if (signals >= 0) ::close(signals);
-        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         return;
     }
     std::fflush(nullptr);
@@ -144,7 +144,7 @@ void start()
     }
     ::close(signals);
     if (child < 0) {
-        ::sigprocmask(SIG_SETMASK, &before, nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         ::close(channel[0]);
         ::close(channel[1]);
         return;
@@ -154,7 +154,7 @@ void start()
     // before this took effect is not seen by it, hence the look at the parent after it.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() != relayId) ::kill(::getpid(), SIGTERM);
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     ::close(channel[0]);
     toRelay = channel[1];
 }

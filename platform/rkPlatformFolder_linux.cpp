@@ -140,6 +140,7 @@ bool rkPlatformFolder::list(std::vector<Entry>& entries) const
         ::close(copy);
         return false;
     }
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): no other thread reads this stream
     while (const dirent* item = ::readdir(dir)) {
         if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
         Entry found;

@@ -39,7 +39,7 @@ bool rkPlatformNativeThread::start(Entry entry, std::size_t stackBytes)
     started = started && ::pthread_create(&native->id, &attributes, &run, owned.get()) == 0;
     ::pthread_attr_destroy(&attributes);
     if (!started) return false;
-    owned.release();  // the thread's own now
+    static_cast<void>(owned.release());  // the thread's own now
     native_ = std::move(native);
     return true;
 }

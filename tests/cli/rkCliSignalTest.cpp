@@ -68,7 +68,7 @@ bool ended(pid_t process)
 TEST(rkCliSignals, EachStopSignalEndsTheTimedPhaseLikeStopTestWithItsReport)
 {
     for (const int number : kStopSignals) {
-        SCOPED_TRACE(::strsignal(number));
+        SCOPED_TRACE(::sigabbrev_np(number));
         rkTestFolder drive, reports;
         const fs::path target = reports.path() / "report.json";
         rkTestProcess process({KORVEL_STT_BINARY, "throughput", "--drive", drive.path().string() + ",bitrate=32",
@@ -105,7 +105,7 @@ TEST(rkCliSignals, EachStopSignalEndsTheTimedPhaseLikeStopTestWithItsReport)
 TEST(rkCliSignals, EachStopSignalEndsARecordingCheckAsNotProven)
 {
     for (const int number : kStopSignals) {
-        SCOPED_TRACE(::strsignal(number));
+        SCOPED_TRACE(::sigabbrev_np(number));
         rkTestFolder drive, reports;
         const fs::path json = reports.path() / "report.json";
         const fs::path metrics = reports.path() / "run.prom";
@@ -134,7 +134,7 @@ TEST(rkCliSignals, EachStopSignalEndsARecordingCheckAsNotProven)
 TEST(rkCliSignals, EachStopSignalAbortsTheValidationWithExit130AndItsReport)
 {
     for (const int number : kStopSignals) {
-        SCOPED_TRACE(::strsignal(number));
+        SCOPED_TRACE(::sigabbrev_np(number));
         rkTestFolder drive, reports;
         const fs::path target = reports.path() / "report.json";
         // A read test: after the space check the validation writes a minute of 64 Mbit/s data
@@ -201,7 +201,7 @@ TEST(rkCliSignals, AStopAtAnyStepBeforeTheTimedPhaseAbortsWithoutAVerdict)
          "Waiting for the start at "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.command) + ", " + c.step + ", " + ::strsignal(c.signal));
+        SCOPED_TRACE(std::string(c.command) + ", " + c.step + ", " + ::sigabbrev_np(c.signal));
         rkTestFolder reports;
         const fs::path target = reports.path() / "report.json";
         fs::remove(asked);
@@ -242,7 +242,7 @@ TEST(rkCliSignals, AStopAtAnyStepBeforeTheTimedPhaseAbortsWithoutAVerdict)
 TEST(rkCliSignals, EachStopSignalAbortsACopyWithExit130)
 {
     for (const int number : kStopSignals) {
-        SCOPED_TRACE(::strsignal(number));
+        SCOPED_TRACE(::sigabbrev_np(number));
         rkTestFolder source, destination;
         // Large enough that the signal lands while the source file is still being written: the
         // command line runs the copy without the dialog's pauses.

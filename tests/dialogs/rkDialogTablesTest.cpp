@@ -145,8 +145,8 @@ TEST(rkDialogTables, EachDialogOpensWithTheFocusOnItsFirstFocusableControl)
         {"file copy", rkIds::kCancel},
     };
     for (const auto& [name, id] : expected) {
-        const auto found =
-            std::find_if(tables().begin(), tables().end(), [&](const Table& t) { return std::string(t.name) == name; });
+        const auto found = std::find_if(tables().begin(), tables().end(),
+                                        [&wanted = name](const Table& t) { return std::string(t.name) == wanted; });
         ASSERT_NE(found, tables().end()) << name;
         EXPECT_EQ(rkDialogTables::firstFocus(found->table), id) << name;
     }

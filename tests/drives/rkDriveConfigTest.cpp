@@ -122,7 +122,8 @@ TEST(rkDriveConfig, ACopyOwnsItsStreams)
     EXPECT_TRUE(copy.isConfigured());
     EXPECT_EQ(copy.bitrateKbps(), 512u);
 
-    copy = copy;
+    const rkDriveConfig& itself = copy;
+    copy = itself;
     EXPECT_EQ(copy.cameraCount(), 2u);
     copy = rkDriveConfig();
     EXPECT_EQ(copy.cameraCount(), 0u) << "copying an empty record empties the destination";
@@ -177,14 +178,14 @@ void createStreamsUnderACappedAddressSpace()
     setrlimit(RLIMIT_AS, &limit);
     constexpr std::uint32_t kCameras = 2000000;
     config.createStreams(kCameras);
-    if (config.cameraCount() != kCameras) std::exit(1);
+    if (config.cameraCount() != kCameras) std::_Exit(1);
     try {
         for (std::uint32_t i = 0; i < kCameras; ++i) config.writer(i);
     } catch (const std::bad_alloc&) {
         const bool intact = config.cameraCount() == kCameras && config.writer(0)->name() == "VC_Cam000_TestW";
-        std::exit(intact ? 0 : 3);
+        std::_Exit(intact ? 0 : 3);
     }
-    std::exit(2);
+    std::_Exit(2);
 }
 
 TEST(rkDriveConfigDeathTest, ACameraCountCostsNoMemoryUntilItsStreamsAreUsed)

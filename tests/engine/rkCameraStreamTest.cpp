@@ -59,7 +59,8 @@ TEST(rkCameraStream, CopyAssignmentCopiesSettingsAndBytesButKeepsCounters)
     EXPECT_EQ(running.writtenGB(), written);
     EXPECT_EQ(running.fileIndex(), index);
 
-    running = running;  // onto itself: nothing changes
+    const rkCameraStream& itself = running;
+    running = itself;  // onto itself: nothing changes
     EXPECT_EQ(running.name(), "VC_Cam007_TestR");
 }
 

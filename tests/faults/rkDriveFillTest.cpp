@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +49,8 @@ void addExtents(const fs::path& file, std::uint64_t boundary, Placement& placeme
     std::vector<char> buffer(sizeof(fiemap) + kExtents * sizeof(fiemap_extent));
     std::uint64_t start = 0;
     for (bool last = false; !last;) {
-        auto* map = new (buffer.data()) fiemap{};
+        auto* map = new (buffer.data()) fiemap;
+        std::memset(map, 0, sizeof(fiemap));
         map->fm_start = start;
         map->fm_length = FIEMAP_MAX_OFFSET - start;
         map->fm_flags = FIEMAP_FLAG_SYNC;
@@ -328,6 +330,7 @@ TEST(DriveFill, AFillThatOutlivesTheProgramsStaticsStillHasItsBuffer)
         ::close(toTest[0]);
         ::close(fromTest[1]);
         // As in a fresh process: a large buffer comes from the system and goes back to it when freed.
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): the child has no other thread yet
         ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
         fillAtExit = new FillAtExit;
         fillAtExit->toTest = toTest[1];
@@ -343,6 +346,7 @@ TEST(DriveFill, AFillThatOutlivesTheProgramsStaticsStillHasItsBuffer)
         tell(toTest[1], fillAtExit->ended.load() ? "e" : fillAtExit->progress.load() > 0 ? "p" : "0");
         char frozen = 0;
         if (::read(fromTest[0], &frozen, 1) != 1) ::_exit(1);
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): ending with the fill running is the case
         std::exit(0);
     }
     ::close(toTest[1]);

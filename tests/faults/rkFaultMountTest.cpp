@@ -5,10 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "support/rkTestFaultMount.h"
@@ -72,7 +72,7 @@ TEST(FaultMount, NormalModePassesThroughAndErrorModeFailsEveryCallWithEio)
     EXPECT_EQ(filesBelow(drive.backing()), std::vector<std::string>{"folder/moved.vit"});
 
     const int open = openForWriting(drive.path() / "open.vit");
-    ASSERT_GE(open, 0) << std::strerror(errno);
+    ASSERT_GE(open, 0) << std::generic_category().message(errno);
     ASSERT_TRUE(drive.setMode(rkTestFaultMount::Mode::error));
 
     // A new file, a write to a file opened before, a stat, a listing and the drive's size.
@@ -100,7 +100,7 @@ TEST(FaultMount, NormalModePassesThroughAndErrorModeFailsEveryCallWithEio)
     EXPECT_EQ(::close(open), 0);
     EXPECT_EQ(fs::file_size(drive.backing() / "open.vit"), content.size());
     const int after = openForWriting(drive.path() / "after.vit");
-    EXPECT_GE(after, 0) << std::strerror(errno);
+    EXPECT_GE(after, 0) << std::generic_category().message(errno);
     if (after >= 0) ::close(after);
 }
 
@@ -124,7 +124,7 @@ TEST(FaultMount, HangModeHoldsAStatUntilTheModeGoesBackToNormal)
 
     ASSERT_TRUE(drive.setMode(rkTestFaultMount::Mode::normal));
     ASSERT_TRUE(statting.waitForReturn()) << "the stat was not released by the change to normal";
-    EXPECT_EQ(statting.result(), 0) << std::strerror(statting.error());
+    EXPECT_EQ(statting.result(), 0) << std::generic_category().message(statting.error());
     EXPECT_EQ(status.st_size, static_cast<off_t>(content.size()));
     EXPECT_TRUE(waitUntil([&] { return drive.heldCalls() == 0; }, std::chrono::seconds(10)));
 }
@@ -135,7 +135,7 @@ TEST(FaultMount, CallsHeldInHangMeetTheErrorModeThatFollows)
     rkTestFaultMount drive;
     if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
     const int open = openForWriting(drive.path() / "open.vit");
-    ASSERT_GE(open, 0) << std::strerror(errno);
+    ASSERT_GE(open, 0) << std::generic_category().message(errno);
 
     ASSERT_TRUE(drive.setMode(rkTestFaultMount::Mode::hang));
     writing.start([open] { return static_cast<int>(::write(open, "frame", 5)); });
@@ -172,7 +172,7 @@ TEST(FaultMount, AMountThatHangsWithAFileOpenIsGoneOnceItsObjectEnds)
         if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
         mountPoint = fs::canonical(drive.path()).string();
         open = openForWriting(drive.path() / "open.vit");
-        ASSERT_GE(open, 0) << std::strerror(errno);
+        ASSERT_GE(open, 0) << std::generic_category().message(errno);
         ASSERT_TRUE(drive.setMode(rkTestFaultMount::Mode::hang));
         const fs::path file = drive.path() / "open.vit";
         statting.start([file] {
@@ -211,6 +211,6 @@ TEST(FrozenDrive, AWriteToAFrozenDriveWaitsUntilTheThaw)
 
     ASSERT_TRUE(drive.thaw());
     ASSERT_TRUE(writing.waitForReturn()) << "the write was not released by the thaw";
-    EXPECT_EQ(writing.result(), static_cast<int>(content.size())) << std::strerror(writing.error());
+    EXPECT_EQ(writing.result(), static_cast<int>(content.size())) << std::generic_category().message(writing.error());
     EXPECT_EQ(readWholeFile(file), std::vector<std::uint8_t>(content.begin(), content.end()));
 }

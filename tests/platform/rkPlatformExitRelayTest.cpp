@@ -60,7 +60,7 @@ extern "C" void onStop(int)
 TEST(rkPlatformExitRelay, AProgramEndedByASignalEndsTheRelayByThatSignal)
 {
     for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGKILL, SIGUSR1}) {
-        SCOPED_TRACE(::strsignal(number));
+        SCOPED_TRACE(::sigabbrev_np(number));
         const pid_t relay = ::fork();
         ASSERT_GE(relay, 0);
         if (relay == 0) {

@@ -295,6 +295,7 @@ int faultReaddir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
     ::rewinddir(folder);
     for (;;) {
         errno = 0;
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): the kernel asks for an open folder one call at a time
         const dirent* entry = ::readdir(folder);
         if (entry == nullptr) return -errno;
         struct stat status {};

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -113,6 +114,7 @@ private:
 // A test may end this file system while calls hang in it (that is its purpose): libfuse then
 // leaves the buffers of those calls and the folders they had open behind, which is no fault of the
 // program under test. The sanitizers' leak check would fail the test for it, so it is off here.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name the sanitizer runtime asks for
 extern "C" int __lsan_is_turned_off()
 {
     return 1;
@@ -147,7 +149,8 @@ int main(int argc, char** argv)
 
     const int backingFolder = ::open(backing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (backingFolder < 0) {
-        std::fprintf(stderr, "korvel_fault_fs: cannot open %s: %s\n", backing.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "korvel_fault_fs: cannot open %s: %s\n", backing.c_str(),
+                     std::generic_category().message(errno).c_str());
         return 1;
     }
     rkFaultFs fs(backingFolder);
