@@ -9,6 +9,7 @@
 #include "reports/rkReportChart.h"
 #include "reports/rkReportDriveJson.h"
 #include "reports/rkReportHtml.h"
+#include "reports/rkReportJsonEnd.h"
 #include "reports/rkReportMarkup.h"
 #include "reports/rkReportOrigin.h"
 #include "reports/rkReportPlanFacts.h"
@@ -165,13 +166,7 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
         if (d.headroom.searched) drive["headroom"] = headroomJson(d);
         report["drives"].push_back(drive);
     }
-    rkReportPlanFacts::addJson(report, record);
-    if (const auto& failure = record.validationFailure(); !failure.reason.empty())
-        report["validationFailure"] = withPath(failure.drive, {{"reason", failure.reason}});
-    report["status"] = record.status();
-    report["progress"] = record.progress();
-    report["result"] = record.result();
-    return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return rkReportJsonEnd::text(report, record);
 }
 
 std::string latenessChartStyle()

@@ -1,11 +1,12 @@
 #include "reports/rkReportJson.h"
 
+#include "reports/rkReportJsonEnd.h"
+
 #include <nlohmann/json.hpp>
 
 #include "drives/rkTestModeNames.h"
 #include "reports/rkReportDriveJson.h"
 #include "reports/rkReportOrigin.h"
-#include "reports/rkReportPlanFacts.h"
 #include "reports/rkReportVerdict.h"
 #include "runs/rkRunRecord.h"
 
@@ -57,15 +58,7 @@ std::string text(const rkRunRecord& record)
         direction("read", [](const auto& r) -> const rkThroughputRun::Direction& { return r.read; });
         report["drives"].push_back(drive);
     }
-    rkReportPlanFacts::addJson(report, record);
-    if (const auto& failure = record.validationFailure(); !failure.reason.empty())
-        report["validationFailure"] = withPath(failure.drive, {{"reason", failure.reason}});
-    report["status"] = record.status();
-    report["progress"] = record.progress();
-    report["result"] = record.result();
-    // Every other text (a reason, say) that holds bytes that are not UTF-8 gets U+FFFD for them
-    // rather than ending the report.
-    return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    return rkReportJsonEnd::text(report, record);
 }
 
 }  // namespace rkReportJson
