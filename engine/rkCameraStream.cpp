@@ -186,7 +186,7 @@ std::int32_t rkCameraStream::writeReadTestData(std::uint32_t passes)
         rkPlatformWriteBehind writeBehind;
         rkRecordBuffer records(payload, readFrameSize_);
         const auto flush = [&] {
-            file.write(records.data(), records.size());
+            records.writeTo(file);
             writeBehind.wrote(file, records.size());
             records.clear();
         };

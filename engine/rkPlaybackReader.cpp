@@ -83,7 +83,7 @@ bool rkPlaybackRecord(const std::string& drivePath, const std::string& name, con
     rkPlatformWriteBehind writeBehind;
     rkRecordBuffer records(payload ? payload->data() : nullptr, payloadSize);
     const auto flush = [&] {
-        file.write(records.data(), records.size());
+        records.writeTo(file);
         writeBehind.wrote(file, records.size());
         records.clear();
     };

@@ -87,7 +87,7 @@ void rkStreamFileWriter::abandon()
 void rkStreamFileWriter::flushRecords()
 {
     if (records_.empty() || !file_.isOpen()) return;
-    file_.write(records_.data(), records_.size());
+    records_.writeTo(file_);
     writeBehind_.wrote(file_, records_.size(), [this] { countStored(); });
     records_.clear();
 }

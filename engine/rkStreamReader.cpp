@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
@@ -10,6 +11,12 @@
 
 namespace layout = rkTestDataLayout;
 
+namespace {
+
+constexpr std::uintptr_t kPageBytes = 4096;
+
+}  // namespace
+
 void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopRequested)
 {
     rkStreamRoleState& state = *job.state;
@@ -18,7 +25,11 @@ void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopReque
     try {
         // Whole chunks in one call each; the records are then walked in memory. Each run reads
         // into a buffer of its own: the stream's payload stays the data the file is written from.
-        std::vector<std::uint8_t> chunk(rkRecordBuffer::kChunkBytes);
+        // The buffer starts on a page: the copy out of the cache is the reader's whole cost on a
+        // fast drive, and runs slower into memory that does not.
+        std::vector<std::uint8_t> room(rkRecordBuffer::kChunkBytes + kPageBytes);
+        std::uint8_t* const chunk =
+            room.data() + (kPageBytes - reinterpret_cast<std::uintptr_t>(room.data()) % kPageBytes) % kPageBytes;
         const std::uint64_t recordBytes = job.payloadSize + layout::kHeaderBytes;
         // Bytes of a record that the last chunk began and the next one ends.
         std::uint64_t carried = 0;
@@ -35,11 +46,11 @@ void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopReque
                 file.dropCache();
             }
             if (file.isOpen()) {
-                const std::size_t got = file.read(chunk.data(), chunk.size());
+                const std::size_t got = file.read(chunk, rkRecordBuffer::kChunkBytes);
                 const std::uint64_t walked = carried + got;
                 carried = walked % recordBytes;
                 if (walked >= recordBytes) state.counters.addBytes(walked - carried);
-                if (got < chunk.size()) {
+                if (got < rkRecordBuffer::kChunkBytes) {
                     // The end of the file: a record cut short there is no record, and the next pass
                     // starts the file again.
                     file.close();

@@ -96,8 +96,7 @@ bool openReadTestFolder(const std::string& drivePath, const std::string& streamN
     return drive.openPath(drivePath) && hourFolder.openDescendant(drive, names, false);
 }
 
-void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds, const std::uint8_t* payload,
-               std::uint32_t payloadSize)
+void putHeader(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds, std::uint32_t payloadSize)
 {
     at[0] = second;
     std::uint8_t field[4];
@@ -105,6 +104,12 @@ void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds
     std::memcpy(at + 1, field, 4);
     littleEndian(payloadSize, field);
     std::memcpy(at + 5, field, 4);
+}
+
+void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds, const std::uint8_t* payload,
+               std::uint32_t payloadSize)
+{
+    putHeader(at, second, milliseconds, payloadSize);
     if (payloadSize > 0) std::memcpy(at + kHeaderBytes, payload, payloadSize);
 }
 

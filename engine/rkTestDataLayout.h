@@ -52,6 +52,8 @@ bool openTimeFolders(const rkPlatformFolder& stream, int year, int month, int da
 // Opens the hour folder of a stream's read-test file without making anything: readers only read.
 bool openReadTestFolder(const std::string& drivePath, const std::string& streamName, rkPlatformFolder& hourFolder);
 
+// The header of a record whose payload is payloadSize bytes, laid out at `at` (kHeaderBytes).
+void putHeader(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds, std::uint32_t payloadSize);
 // The bytes of one record, laid out at `at`, which has room for kHeaderBytes + payloadSize.
 void putRecord(std::uint8_t* at, std::uint8_t second, std::uint32_t milliseconds, const std::uint8_t* payload,
                std::uint32_t payloadSize);

@@ -29,6 +29,12 @@ public:
     // The same by path: the folder part is taken as it is, the last entry is never followed.
     bool open(const std::string& path, Mode mode);
     void write(const void* data, std::size_t size);
+    // Bytes that lie apart in memory, written one after another as one run of the file.
+    struct Piece {
+        const void* data;
+        std::size_t size;
+    };
+    void write(const Piece* pieces, std::size_t count);
     // Returns the bytes read, fewer than asked only at the end of the file.
     std::size_t read(void* data, std::size_t size);
     // Starts writing a range to the drive and returns without waiting for it.

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <system_error>
 
 #include "platform/rkPlatformFolder.h"
@@ -80,6 +82,30 @@ void rkPlatformFile::write(const void* data, std::size_t size)
     } while (written < 0 && errno == EINTR);
     if (written < 0) throwErrno("write", errno);
     if (static_cast<std::size_t>(written) != size) throwErrno("short write", ENOSPC);
+}
+
+// One call takes up to IOV_MAX pieces, and copies each straight from where it lies.
+void rkPlatformFile::write(const Piece* pieces, std::size_t count)
+{
+    if (handle_ == kNoHandle) throwErrno("write", EBADF);
+    iovec vectors[IOV_MAX];
+    while (count > 0) {
+        const std::size_t batch = count < IOV_MAX ? count : IOV_MAX;
+        std::size_t size = 0;
+        for (std::size_t i = 0; i < batch; ++i) {
+            vectors[i].iov_base = const_cast<void*>(pieces[i].data);
+            vectors[i].iov_len = pieces[i].size;
+            size += pieces[i].size;
+        }
+        ssize_t written;
+        do {
+            written = ::writev(handle_, vectors, static_cast<int>(batch));
+        } while (written < 0 && errno == EINTR);
+        if (written < 0) throwErrno("write", errno);
+        if (static_cast<std::size_t>(written) != size) throwErrno("short write", ENOSPC);
+        pieces += batch;
+        count -= batch;
+    }
 }
 
 std::size_t rkPlatformFile::read(void* data, std::size_t size)

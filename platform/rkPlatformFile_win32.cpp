@@ -78,6 +78,12 @@ void rkPlatformFile::write(const void* data, std::size_t size)
     }
 }
 
+// Gathered writes need unbuffered, page-aligned files on Windows: each piece is its own call.
+void rkPlatformFile::write(const Piece* pieces, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) write(pieces[i].data, pieces[i].size);
+}
+
 std::size_t rkPlatformFile::read(void* data, std::size_t size)
 {
     if (!isOpen()) throwError("read", ERROR_INVALID_HANDLE);

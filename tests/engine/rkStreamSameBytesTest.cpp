@@ -97,7 +97,8 @@ void expectSameFiles(const fs::path& expected, const fs::path& actual)
 }  // namespace
 
 // Across a change of minute and several rollovers (the 1024 MB limit shortened through its seam),
-// with records smaller than a chunk, records that straddle chunks, and bare headers.
+// with records smaller than a chunk, records that straddle chunks, bare headers, and payloads
+// large enough to be gathered into the write rather than copied (8192 kbps).
 TEST(rkStreamSameBytes, WrittenFilesMatchThoseWrittenRecordByRecord)
 {
     struct Case {
@@ -105,7 +106,7 @@ TEST(rkStreamSameBytes, WrittenFilesMatchThoseWrittenRecordByRecord)
         int recordsPerFile;  // the limit lies one byte short of this many records
         int atLeast;         // records written before the stop
     };
-    const Case cases[] = {{32, 70, 600}, {2048, 150, 600}, {0, 50, 400}};
+    const Case cases[] = {{32, 70, 600}, {2048, 150, 600}, {0, 50, 400}, {8192, 70, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kbps);
         rkTestFolder drive, expected;
@@ -138,7 +139,7 @@ TEST(rkStreamSameBytes, WrittenFilesMatchThoseWrittenRecordByRecord)
 
 TEST(rkStreamSameBytes, ReadTestDataMatchesTheFileWrittenRecordByRecord)
 {
-    for (const std::uint32_t kbps : {0u, 32u, 2048u}) {
+    for (const std::uint32_t kbps : {0u, 32u, 2048u, 8192u}) {
         SCOPED_TRACE(kbps);
         rkTestFolder drive, expected;
         rkCameraStream stream("VC_Cam000_TestR", drive.root(), kbps);

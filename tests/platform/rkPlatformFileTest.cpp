@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "support/rkTestFolder.h"
 #if !defined(_WIN32)
@@ -34,6 +36,34 @@ TEST(rkPlatformFile, WritesAndReadsBackUnbuffered)
     EXPECT_EQ(std::string(buffer, 5), "abcde");
     EXPECT_EQ(in.read(buffer, 5), 2u) << "a short read marks the end of the file";
     EXPECT_EQ(in.read(buffer, 5), 0u);
+}
+
+// More pieces than one call of the platform takes (1024 on Linux), of sizes that differ, some empty:
+// the file holds them in order, nothing lost or doubled at the seams between calls.
+TEST(rkPlatformFile, AGatheredWriteLaysItsPiecesOneAfterAnother)
+{
+    rkTestFolder folder;
+    const std::string path = (folder.path() / "gathered.bin").string();
+    std::vector<std::string> texts;
+    for (int i = 0; i < 2500; ++i)
+        texts.push_back(std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26)));
+    std::vector<rkPlatformFile::Piece> pieces;
+    std::string expected;
+    for (const std::string& text : texts) {
+        pieces.push_back({text.data(), text.size()});
+        expected += text;
+    }
+    rkPlatformFile out;
+    ASSERT_TRUE(out.open(path, Mode::createForWrite));
+    out.write("<", 1);
+    out.write(pieces.data(), pieces.size());
+    out.write(">", 1);
+    out.close();
+    const std::string full = "<" + expected + ">";
+    EXPECT_EQ(readWholeFile(path), std::vector<std::uint8_t>(full.begin(), full.end()));
+
+    rkPlatformFile closed;
+    EXPECT_THROW(closed.write(pieces.data(), 1), std::system_error);
 }
 
 TEST(rkPlatformFile, OpenForReadNeedsAnExistingFile)
