@@ -1,7 +1,9 @@
 #include "platform/rkPlatformBoundedCall.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -20,19 +22,32 @@ using Clock = std::chrono::steady_clock;
 Result runUntil(std::function<void()> call, const std::function<bool(Clock::time_point now)>& expired,
                 const std::function<std::chrono::milliseconds()>& interruptWait = nullptr)
 {
-    auto returned = std::make_shared<std::atomic<bool>>(false);
+    // The caller wakes as soon as the call returns: many calls in a row (one per drive of a
+    // thousand) each cost the call's own time, not a poll period on top.
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool returned = false;
+    };
+    auto done = std::make_shared<Done>();
     const int requestsBefore = interruptWait ? 0 : rkPlatformInterrupt::stopRequestCount();
     rkPlatformThread thread;
-    if (!thread.start([returned, call = std::move(call)](const std::atomic<bool>&) {
+    if (!thread.start([done, call = std::move(call)](const std::atomic<bool>&) {
             call();
-            returned->store(true);
+            std::lock_guard lock(done->mutex);
+            done->returned = true;
+            done->changed.notify_all();
         }))
         return Result::timedOut;
-    // Polled rather than signalled: the stop request comes from a signal handler, which can set a
-    // flag and nothing more.
+    // A stop request and the deadline are polled: the request comes from a signal handler, which
+    // can set a flag and nothing more.
     constexpr auto kPoll = std::chrono::milliseconds(10);
     Result result = Result::returned;
-    while (!returned->load()) {
+    for (;;) {
+        {
+            std::unique_lock lock(done->mutex);
+            if (done->changed.wait_for(lock, kPoll, [&done] { return done->returned; })) break;
+        }
         if (rkPlatformInterrupt::stopRequestCount() != requestsBefore) {
             if (interruptWait)
                 return thread.stop(interruptWait()) == rkPlatformThread::StopResult::ended ? Result::returned
@@ -44,7 +59,6 @@ Result runUntil(std::function<void()> call, const std::function<bool(Clock::time
             result = Result::timedOut;
             break;
         }
-        std::this_thread::sleep_for(kPoll);
     }
     thread.stop(result == Result::returned ? rkPlatformThread::kStopTimeout : std::chrono::milliseconds(0));
     return result;
