@@ -12,6 +12,7 @@
 #include "platform/rkPlatformThread.h"
 #include "support/rkHeldDrive.h"
 #include "support/rkScriptedStreams.h"
+#include "support/rkSlowDrive.h"
 #include "support/rkTestFolder.h"
 
 TEST(rkThroughputRun, ProgressTextIsNeitherClampedNorRounded)
@@ -410,6 +411,32 @@ TEST_F(RunTest, EachDirectionIsJudgedAtItsOwnStop)
     EXPECT_DOUBLE_EQ(judged.read.averageMBps, reader.getAverageReadRateAtStop());
     EXPECT_GT(judged.read.averageMBps, reader.getAverageReadRate())
         << "the reader's time ended before the writer's last data was on the drive";
+}
+
+// A drive slower than memory, as any user can have one: at every moment of the run, what it
+// counts of the drive is what the drive has taken, never what the writer handed over and the drive
+// still had to store. Counted first, then the drive asked: the drive only ever holds more by then.
+TEST_F(RunTest, OnlyWhatTheDriveHasTakenIsCounted)
+{
+    addSlot(a.root(), 1, 2048);
+    rkSlowDrive drive(4.0 * 1048576.0);
+    rkThroughputRun run = makeRun(rkTestMode::write);
+    run.start();
+    const rkCameraStream& writer = *plan[0].writer(0);
+    double countedAhead = 0.0;
+    std::uint64_t storedThen = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (countedAhead == 0.0 && std::chrono::steady_clock::now() < until) {
+        const double counted = writer.writtenGB() * 1073741824.0;
+        storedThen = drive.stored();
+        if (counted > static_cast<double>(storedThen)) countedAhead = counted;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(countedAhead, 0.0) << "counted " << countedAhead << " bytes while the drive held " << storedThen;
+    run.finishTest(false);
+    EXPECT_GT(drive.stored(), 0u) << "the drive took data";
+    EXPECT_LE(writer.writtenGB() * 1073741824.0, static_cast<double>(drive.stored()));
+    EXPECT_TRUE(run.judgedRows().at(0).write.measured);
 }
 
 namespace {
