@@ -10,6 +10,7 @@
 #include "engine/rkTestDataLayout.h"
 #include "runs/rkPreRunClean.h"
 #include "runs/rkPreRunRules.h"
+#include "runs/rkRunOutcome.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int rkCliCleanCommand::run(const std::vector<rkCliDriveArgument>& drives, rkCliC
     for (const auto& drive : drives) {
         const Cleaned outcome = rkPreRunClean::clean(drive.root);
         if (outcome == Cleaned::interrupted) {
-            console.line("Processing Aborted");
+            console.line(rkRunOutcome::aborted().status());
             return rkCliExitAborted;
         }
         console.line(lineFor(drive.root, outcome));

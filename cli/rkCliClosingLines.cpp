@@ -33,19 +33,13 @@ std::string playbackLine(const rkRecordingRun::Drive& drive)
 
 std::vector<std::string> endLines(const rkRunRecord& record, std::span<const rkRecordingRun::Drive> recorded)
 {
-    switch (record.outcome()) {
-        case rkRunRecord::Outcome::unfinished:
-            return {};
-        case rkRunRecord::Outcome::validationFailed:
-            return {rkCliEscaped(record.result())};
-        case rkRunRecord::Outcome::aborted:
-            return {record.status()};
-        case rkRunRecord::Outcome::sufficient:
-        case rkRunRecord::Outcome::insufficient:
-            break;
+    const rkRunOutcome outcome = record.outcome();
+    if (!record.timedPhaseRan()) {
+        if (outcome.failed()) return {rkCliEscaped(outcome.reason())};
+        return outcome.ended() ? std::vector<std::string>{outcome.status()} : std::vector<std::string>{};
     }
     std::vector<std::string> lines;
-    if (record.completion() == rkRunCompletion::complete) lines.push_back("Test Complete");
+    if (outcome.kind() == rkRunOutcome::Kind::complete) lines.push_back("Test Complete");
     lines.push_back(record.status());
     if (!record.progress().empty()) lines.push_back(record.progress());
     lines.push_back(record.result());
@@ -64,8 +58,7 @@ std::vector<std::string> endLines(const rkRunRecord& record, std::span<const rkR
 std::vector<std::string> rkCliClosingLines(const rkRunRecord& record, std::span<const rkRecordingRun::Drive> recorded)
 {
     std::vector<std::string> lines = endLines(record, recorded);
-    if (record.outcome() != rkRunRecord::Outcome::unfinished)
-        lines.push_back(rkCliVerdictLine(rkRunVerdict::of(record, recorded)));
+    if (record.outcome().ended()) lines.push_back(rkCliVerdictLine(rkRunVerdict::of(record, recorded)));
     return lines;
 }
 
@@ -97,7 +90,7 @@ int rkCliExitCodeOf(const rkRunVerdict& verdict)
 std::string rkCliStoppedLine(const rkRunRecord& record)
 {
     if (!record.stoppedEarly()) return {};
-    return rkRunCompletionText::notProven(record.secondsRun(), record.seconds());
+    return rkRunOutcome::notProven(record.secondsRun(), record.seconds());
 }
 
 std::vector<std::string> rkCliPlanFactLines(const rkRunRecord& record)

@@ -9,7 +9,7 @@
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyLines.h"
 #include "runs/rkFileCopyWorker.h"
-#include "runs/rkRunCompletion.h"
+#include "runs/rkRunOutcome.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ int rkCliRunCopy(const rkCliCopyOptions& options, rkCliConsole& console)
     if (rkPlatformInterrupt::stopRequested() && worker.isRunning()) {
         // Asked to stop now: a worker stuck in a drive is given up within the second.
         worker.stopWorker(std::chrono::milliseconds(500));
-        console.line(rkRunCompletionText::status(rkRunCompletion::aborted));
+        console.line(rkRunOutcome::aborted().status());
         return exitCodeOf(CopyEnd::aborted);
     }
     if (!lines.ended) {

@@ -24,6 +24,7 @@
 #include "runs/rkRunRecord.h"
 #include "runs/rkRunVerdict.h"
 #include "runs/rkThroughputRun.h"
+#include "runs/rkPreRunRules.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ std::string runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::
     }
     bool aborted = false;
     for (std::uint32_t tick = 1; tick < totalSeconds && !aborted; ++tick) {
-        if (!waitUntil(dueAt(tick))) {
+        if (!rkPreRunRules::waitUntil(dueAt(tick))) {
             aborted = true;
             break;
         }
@@ -117,15 +118,15 @@ std::string runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::
             console.line(run.progress());
         }
     }
-    if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
+    if (!aborted && !rkPreRunRules::waitUntil(dueAt(totalSeconds))) aborted = true;
     // When the stop came, not once the writers have ended.
     const auto secondsRun = std::min<std::uint32_t>(
         static_cast<std::uint32_t>(
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - run.startedAt())
                 .count()),
         totalSeconds);
-    if (aborted) run.setStopTimeout(interruptWaitLeft());
-    run.setStopCut(interruptCut);
+    if (aborted) run.setStopTimeout(rkPreRunRules::interruptWaitLeft());
+    run.setStopCut(rkPreRunRules::interruptCut);
     run.finish(aborted);
     for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
@@ -133,11 +134,11 @@ std::string runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::
     for (const auto& drive : run.judged())
         if ((drive.reason.empty() || drive.framesDropped > 0) && !drive.unanswered) asked.push_back(drive.drive);
     const std::vector<std::string> changed = rkRunChangedDrives(
-        std::move(asked), rkPlatformInterrupt::stopRequested() ? interruptWaitLeft() : milliseconds(kStallTimeout));
+        std::move(asked), rkPlatformInterrupt::stopRequested() ? rkPreRunRules::interruptWaitLeft()
+                                                               : milliseconds(rkPreRunRules::kStallTimeout));
     for (const auto& drive : changed) run.failDrive(drive, rkThroughputRun::kChangedReason);
     record.noteChangedDrives(changed);
-    record.finishRun({}, run.statusText(), run.progress(), run.resultText(),
-                     run.problem() ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
+    record.finishRun({}, run.statusText(), run.progress(), run.resultText());
     if (aborted) record.noteStoppedAfter(secondsRun);
     std::vector<std::string> lines = rkCliClosingLines(record, run.judged());
     std::string verdict = std::move(lines.back());
@@ -165,7 +166,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     rkRunRecord record(testSettings.mode, common.minutes, settings.seconds);
     record.noteCommandLine(common.commandLine);
     std::unique_ptr<rkRecordingRun> run;
-    Prepared prepared;
+    rkPreRun::Prepared prepared;
     // The drives found not answering, in validation or when the check's streams were stopped: none
     // is waited on again.
     const auto silentDrives = [&] {
@@ -193,8 +194,8 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     // The drives stay held from validation to the end of the check: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     prepared = prepareDrives(common, testSettings, locks, record, console);
-    if (prepared.validation != Validation::succeeded) {
-        endWithoutRun(prepared.validation, prepared.failure, record, console);
+    if (prepared.validation != rkPreRunOutcome::succeeded) {
+        endWithoutRun(prepared, record, console);
         return endWith();
     }
 

@@ -16,6 +16,7 @@
 #include "platform/rkPlatformBoundedCall.h"
 #include "platform/rkPlatformWholeFile.h"
 #include "runs/rkPreRunFill.h"
+#include "runs/rkPreRunRules.h"
 
 namespace rkCliTestSteps {
 
@@ -46,8 +47,8 @@ rkPreRunOptions preRunOptions(const rkCliThroughputOptions& options)
     return steps;
 }
 
-Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings,
-                       const std::shared_ptr<rkDriveLocks>& locks, rkRunRecord& record, rkCliConsole& console)
+rkPreRun::Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings,
+                                 const std::shared_ptr<rkDriveLocks>& locks, rkRunRecord& record, rkCliConsole& console)
 {
     rkCliStepPrinter printer(console);
     return rkPreRun::prepareDrives(preRunOptions(options), settings, locks, record, printer, rkCliValidationPauses);
@@ -59,18 +60,14 @@ void removeFills(const rkCliThroughputOptions& options, const rkTestSettings& se
     rkPreRun::removeFills(preRunOptions(options), settings, silent);
 }
 
-int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console)
+void endWithoutRun(const rkPreRun::Prepared& prepared, rkRunRecord& record, rkCliConsole& console)
 {
-    if (validation == Validation::aborted) {
-        record.finishWithoutRun(rkRunOutcome::aborted, rkRunCompletionText::status(rkRunCompletion::aborted), "");
-    } else {
-        // The last line, the page and the JSON all name the drive, the step and its figures.
-        record.finishWithoutRun(rkRunOutcome::validationFailed, rkRunCompletionText::status(rkRunCompletion::aborted),
-                                failure.result.empty() ? rkValidationLines::kFailed : failure.result);
-        if (!failure.drive.empty()) record.noteValidationFailure(failure.drive, failure.reason);
-    }
+    const rkRunOutcome outcome = prepared.failure.outcomeOf(prepared.validation);
+    record.finishWithoutRun(outcome);
+    // The last line, the page and the JSON all name the drive, the step and its figures.
+    if (outcome.failed() && !prepared.failure.drive.empty())
+        record.noteValidationFailure(prepared.failure.drive, prepared.failure.reason);
     for (const std::string& line : rkCliClosingLines(record)) console.line(line);
-    return validation == Validation::aborted ? rkCliExitAborted : rkCliExitValidation;
 }
 
 bool writeReport(const std::string& target, const std::function<std::string()>& text, const rkCliStreams& streams,
@@ -98,7 +95,8 @@ bool writeReport(const std::string& target, const std::function<std::string()>& 
         // The write puts nothing in place from now on; a temporary file it has named goes now if the
         // drive lets it, else with the write's own call.
         const std::string temporary = progress->giveUp();
-        const milliseconds wait = rkPreRunRules::stopRequested() ? interruptWaitLeft() : kInterruptWait;
+        const milliseconds wait =
+            rkPreRunRules::stopRequested() ? rkPreRunRules::interruptWaitLeft() : rkPreRunRules::kInterruptWait;
         if (!temporary.empty() && wait > milliseconds(0))
             rkPlatformBoundedCall::run([temporary] { rkPlatformWholeFile::Progress::remove(temporary); }, wait);
     }

@@ -9,7 +9,6 @@
 #include "cli/rkCliCommands.h"
 #include "cli/rkCliDriveArgument.h"
 #include "runs/rkPreRun.h"
-#include "runs/rkPreRunRules.h"
 #include "runs/rkRunRecord.h"
 
 class rkCliConsole;
@@ -21,28 +20,20 @@ class rkTestPlan;
 // reports.
 namespace rkCliTestSteps {
 
-using Validation = rkPreRunOutcome;
-using Failure = rkPreRunFailure;
-using Prepared = rkPreRun::Prepared;
-using rkPreRunRules::interruptCut;
-using rkPreRunRules::interruptWaitLeft;
-using rkPreRunRules::kInterruptWait;
-using rkPreRunRules::kStallTimeout;
-using rkPreRunRules::waitUntil;
-
 // Builds the plan the way the main window does.
 bool buildPlan(rkTestPlan& plan, const std::vector<rkCliDriveArgument>& drives);
 // What the options ask of the steps before the timed phase.
 rkPreRunOptions preRunOptions(const rkCliThroughputOptions& options);
 // The steps before the timed phase, printed on the console.
-Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings,
-                       const std::shared_ptr<rkDriveLocks>& locks, rkRunRecord& record, rkCliConsole& console);
+rkPreRun::Prepared prepareDrives(const rkCliThroughputOptions& options, const rkTestSettings& settings,
+                                 const std::shared_ptr<rkDriveLocks>& locks, rkRunRecord& record,
+                                 rkCliConsole& console);
 // Removes the placeholders of the options' fill from every drive of the plan but the silent ones.
 void removeFills(const rkCliThroughputOptions& options, const rkTestSettings& settings,
                  const std::vector<std::string>& silent);
-// Closes the record of a test that ended before its timed phase and prints its closing lines; the
-// exit code.
-int endWithoutRun(Validation validation, const Failure& failure, rkRunRecord& record, rkCliConsole& console);
+// Closes the record of a test whose steps before its timed phase did not succeed and prints its
+// closing lines.
+void endWithoutRun(const rkPreRun::Prepared& prepared, rkRunRecord& record, rkCliConsole& console);
 // Writes the report to its target (nothing for an empty one; "-" is streams.out). A write that
 // makes no progress for stallTimeout (a drive that stopped answering, a FIFO whose reader
 // stopped) is given up, as is one Ctrl-C ends; what it made is removed. False, with the line on

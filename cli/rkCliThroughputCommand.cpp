@@ -21,6 +21,7 @@
 #include "runs/rkRunRecord.h"
 #include "runs/rkRunVerdict.h"
 #include "runs/rkThroughputRun.h"
+#include "runs/rkPreRunRules.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::map<st
     std::uint32_t tick = 0;
     bool aborted = false;
     while (!aborted && tick + 1 < totalSeconds) {
-        if (!waitUntil(dueAt(tick + 1))) {
+        if (!rkPreRunRules::waitUntil(dueAt(tick + 1))) {
             aborted = true;
             break;
         }
@@ -78,10 +79,10 @@ void runTimedTest(rkThroughputRun& run, std::uint32_t seconds, const std::map<st
         record.addSamples(rows);
         showTick(run, rows, console);
     }
-    if (!aborted && !waitUntil(dueAt(totalSeconds))) aborted = true;
+    if (!aborted && !rkPreRunRules::waitUntil(dueAt(totalSeconds))) aborted = true;
     // Asked to stop now: a stream that does not stop at once is given up sooner than at the end.
-    if (aborted) run.setStopTimeout(interruptWaitLeft());
-    run.setStopCut(interruptCut);
+    if (aborted) run.setStopTimeout(rkPreRunRules::interruptWaitLeft());
+    run.setStopCut(rkPreRunRules::interruptCut);
     run.finishTest(aborted);
     for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
     // Figures of a drive that was swapped under its mount point are not that drive's.
@@ -104,7 +105,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // However the run ends, every report that was asked for is written, and one that cannot be
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.
-    Prepared prepared;
+    rkPreRun::Prepared prepared;
     std::unique_ptr<rkThroughputRun> run;
     // The exit code follows the run's one verdict, as every report does.
     const auto endWith = [&] {
@@ -128,8 +129,8 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     // The drives stay held from validation to the end of the timed test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     prepared = prepareDrives(options, settings, locks, record, console);
-    if (prepared.validation != Validation::succeeded) {
-        endWithoutRun(prepared.validation, prepared.failure, record, console);
+    if (prepared.validation != rkPreRunOutcome::succeeded) {
+        endWithoutRun(prepared, record, console);
         return endWith();
     }
 

@@ -179,6 +179,6 @@ void rkLogicTestResult::transferTexts()
     view().setText(ids::kProgress, run_.progress());
     // A test that ran its whole length shows its result; one stopped part-way shows the run's
     // verdict, as its saved page does: not proven, whatever its averages so far.
-    const bool complete = finished_ && record_.completion() == rkRunCompletion::complete;
+    const bool complete = finished_ && record_.outcome().kind() == rkRunOutcome::Kind::complete;
     view().setText(ids::kResult, finished_ && !complete ? rkRunVerdict::of(record_).summary() : run_.resultText());
 }

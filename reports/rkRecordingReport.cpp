@@ -121,7 +121,7 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
     report["mode"] = "record";
     report["minutes"] = record.minutes();
     report["seconds"] = record.seconds();
-    report["outcome"] = rkRunCompletionText::of(record.completion());
+    report["outcome"] = record.outcome().field();
     report["secondsRun"] = record.secondsRun();
     rkReportVerdict::addJson(report, rkRunVerdict::of(record, judged));
     report["fps"] = settings.fps;

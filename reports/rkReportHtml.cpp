@@ -169,18 +169,18 @@ std::string notMeasuredReason(const rkRunRecord& record, const rkRunRecord::Plan
     if (drive.ignored) return "left out of the test by the plan";
     const rkRunRecord::ValidationFailure& failure = record.validationFailure();
     if (!failure.reason.empty() && failure.drive == drive.drive) return "validation failed: " + failure.reason;
-    switch (record.outcome()) {
-        case rkRunRecord::Outcome::validationFailed:
+    if (record.timedPhaseRan()) return "the timed test did not run";
+    switch (record.outcome().kind()) {
+        case rkRunOutcome::Kind::failedValidation:
+        case rkRunOutcome::Kind::failedToStart:
             return "validation failed before the timed test";
-        case rkRunRecord::Outcome::aborted:
+        case rkRunOutcome::Kind::aborted:
             return "the test was stopped before the timed test";
-        case rkRunRecord::Outcome::unfinished:
-            return "the timed test has not ended yet";
-        case rkRunRecord::Outcome::sufficient:
-        case rkRunRecord::Outcome::insufficient:
+        case rkRunOutcome::Kind::unfinished:
+        case rkRunOutcome::Kind::complete:
             break;
     }
-    return "the timed test did not run";
+    return "the timed test has not ended yet";
 }
 
 std::string summaryRows(const rkRunRecord& record, const rkRunRecord::PlannedDrive& drive)

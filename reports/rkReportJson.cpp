@@ -22,7 +22,7 @@ std::string text(const rkRunRecord& record)
     report["mode"] = rkTestModeNames::key(record.mode());
     report["minutes"] = record.minutes();
     report["seconds"] = record.seconds();
-    report["outcome"] = rkRunCompletionText::of(record.completion());
+    report["outcome"] = record.outcome().field();
     report["secondsRun"] = record.secondsRun();
     rkReportVerdict::addJson(report, rkRunVerdict::of(record));
     report["validation"] = json::array();

@@ -137,7 +137,7 @@ std::string stoppedNote(const rkRunRecord& record)
 {
     if (!record.stoppedEarly()) return {};
     return "<p id=\"stopped\" class=\"verdict problem\">" +
-           rkRunCompletionText::notProven(record.secondsRun(), record.seconds()) + "</p>\n";
+           rkRunOutcome::notProven(record.secondsRun(), record.seconds()) + "</p>\n";
 }
 
 }  // namespace rkReportMarkup

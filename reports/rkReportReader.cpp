@@ -14,7 +14,7 @@
 #include "reports/rkReportJson.h"
 #include "reports/rkReportField.h"
 #include "reports/rkReportOrigin.h"
-#include "runs/rkRunCompletion.h"
+#include "runs/rkRunOutcome.h"
 #include "runs/rkRunVerdict.h"
 
 std::string rkReadReport::json() const
@@ -307,12 +307,12 @@ void readCompletion(const Field& report, rkRunRecord& record)
 {
     if (report.at("schemaVersion").number<std::int64_t>(0, rkReportOrigin::kSchemaVersion) < 3) return;
     const std::string text = report.at("outcome").text(64);
-    const std::optional<rkRunCompletion> completion = rkRunCompletionText::parse(text);
-    if (!completion) throw Error("outcome: \"" + text + "\" is no outcome of a test");
+    const std::optional<rkRunOutcome> outcome = rkRunOutcome::parse(text);
+    if (!outcome) throw Error("outcome: \"" + text + "\" is no outcome of a test");
     const auto secondsRun = report.at("secondsRun").number<std::uint32_t>(0, kMaxSeconds);
-    const bool ran = record.outcome() == rkRunOutcome::sufficient || record.outcome() == rkRunOutcome::insufficient;
-    if (ran && *completion == rkRunCompletion::aborted) record.noteStoppedAfter(secondsRun);
-    if (record.completion() != *completion)
+    const bool ran = record.timedPhaseRan();
+    if (ran && outcome->kind() == rkRunOutcome::Kind::aborted) record.noteStoppedAfter(secondsRun);
+    if (record.outcome().field() != outcome->field())
         throw Error("outcome: \"" + text + "\" does not fit a report " +
                     (ran ? "of a timed phase" : "that ended before its timed phase"));
 }
@@ -411,7 +411,6 @@ rkReadReport readJson(const nlohmann::json& json)
         record.noteValidationFailure(pathOf(failure), failure.at("reason").text());
     }
 
-    bool problem = false;
     std::vector<rkThroughputRun::Row> judged;
     int srNo = 0;
     const std::vector<Field> drives = report.at("drives").items(kMaxDrives);
@@ -419,8 +418,6 @@ rkReadReport readJson(const nlohmann::json& json)
         ++srNo;
         if (read.recording) {
             read.recorded.push_back(recordedOf(entry, srNo, seconds));
-            const auto& d = read.recorded.back();
-            problem = problem || !d.ok || (entry.has("playback") && !d.playback.ok);
             continue;
         }
         rkThroughputRun::Row row;
@@ -432,7 +429,6 @@ rkReadReport readJson(const nlohmann::json& json)
         row.expectedMBps = mbpsOf(entry, "expectedMBps");
         row.write = directionOf(entry, "write");
         row.read = directionOf(entry, "read");
-        problem = problem || (row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok);
         record.restoreSamples(row.drive, samplesOf(entry, seconds));
         judged.push_back(row);
     }
@@ -445,9 +441,9 @@ rkReadReport readJson(const nlohmann::json& json)
     }
     const std::string result = report.at("result").text();
     const bool ran = !drives.empty();
-    const rkRunOutcome outcome = ran              ? (problem ? rkRunOutcome::insufficient : rkRunOutcome::sufficient)
-                                 : result.empty() ? rkRunOutcome::aborted
-                                                  : rkRunOutcome::validationFailed;
+    const rkRunOutcome outcome = ran              ? rkRunOutcome::complete()
+                                 : result.empty() ? rkRunOutcome::aborted()
+                                                  : rkRunOutcome::failedValidation(result);
     record.restoreEnd(judged, report.at("status").text(), report.at("progress").text(), result, outcome);
     readCompletion(report, record);
     record.noteChangedDrives(changedDrivesOf(report, read));

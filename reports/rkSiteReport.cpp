@@ -90,18 +90,17 @@ std::vector<rkSiteReport::Drive> drivesOf(const rkReadReport& read)
     }
     if (!drives.empty()) {
         // Figures so far: neither a pass nor a problem found.
-        if (record.completion() == rkRunCompletion::aborted)
+        if (record.outcome().cutShort())
             for (rkSiteReport::Drive& drive : drives) {
                 drive.ok = false;
                 drive.completed = false;
-                drive.reason =
-                    "not completed: " + rkRunCompletionText::stoppedAfter(record.secondsRun(), record.seconds());
+                drive.reason = "not completed: " + rkRunOutcome::stoppedAfter(record.secondsRun(), record.seconds());
             }
         return drives;
     }
     // No timed phase: every drive of the plan is one the site cannot count on.
     const rkRunRecord::ValidationFailure& failure = record.validationFailure();
-    const bool stopped = record.completion() == rkRunCompletion::aborted;
+    const bool stopped = record.outcome().cutShort();
     const std::string why = stopped ? "not completed: stopped before the timed phase"
                                     : "not measured: " + (record.result().empty() ? record.status() : record.result());
     for (const auto& planned : record.plan()) {
@@ -199,7 +198,7 @@ rkSiteReport::rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> rep
     for (auto& [file, read] : reports) {
         Report report{file, std::move(read), {}, true, {}};
         report.drives = drivesOf(report.report);
-        report.completed = report.report.record.completion() != rkRunCompletion::aborted;
+        report.completed = !report.report.record.outcome().cutShort();
         report.verdict = rkRunVerdict::of(report.report.record, report.report.recorded);
         const std::string& name = report.report.record.stamp().hostName;
         auto host = std::find_if(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.name == name; });
@@ -411,7 +410,7 @@ std::string rkSiteReport::json() const
                 {{"file", report.file},
                  {"mode", report.report.recording ? "record" : rkTestModeNames::key(record.mode())},
                  {"startedAt", rkReportOrigin::isoTime(record.stamp().startedAt)},
-                 {"outcome", rkRunCompletionText::of(record.completion())},
+                 {"outcome", record.outcome().field()},
                  {"result", record.result()},
                  {"verdict", report.verdict.text()},
                  {"reasons", reasonTexts(report.verdict)},

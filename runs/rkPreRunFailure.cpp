@@ -14,3 +14,11 @@ rkPreRunFailure rkPreRunFailure::notAnswering(const std::string& drive, const st
     return {drive, rkValidationLines::notAnsweringReason(step, seconds),
             rkValidationLines::notAnswering(drive, step, seconds), true};
 }
+
+rkRunOutcome rkPreRunFailure::outcomeOf(rkPreRunOutcome step) const
+{
+    if (step == rkPreRunOutcome::succeeded) return {};
+    if (step == rkPreRunOutcome::aborted) return rkRunOutcome::aborted();
+    if (late) return rkRunOutcome::failedToStart(result);
+    return rkRunOutcome::failedValidation(result.empty() ? rkValidationLines::kFailed : result);
+}

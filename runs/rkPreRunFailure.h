@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "runs/rkRunOutcome.h"
+
 // How the steps before the timed phase ended.
 enum class rkPreRunOutcome { succeeded, failed, aborted };
 
@@ -14,11 +16,17 @@ struct rkPreRunFailure {
     std::string result;
     // The drive stopped answering: it is not asked again.
     bool hangs = false;
+    // The drives were ready only after the start time asked for.
+    bool late = false;
 
     // A drive's failure as a validation's last line tells it.
     static rkPreRunFailure reported(const std::string& drive, const std::string& reason);
     // A drive that made no progress for the stall time in the step named in words.
     static rkPreRunFailure notAnswering(const std::string& drive, const std::string& step);
+
+    // How a test whose steps before the timed phase ended so ended: aborted when they were, failed to
+    // start or in validation for the failed step's whole line, unfinished when they succeeded.
+    rkRunOutcome outcomeOf(rkPreRunOutcome step) const;
 
     // The drive found not answering, not to be asked again; none when none was.
     std::vector<std::string> silentDrives() const

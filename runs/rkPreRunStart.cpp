@@ -15,6 +15,7 @@ rkPreRunOutcome waitForStart(const rkPreRunOptions& options, rkPreRunReceiver& r
     if (SystemClock::now() >= startAt) {
         failure.result =
             "Error. The drives were ready only after the start time " + shown + ": the timed phase did not start";
+        failure.late = true;
         receiver.failure(failure);
         return rkPreRunOutcome::failed;
     }

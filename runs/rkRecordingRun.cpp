@@ -14,7 +14,6 @@
 #include "engine/rkStreamJobs.h"
 #include "engine/rkTestDataLayout.h"
 #include "runs/rkThroughputRun.h"
-#include "runs/rkRunCompletion.h"
 
 namespace {
 
@@ -142,6 +141,7 @@ void rkRecordingRun::start()
     resultText_.clear();
     judged_.clear();
     problem_ = false;
+    outcome_ = {};
     running_ = true;
 }
 
@@ -380,7 +380,8 @@ void rkRecordingRun::finish(bool aborted)
         problem_ = problem_ || !judged_.back().ok || !judged_.back().playback.ok;
     }
     running_ = false;
-    statusText_ = rkRunCompletionText::status(aborted ? rkRunCompletion::aborted : rkRunCompletion::complete);
+    outcome_ = aborted ? rkRunOutcome::aborted() : rkRunOutcome::complete();
+    statusText_ = outcome_.status();
     if (!aborted) progressText_ = "100% complete.";
     resultText_ = problem_ ? kProblem : "Recording OK";
 }

@@ -14,6 +14,7 @@
 #include "engine/rkStreamReserve.h"
 #include "platform/rkPlatformThread.h"
 #include "runs/rkHeadroomSearch.h"
+#include "runs/rkRunOutcome.h"
 #include "runs/rkRunStopCut.h"
 
 // One recording check over the plan: every camera of each participating drive writes its frames
@@ -130,6 +131,8 @@ public:
     std::int64_t elapsedMs() const;
     bool isRunning() const { return running_; }
     bool problem() const { return problem_; }
+    // Unfinished until finish(); then complete, or aborted when it was stopped before its end.
+    const rkRunOutcome& outcome() const { return outcome_; }
     const std::string& statusText() const { return statusText_; }
     const std::string& progress() const { return progressText_; }
     const std::string& resultText() const { return resultText_; }
@@ -153,6 +156,7 @@ private:
     std::vector<std::unique_ptr<DriveRun>> runs_;
     bool running_ = false;
     bool problem_ = false;
+    rkRunOutcome outcome_;
     std::string statusText_, progressText_, resultText_;
     std::vector<Drive> judged_;
     std::chrono::milliseconds stopTimeout_ = rkPlatformThread::kStopTimeout;

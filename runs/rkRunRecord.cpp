@@ -134,23 +134,19 @@ void rkRunRecord::addSamples(const std::vector<rkThroughputRun::Row>& rows)
 
 void rkRunRecord::finishRun(const rkThroughputRun& run)
 {
-    finishRun(run.judgedRows(), run.statusText(), run.progress(), run.resultText(), run.outcome());
+    finishRun(run.judgedRows(), run.statusText(), run.progress(), run.resultText());
     if (const auto secondsRun = run.stoppedAfterSeconds()) noteStoppedAfter(*secondsRun);
 }
 
 void rkRunRecord::finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
-                            const std::string& progress, const std::string& result, Outcome outcome)
+                            const std::string& progress, const std::string& result)
 {
     addSamples(judged);
-    judged_ = judged;
-    status_ = status;
-    progress_ = progress;
-    result_ = result;
-    outcome_ = outcome;
+    restoreEnd(judged, status, progress, result, rkRunOutcome::complete());
 }
 
 void rkRunRecord::restoreEnd(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
-                             const std::string& progress, const std::string& result, Outcome outcome)
+                             const std::string& progress, const std::string& result, const rkRunOutcome& outcome)
 {
     judged_ = judged;
     status_ = status;
@@ -159,42 +155,19 @@ void rkRunRecord::restoreEnd(const std::vector<rkThroughputRun::Row>& judged, co
     outcome_ = outcome;
 }
 
-void rkRunRecord::finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result)
+void rkRunRecord::finishWithoutRun(const rkRunOutcome& outcome)
 {
-    judged_.clear();
-    status_ = status;
-    progress_.clear();
-    result_ = result;
-    outcome_ = outcome;
+    restoreEnd({}, outcome.status(), "", outcome.reason(), outcome);
 }
 
 std::uint32_t rkRunRecord::secondsRun() const
 {
-    switch (outcome_) {
-        case Outcome::sufficient:
-        case Outcome::insufficient:
-            return stoppedAfter_.value_or(seconds_);
-        case Outcome::unfinished:
-        case Outcome::validationFailed:
-        case Outcome::aborted:
-            break;
-    }
-    return 0;
+    return timedPhaseRan() ? stoppedAfter_.value_or(seconds_) : 0;
 }
 
-rkRunCompletion rkRunRecord::completion() const
+rkRunOutcome rkRunRecord::outcome() const
 {
-    switch (outcome_) {
-        case Outcome::sufficient:
-        case Outcome::insufficient:
-            return stoppedAfter_ ? rkRunCompletion::aborted : rkRunCompletion::complete;
-        case Outcome::validationFailed:
-            return rkRunCompletion::failedBeforeTimedPhase;
-        case Outcome::unfinished:
-        case Outcome::aborted:
-            break;
-    }
-    return rkRunCompletion::aborted;
+    return timedPhaseRan() && stoppedAfter_ ? rkRunOutcome::aborted() : outcome_;
 }
 
 void rkRunRecord::noteValidationFailure(const std::string& drive, const std::string& reason)

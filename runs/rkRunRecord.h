@@ -13,7 +13,6 @@
 #include "drives/rkTestMode.h"
 #include "platform/rkPlatformClock.h"
 #include "platform/rkPlatformVolume.h"
-#include "runs/rkRunCompletion.h"
 #include "runs/rkRunOutcome.h"
 #include "runs/rkThroughputRun.h"
 
@@ -62,8 +61,6 @@ public:
         double availableMB = 0.0;
         double requiredMB = 0.0;
     };
-    // How the test ended, for the page's verdict.
-    using Outcome = rkRunOutcome;
     struct Sample {
         std::uint32_t second = 0;
         rkThroughputRun::Direction write;
@@ -113,12 +110,13 @@ public:
     // The run as it was judged when it ended: each drive's judged row is its last sample, in the
     // second that was running, and the run's final texts close the record.
     void finishRun(const rkThroughputRun& run);
-    // The same from the judged rows, the final texts and the run's outcome.
+    // The same from the judged rows and the final texts of a timed phase that ran (to its end
+    // unless noteStoppedAfter says otherwise).
     void finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
-                   const std::string& progress, const std::string& result, Outcome outcome);
-    // A test that ended before its timed phase: validationFailed (the error as `result`) or
-    // aborted (no result).
-    void finishWithoutRun(Outcome outcome, const std::string& status, const std::string& result);
+                   const std::string& progress, const std::string& result);
+    // A test that ended before its timed phase, aborted or failed: its status is the outcome's and
+    // its result the reason it failed.
+    void finishWithoutRun(const rkRunOutcome& outcome);
     // The timed phase was stopped before its end, after that many whole seconds: its verdicts are
     // those of the figures so far and prove nothing.
     void noteStoppedAfter(std::uint32_t secondsRun) { stoppedAfter_ = secondsRun; }
@@ -126,8 +124,8 @@ public:
     // The whole seconds the timed phase ran: its length when it ran to its end, none when it never
     // began.
     std::uint32_t secondsRun() const;
-    // A record that has not ended, like one stopped, proves nothing.
-    rkRunCompletion completion() const;
+    // Whether the timed phase began, to its end or not.
+    bool timedPhaseRan() const { return outcome_.kind() == rkRunOutcome::Kind::complete; }
     // The drive a failed validation stopped at and what failed there, from the worker's own
     // report: the step and its figures ("insufficient storage space: 2100.000 MB available, ...").
     struct ValidationFailure {
@@ -157,12 +155,14 @@ public:
     void restorePlan(std::vector<PlannedDrive> plan) { plan_ = std::move(plan); }
     void restoreSamples(const std::string& drive, std::vector<Sample> samples) { samples_[drive] = std::move(samples); }
     void restoreEnd(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
-                    const std::string& progress, const std::string& result, Outcome outcome);
+                    const std::string& progress, const std::string& result, const rkRunOutcome& outcome);
 
     // The drive's per-second series; empty for a drive that was never sampled.
     const std::vector<Sample>& samplesOf(const std::string& drive) const;
     const std::vector<rkThroughputRun::Row>& judged() const { return judged_; }
-    Outcome outcome() const { return outcome_; }
+    // How the test ended: a timed phase stopped before its end is aborted, however it was judged. A
+    // record that has not ended, like one stopped, proves nothing.
+    rkRunOutcome outcome() const;
     const std::string& status() const { return status_; }
     const std::string& progress() const { return progress_; }
     const std::string& result() const { return result_; }
@@ -178,7 +178,8 @@ private:
     std::uint32_t ticks_ = 0;
     std::map<std::string, std::vector<Sample>> samples_;
     std::vector<rkThroughputRun::Row> judged_;
-    Outcome outcome_ = Outcome::unfinished;
+    // Complete once a timed phase was judged, stopped early or not.
+    rkRunOutcome outcome_;
     std::string status_, progress_, result_;
     std::optional<std::uint32_t> stoppedAfter_;
     ValidationFailure validationFailure_;

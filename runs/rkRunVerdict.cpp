@@ -81,27 +81,29 @@ rkRunVerdict rkRunVerdict::of(const rkRunRecord& record, std::span<const rkRecor
 
 void rkRunVerdict::addEndReasons(const rkRunRecord& record)
 {
-    switch (record.completion()) {
-        case rkRunCompletion::complete:
+    const rkRunOutcome outcome = record.outcome();
+    switch (outcome.kind()) {
+        case rkRunOutcome::Kind::complete:
             return;
-        case rkRunCompletion::failedBeforeTimedPhase: {
+        case rkRunOutcome::Kind::failedValidation:
+        case rkRunOutcome::Kind::failedToStart: {
             const rkRunRecord::ValidationFailure& failure = record.validationFailure();
             if (!failure.reason.empty())
                 add(Kind::failedBeforeTimedPhase, failure.drive,
                     "Validation failed on " + failure.drive + ": " + failure.reason);
             else
                 add(Kind::failedBeforeTimedPhase, "",
-                    record.result().empty() ? std::string(rkRunCompletionText::of(record.completion()))
-                                            : record.result());
+                    record.result().empty() ? std::string(outcome.field()) : record.result());
             return;
         }
-        case rkRunCompletion::aborted:
+        case rkRunOutcome::Kind::unfinished:
+            add(Kind::abortedBeforeTimedPhase, "", "The test has not ended yet");
+            return;
+        case rkRunOutcome::Kind::aborted:
             break;
     }
     if (record.stoppedEarly())
-        add(Kind::stopped, "", rkRunCompletionText::notProven(record.secondsRun(), record.seconds()));
-    else if (record.outcome() == rkRunOutcome::unfinished)
-        add(Kind::abortedBeforeTimedPhase, "", "The test has not ended yet");
+        add(Kind::stopped, "", rkRunOutcome::notProven(record.secondsRun(), record.seconds()));
     else
         add(Kind::abortedBeforeTimedPhase, "", "Stopped before the timed phase: not proven");
 }

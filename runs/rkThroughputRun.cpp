@@ -8,7 +8,6 @@
 #include "drives/rkTestMode.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkRunChangedDrives.h"
-#include "runs/rkRunCompletion.h"
 
 namespace {
 
@@ -61,7 +60,8 @@ void rkThroughputRun::start()
     forEachParticipant([this](rkDriveConfig& config) { streams_->start(config, settings_.mode); });
     statusText_ = "Processing...";
     progressText_.clear();
-    outcome_ = rkRunOutcome::unfinished;
+    outcome_ = {};
+    insufficient_ = false;
     stoppedAfterSeconds_.reset();
     histories_.clear();
     forEachParticipant([this](const rkDriveConfig&) { histories_.emplace_back(); });
@@ -254,9 +254,10 @@ void rkThroughputRun::finishTest(bool aborted)
         if (left > 0) std::this_thread::sleep_for(kStopPollMs);
     }
     running_ = false;
-    statusText_ = rkRunCompletionText::status(aborted ? rkRunCompletion::aborted : rkRunCompletion::complete);
+    outcome_ = aborted ? rkRunOutcome::aborted() : rkRunOutcome::complete();
+    statusText_ = outcome_.status();
     if (!aborted) progressText_ = "100% complete.";
-    outcome_ = insufficient ? rkRunOutcome::insufficient : rkRunOutcome::sufficient;
+    insufficient_ = insufficient;
 }
 
 void rkThroughputRun::failDrive(const std::string& drive, const std::string& reason)
@@ -271,23 +272,14 @@ void rkThroughputRun::failDrive(const std::string& drive, const std::string& rea
             direction->reason = reason;
             row.columns[resultColumn] = "Problem";
         }
-        outcome_ = rkRunOutcome::insufficient;
+        insufficient_ = true;
     }
 }
 
 std::string rkThroughputRun::resultText() const
 {
-    switch (outcome_) {
-        case rkRunOutcome::sufficient:
-            return "Throughput OK";
-        case rkRunOutcome::insufficient:
-            return kInsufficient;
-        case rkRunOutcome::unfinished:
-        case rkRunOutcome::validationFailed:
-        case rkRunOutcome::aborted:
-            break;
-    }
-    return {};
+    if (!outcome_.ended()) return {};
+    return insufficient_ ? kInsufficient : "Throughput OK";
 }
 
 std::vector<std::string> rkThroughputRun::failChangedDrives()

@@ -135,9 +135,13 @@ public:
     std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
     // Milliseconds since start() on that clock.
     std::int64_t elapsedMs() const;
-    // Unfinished until finishTest has judged every drive; then sufficient only when every measured
-    // direction of every drive was OK (failDrive may still make it insufficient).
-    rkRunOutcome outcome() const { return outcome_; }
+    // Unfinished until finishTest has judged every drive; then complete, or aborted when it was
+    // stopped before its end.
+    const rkRunOutcome& outcome() const { return outcome_; }
+    // Once judged, sufficient only when every measured direction of every drive was OK (failDrive
+    // may still make it insufficient); neither before.
+    bool sufficient() const { return outcome_.ended() && !insufficient_; }
+    bool insufficient() const { return outcome_.ended() && insufficient_; }
     std::uint32_t minutes() const { return settings_.minutes; }
     rkTestMode mode() const { return settings_.mode; }
     // The timed phase lasts the minutes unless a shorter check was asked for (command line).
@@ -172,7 +176,8 @@ private:
     std::uint32_t durationSeconds_;
     std::optional<std::uint32_t> stoppedAfterSeconds_;
     bool running_ = false;
-    rkRunOutcome outcome_ = rkRunOutcome::unfinished;
+    rkRunOutcome outcome_;
+    bool insufficient_ = false;
     std::chrono::steady_clock::time_point startedAt_{};
     // One per participating drive, in plan order.
     std::vector<History> histories_;

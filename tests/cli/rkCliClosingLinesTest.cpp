@@ -75,8 +75,7 @@ void runOf(rkRunRecord& record, std::vector<rkThroughputRun::Row> judgedRows,
         insufficient = insufficient || (row.write.measured && !row.write.ok) || (row.read.measured && !row.read.ok);
     record.finishRun(judgedRows, status,
                      status == "Processing Complete" ? "100% complete." : "50% complete. (001 seconds remaining)",
-                     insufficient ? "Insufficient throughput detected for one or more drives" : "Throughput OK",
-                     insufficient ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
+                     insufficient ? "Insufficient throughput detected for one or more drives" : "Throughput OK");
 }
 
 void validated(rkRunRecord& record, const Plan& plan)
@@ -144,8 +143,8 @@ TEST(rkCliClosingLines, ThePageTheJsonAndTheClosingLinesTellTheSameVerdictsAndRe
          [noSpace](rkRunRecord& record, const Plan& plan) {
              record.addValidation(plan.configs[0].driveNameText(), 46000.0, 2180.0);
              record.addValidation(plan.configs[1].driveNameText(), 2100.0, 2180.0);
-             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
-                                     rkValidationLines::failedLine(plan.configs[1].driveNameText(), noSpace));
+             record.finishWithoutRun(rkRunOutcome::failedValidation(
+                 rkValidationLines::failedLine(plan.configs[1].driveNameText(), noSpace)));
              record.noteValidationFailure(plan.configs[1].driveNameText(), noSpace);
          },
          {"Not measured", "Not measured", "Ignored"},
@@ -158,8 +157,8 @@ TEST(rkCliClosingLines, ThePageTheJsonAndTheClosingLinesTellTheSameVerdictsAndRe
         {"validation failed: a drive in use by another test",
          rkTestMode::writeAndRead,
          [inUse](rkRunRecord& record, const Plan& plan) {
-             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
-                                     rkValidationLines::failedLine(plan.configs[0].driveNameText(), inUse));
+             record.finishWithoutRun(
+                 rkRunOutcome::failedValidation(rkValidationLines::failedLine(plan.configs[0].driveNameText(), inUse)));
              record.noteValidationFailure(plan.configs[0].driveNameText(), inUse);
          },
          {"Not measured", "Not measured", "Ignored"},

@@ -85,8 +85,7 @@ rkRunRecord recordOf(const Case& run)
     const bool problem = !row.write.ok;
     record.finishRun({row}, run.complete ? "Processing Complete" : "Processing Aborted",
                      run.complete ? "100% complete." : "50% complete. (005 seconds remaining)",
-                     problem ? "Insufficient throughput detected for one or more drives" : "Throughput OK",
-                     problem ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
+                     problem ? "Insufficient throughput detected for one or more drives" : "Throughput OK");
     if (!run.complete) record.noteStoppedAfter(5);
     return record;
 }
@@ -249,15 +248,15 @@ TEST(rkCliRunVerdict, TheWorstReasonDecidesTheWordAndTheExitCode)
         {"stopped before the timed phase, short of its days",
          [](rkRunRecord& record) {
              record.noteRetention(kDrive, 7);
-             record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
+             record.finishWithoutRun(rkRunOutcome::aborted());
          },
          "Not proven",
          rkCliExitAborted,
          {"stopped before the timed phase", "retention"}},
         {"validation failed",
          [](rkRunRecord& record) {
-             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
-                                     "Error. Unable to complete the validation: " + kDrive + ": the drive is gone");
+             record.finishWithoutRun(rkRunOutcome::failedValidation(
+                 "Error. Unable to complete the validation: " + kDrive + ": the drive is gone"));
              record.noteValidationFailure(kDrive, "the drive is gone");
          },
          "Failed",

@@ -192,7 +192,7 @@ TEST(rkReportScreenshot, TenDrivesPrintOnAtMostSixPages)
         record.addSamples(rows);
     }
     record.finishRun(judged, "Processing Complete", "100% complete.",
-                     "Insufficient throughput detected for one or more drives", rkRunOutcome::insufficient);
+                     "Insufficient throughput detected for one or more drives");
     writeWholeFile(page, rkReportHtml::page(record));
 
     Chromium browser(chromium);

@@ -115,7 +115,7 @@ TEST(rkLogicTestResult, TheReportIsOfferedOnceTheTestHasEndedWithTheValidationFi
     EXPECT_TRUE(view.enabled.at(ids::kSaveReport));
     ASSERT_EQ(logic.record().validation().size(), 1u);
     EXPECT_EQ(logic.record().validation()[0].availableMB, 5000.0);
-    EXPECT_NE(logic.record().outcome(), rkRunRecord::Outcome::unfinished) << "the record is closed";
+    EXPECT_TRUE(logic.record().outcome().ended()) << "the record is closed";
 }
 
 // "Save Report...": nothing is asked while the test runs; once it has ended, the "Save As" dialog
@@ -222,7 +222,7 @@ TEST(rkLogicTestResult, StopTestAsksAndOnlyYesEndsTheTestWithoutClosing)
     EXPECT_FALSE(writerRuns(test.plan));
     EXPECT_TRUE(test.view.timers.empty());
     // The averages so far keep their verdicts in the rows, but the result line does not pass the run.
-    const std::string stopped = rkRunCompletionText::stoppedAfter(test.logic->record().secondsRun(), 60);
+    const std::string stopped = rkRunOutcome::stoppedAfter(test.logic->record().secondsRun(), 60);
     const std::vector<std::string> lines = test.lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Processing Aborted");

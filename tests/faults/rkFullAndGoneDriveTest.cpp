@@ -149,7 +149,7 @@ TEST(FullDrive, AReserveThatCannotBeKeptEndsTheWriterWithItsReason)
     test.run.finishTest(false);
     EXPECT_EQ(test.writer().writtenGB(), 0.0) << "it never eats into the reserve";
     EXPECT_EQ(test.run.judgedRows()[0].write.reason, "The drive's free space fell to the 2048 MB reserve");
-    EXPECT_EQ(test.run.outcome(), rkRunOutcome::insufficient);
+    EXPECT_TRUE(test.run.insufficient());
 }
 
 TEST(FullDrive, AWriteThatFailsEndsTheWriterWithoutRoot)
@@ -164,7 +164,7 @@ TEST(FullDrive, AWriteThatFailsEndsTheWriterWithoutRoot)
     EXPECT_EQ(test.writer().writtenGB(), 0.0);
     EXPECT_EQ(test.run.judgedRows()[0].columns[5], "Problem");
     EXPECT_EQ(test.run.judgedRows()[0].write.reason, "Writing to the drive failed: File too large");
-    EXPECT_EQ(test.run.outcome(), rkRunOutcome::insufficient);
+    EXPECT_TRUE(test.run.insufficient());
 }
 
 TEST(ReadOnlyDrive, ValidationOfAReadTestFailsWhereTheReadDataCannotBeWritten)

@@ -138,7 +138,7 @@ TEST(rkReportHtml, OutsideTextIsShownAsTextWhateverItsBytes)
         row.write = {true, 0.5, 0.25, false, 0.1, c.text};
         record.addSamples({row});
         record.finishRun({row}, "Processing Complete", "100% complete.",
-                         "Insufficient throughput detected for one or more drives", rkRunOutcome::insufficient);
+                         "Insufficient throughput detected for one or more drives");
 
         const rkHtmlPage page(rkReportHtml::page(record));
         ASSERT_TRUE(page.wellFormed()) << c.why << ": " << page.error();
@@ -207,14 +207,13 @@ TEST(rkReportHtml, ATestThatMeasuredLittleOrNothingStillGivesAWholePage)
          "Stopped after 0 of 60 seconds: not proven"},
         {"validation failed",
          [](rkRunRecord& record, rkPlan&) {
-             record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
-                                     "Error. Unable to complete the validation. Please try again.");
+             record.finishWithoutRun(
+                 rkRunOutcome::failedValidation("Error. Unable to complete the validation. Please try again."));
          },
          "verdict problem", "Failed: Error. Unable to complete the validation. Please try again.",
          "Error. Unable to complete the validation. Please try again.", 0, 0, "failed before the timed phase",
          "<none>"},
-        {"validation aborted",
-         [](rkRunRecord& record, rkPlan&) { record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", ""); },
+        {"validation aborted", [](rkRunRecord& record, rkPlan&) { record.finishWithoutRun(rkRunOutcome::aborted()); },
          "verdict neutral", "Not proven: Stopped before the timed phase: not proven", "Processing Aborted", 0, 0,
          "aborted", "<none>"},
         {"not ended yet", [](rkRunRecord&, rkPlan&) {}, "verdict neutral", "Not proven: The test has not ended yet",

@@ -59,7 +59,7 @@ TEST(rkReportPrometheus, EachMeasuredDirectionGivesItsFiguresAndVerdict)
     rkRunRecord record(rkTestMode::writeAndRead, 1, 60, {"1.0.0.1", "recorder-7", {}});
     record.finishRun({row("/mnt/a/", 8.8, direction(120.5, 98.25, true), direction(7.0, 6.5, false)),
                       row("/mnt/b/", 2.2, direction(50.0, 49.0, true))},
-                     "Processing Complete", "100% complete.", "Insufficient throughput", rkRunOutcome::insufficient);
+                     "Processing Complete", "100% complete.", "Insufficient throughput");
     const std::string text = rkReportPrometheus::text(record);
     const auto samples = samplesOf(text);
     const std::map<std::string, std::string> expected = {
@@ -96,7 +96,7 @@ TEST(rkReportPrometheus, OddNamesStayOneLabelEach)
     const std::string notUtf8 = std::string("/mnt/\xff\xfe") + "x/";
     rkRunRecord record(rkTestMode::write, 1, 60, {"1.0.0.1", "host \"one\"", {}});
     record.finishRun({row(odd, 1.0, direction(2.0, 2.0, true)), row(notUtf8, 1.0, direction(2.0, 2.0, true))},
-                     "Processing Complete", "100% complete.", "Throughput OK", rkRunOutcome::sufficient);
+                     "Processing Complete", "100% complete.", "Throughput OK");
     const std::string text = rkReportPrometheus::text(record);
     const auto samples = samplesOf(text);
     EXPECT_EQ(samples.count(R"(korvel_stt_drive_ok{host="host \"one\"",drive="/mnt/a \"quoted\" \\back\nline/",)"
@@ -114,7 +114,7 @@ TEST(rkReportPrometheus, OddNamesStayOneLabelEach)
 TEST(rkReportPrometheus, ARecordingCheckGivesItsFramesAndPlayback)
 {
     rkRunRecord record(rkTestMode::write, 1, 10, {"1.0.0.1", "recorder-7", {}});
-    record.finishRun({}, "Processing Complete", "100% complete.", "Recording problem", rkRunOutcome::insufficient);
+    record.finishRun({}, "Processing Complete", "100% complete.", "Recording problem");
     rkRecordingRun::Drive drive;
     drive.drive = "/mnt/a/";
     drive.expectedMBps = 4.4;
@@ -151,8 +151,7 @@ TEST(rkReportPrometheus, ARunStoppedPartWayIsNotOK)
         SCOPED_TRACE(stopped ? "stopped after 3 of 10 seconds" : "run to its end");
         rkRunRecord record(rkTestMode::write, 1, 10, {"1.0.0.1", "recorder-7", {}});
         record.finishRun({row("/mnt/a/", 8.8, direction(120.5, 98.25, true))},
-                         stopped ? "Processing Aborted" : "Processing Complete", "", "Throughput OK",
-                         rkRunOutcome::sufficient);
+                         stopped ? "Processing Aborted" : "Processing Complete", "", "Throughput OK");
         if (stopped) record.noteStoppedAfter(3);
         rkRecordingRun::Drive drive;
         drive.drive = "/mnt/a/";

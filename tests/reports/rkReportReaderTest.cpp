@@ -84,13 +84,10 @@ TEST(rkReportReader, WhatIsWrittenReadsBackToTheSameReport)
         EXPECT_EQ(read.record.stamp().startedAt.utcOffsetMinutes, c.plan.utcOffsetMinutes);
         EXPECT_EQ(read.record.stamp().commandLine.at(2), c.plan.drives.front());
         const bool ran = !c.plan.validationFailed && c.plan.stoppedAfter != 0;
-        EXPECT_EQ(read.record.outcome(), c.plan.validationFailed   ? rkRunOutcome::validationFailed
-                                         : !ran                    ? rkRunOutcome::aborted
-                                         : c.plan.problems.empty() ? rkRunOutcome::sufficient
-                                                                   : rkRunOutcome::insufficient);
-        EXPECT_EQ(read.record.completion(), c.plan.validationFailed    ? rkRunCompletion::failedBeforeTimedPhase
-                                            : c.plan.stoppedAfter >= 0 ? rkRunCompletion::aborted
-                                                                       : rkRunCompletion::complete);
+        EXPECT_EQ(read.record.timedPhaseRan(), ran);
+        EXPECT_EQ(read.record.outcome().kind(), c.plan.validationFailed    ? rkRunOutcome::Kind::failedValidation
+                                                : c.plan.stoppedAfter >= 0 ? rkRunOutcome::Kind::aborted
+                                                                           : rkRunOutcome::Kind::complete);
         EXPECT_EQ(read.record.secondsRun(), !ran                      ? 0u
                                             : c.plan.stoppedAfter > 0 ? static_cast<std::uint32_t>(c.plan.stoppedAfter)
                                                                       : c.plan.seconds);
@@ -210,14 +207,14 @@ TEST(rkReportReader, AReportOfThePreviousLayoutReadsAsComplete)
     const struct {
         const char* name;
         std::string json;
-        rkRunCompletion completion;
+        rkRunOutcome::Kind outcome;
         std::uint32_t secondsRun;
     } cases[] = {
-        {"a complete test", rkSampleThroughputJson(plain), rkRunCompletion::complete, 5},
-        {"a test stopped in its timed phase", rkSampleThroughputJson(stopped), rkRunCompletion::complete, 5},
-        {"a recording check", rkSampleRecordingJson(plain, 0, false), rkRunCompletion::complete, 5},
-        {"a test stopped before its timed phase", rkSampleThroughputJson(stoppedFirst), rkRunCompletion::aborted, 0},
-        {"a failed validation", rkSampleThroughputJson(failed), rkRunCompletion::failedBeforeTimedPhase, 0},
+        {"a complete test", rkSampleThroughputJson(plain), rkRunOutcome::Kind::complete, 5},
+        {"a test stopped in its timed phase", rkSampleThroughputJson(stopped), rkRunOutcome::Kind::complete, 5},
+        {"a recording check", rkSampleRecordingJson(plain, 0, false), rkRunOutcome::Kind::complete, 5},
+        {"a test stopped before its timed phase", rkSampleThroughputJson(stoppedFirst), rkRunOutcome::Kind::aborted, 0},
+        {"a failed validation", rkSampleThroughputJson(failed), rkRunOutcome::Kind::failedValidation, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,11 +223,11 @@ TEST(rkReportReader, AReportOfThePreviousLayoutReadsAsComplete)
         report.erase("outcome");
         report.erase("secondsRun");
         const rkReadReport read = rkReportReader::read(report.dump());
-        EXPECT_EQ(read.record.completion(), c.completion);
+        EXPECT_EQ(read.record.outcome().kind(), c.outcome);
         EXPECT_EQ(read.record.secondsRun(), c.secondsRun);
         const nlohmann::json again = nlohmann::json::parse(read.json());
         EXPECT_EQ(again["schemaVersion"], 4) << "written again in this build's layout";
-        EXPECT_EQ(again["outcome"], rkRunCompletionText::of(c.completion));
+        EXPECT_EQ(again["outcome"], read.record.outcome().field());
     }
 }
 

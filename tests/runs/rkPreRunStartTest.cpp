@@ -20,6 +20,7 @@ TEST(rkPreRunStart, DrivesReadyAfterTheStartFailWithoutATimedPhase)
     EXPECT_EQ(failure.result,
               "Error. The drives were ready only after the start time <1797460200>: the timed phase did not start");
     EXPECT_EQ(receiver.events, std::vector<std::string>{"failure: " + failure.result}) << "no wait was announced";
+    EXPECT_EQ(failure.outcomeOf(rkPreRunOutcome::failed), rkRunOutcome::failedToStart(failure.result));
 
     options.startAt.reset();
     rkPreRunRecorder none;

@@ -44,13 +44,13 @@ TEST(rkRunRecord, TheJudgedRowsAreEachDrivesLastSecond)
     }
     row.write = {true, 30.0, 20.0, false, 15.0, "Write error"};
     record.finishRun({row}, "Processing Complete", "100% complete.",
-                     "Insufficient throughput detected for one or more drives", rkRunOutcome::insufficient);
+                     "Insufficient throughput detected for one or more drives");
 
     const auto& samples = record.samplesOf("/mnt/video1/");
     ASSERT_EQ(samples.size(), 3u);
     EXPECT_EQ(samples[2].second, 3u);
     EXPECT_EQ(samples[2].write.currentMBps, 30.0);
     EXPECT_EQ(samples[2].write.reason, "Write error");
-    EXPECT_EQ(record.outcome(), rkRunRecord::Outcome::insufficient);
+    EXPECT_EQ(record.outcome(), rkRunOutcome::complete());
     EXPECT_TRUE(record.samplesOf("/mnt/other/").empty());
 }

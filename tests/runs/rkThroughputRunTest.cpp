@@ -12,6 +12,7 @@
 #include "platform/rkPlatformThread.h"
 #include "support/rkHeldDrive.h"
 #include "support/rkScriptedStreams.h"
+#include "support/rkSlowDrive.h"
 #include "support/rkTestFolder.h"
 
 TEST(rkThroughputRun, ProgressTextIsNeitherClampedNorRounded)
@@ -135,10 +136,10 @@ TEST_F(RunTest, RowsCoverParticipatingDrivesOnlyAndNumberThemInOrder)
     addSlot(c.root(), 2, 64).markFree();  // removed from the plan
     addSlot(c.root(), 1, 32);
     rkThroughputRun run = makeRun(rkTestMode::write);
-    EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished);
+    EXPECT_FALSE(run.outcome().ended());
     run.start();
     EXPECT_EQ(run.statusText(), "Processing...");
-    EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished);
+    EXPECT_FALSE(run.outcome().ended());
     EXPECT_EQ(run.resultText(), "") << "no words before the verdict";
     EXPECT_FALSE(plan[1].writer(0)->isWriterRunning()) << "an ignored drive is not started";
     EXPECT_FALSE(plan[2].writer(0)->isWriterRunning());
@@ -159,7 +160,7 @@ TEST_F(RunTest, RowsCoverParticipatingDrivesOnlyAndNumberThemInOrder)
     EXPECT_EQ(run.statusText(), "Processing Complete");
     EXPECT_EQ(run.progress(), "100% complete.");
     EXPECT_EQ(run.resultText(), "Throughput OK");
-    EXPECT_EQ(run.outcome(), rkRunOutcome::sufficient);
+    EXPECT_TRUE(run.sufficient());
     ASSERT_EQ(run.judgedRows().size(), 2u);
     EXPECT_GT(run.judgedRows()[0].write.averageMBps, 0.0);
 }
@@ -186,7 +187,7 @@ TEST_F(RunTest, ADriveThatCannotKeepUpFailsTheTestEvenWhenStopped)
     EXPECT_EQ(run.statusText(), "Processing Aborted");
     EXPECT_EQ(run.progress(), lastProgress) << "an aborted test keeps the last progress";
     EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
-    EXPECT_EQ(run.outcome(), rkRunOutcome::insufficient);
+    EXPECT_TRUE(run.insufficient());
     EXPECT_FALSE(plan[1].reader(0)->isReaderRunning());
     const rkThroughputRun::Row& judged = run.judgedRows()[1];
     EXPECT_FALSE(judged.write.failed);
@@ -232,7 +233,7 @@ TEST_F(RunTest, WithoutParticipatingDrivesTheTestStillEndsOk)
     EXPECT_TRUE(run.sampleRows().empty());
     run.finishTest(false);
     EXPECT_EQ(run.resultText(), "Throughput OK");
-    EXPECT_EQ(run.outcome(), rkRunOutcome::sufficient);
+    EXPECT_TRUE(run.sufficient());
 }
 
 // A drive found changed once the test has ended fails in every measured direction, and so does the
@@ -243,18 +244,18 @@ TEST_F(RunTest, AFailedDriveTurnsAJudgedRunInsufficient)
     addSlot(b.root(), 1, 32);
     rkThroughputRun run = makeRun(rkTestMode::write);
     run.failDrive(a.root(), "too early");
-    EXPECT_EQ(run.outcome(), rkRunOutcome::unfinished) << "nothing is judged before the end";
+    EXPECT_FALSE(run.outcome().ended()) << "nothing is judged before the end";
     run.start();
     runAWhile();
     run.finishTest(false);
-    ASSERT_EQ(run.outcome(), rkRunOutcome::sufficient);
+    ASSERT_TRUE(run.sufficient());
 
     run.failDrive(c.root(), "not in the plan");
-    EXPECT_EQ(run.outcome(), rkRunOutcome::sufficient);
+    EXPECT_TRUE(run.sufficient());
     EXPECT_EQ(run.resultText(), "Throughput OK");
 
     run.failDrive(b.root(), "the drive changed during the test");
-    EXPECT_EQ(run.outcome(), rkRunOutcome::insufficient);
+    EXPECT_TRUE(run.insufficient());
     EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
     ASSERT_EQ(run.judgedRows().size(), 2u);
     EXPECT_TRUE(run.judgedRows()[0].write.ok);
@@ -412,6 +413,32 @@ TEST_F(RunTest, EachDirectionIsJudgedAtItsOwnStop)
         << "the reader's time ended before the writer's last data was on the drive";
 }
 
+// A drive slower than memory, as any user can have one: at every moment of the run, what it
+// counts of the drive is what the drive has taken, never what the writer handed over and the drive
+// still had to store. Counted first, then the drive asked: the drive only ever holds more by then.
+TEST_F(RunTest, OnlyWhatTheDriveHasTakenIsCounted)
+{
+    addSlot(a.root(), 1, 2048);
+    rkSlowDrive drive(4.0 * 1048576.0);
+    rkThroughputRun run = makeRun(rkTestMode::write);
+    run.start();
+    const rkCameraStream& writer = *plan[0].writer(0);
+    double countedAhead = 0.0;
+    std::uint64_t storedThen = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (countedAhead == 0.0 && std::chrono::steady_clock::now() < until) {
+        const double counted = writer.writtenGB() * 1073741824.0;
+        storedThen = drive.stored();
+        if (counted > static_cast<double>(storedThen)) countedAhead = counted;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(countedAhead, 0.0) << "counted " << countedAhead << " bytes while the drive held " << storedThen;
+    run.finishTest(false);
+    EXPECT_GT(drive.stored(), 0u) << "the drive took data";
+    EXPECT_LE(writer.writtenGB() * 1073741824.0, static_cast<double>(drive.stored()));
+    EXPECT_TRUE(run.judgedRows().at(0).write.measured);
+}
+
 namespace {
 
 using Direction = rkRunStreams::Direction;
@@ -493,7 +520,7 @@ TEST_F(ScriptedRun, StalledDrivesShareOneStopDeadlineAndEachIsAProblemWithItsRea
         EXPECT_FALSE(row.write.ok);
         EXPECT_EQ(row.write.reason, rkScriptedStreams::kGivenUp);
     }
-    EXPECT_EQ(run.outcome(), rkRunOutcome::insufficient);
+    EXPECT_TRUE(run.insufficient());
     EXPECT_EQ(run.resultText(), "Insufficient throughput detected for one or more drives");
 }
 
@@ -599,7 +626,7 @@ TEST(rkThroughputRun, ADirectionIsJudgedOnItsFiguresAtItsStop)
             EXPECT_EQ(judged.reason, reason) << c.why;
             EXPECT_EQ(row.columns[direction == Direction::write ? 5 : 9], c.ok ? "OK" : "Problem") << c.why;
             EXPECT_EQ(row.columns[direction == Direction::write ? 9 : 5], "--") << c.why;
-            EXPECT_EQ(run.outcome(), c.ok ? rkRunOutcome::sufficient : rkRunOutcome::insufficient) << c.why;
+            EXPECT_TRUE(c.ok ? run.sufficient() : run.insufficient()) << c.why;
         }
     }
 }

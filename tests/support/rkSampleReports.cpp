@@ -75,8 +75,8 @@ void failValidation(rkRunRecord& record, const rkSamplePlan& plan)
 {
     const std::string& drive = plan.drives.front();
     const std::string reason = "insufficient storage space: 2100.000 MB available, 2180.000 MB required";
-    record.finishWithoutRun(rkRunOutcome::validationFailed, "Processing Aborted",
-                            "Error. Unable to complete the validation: " + drive + ": " + reason);
+    record.finishWithoutRun(
+        rkRunOutcome::failedValidation("Error. Unable to complete the validation: " + drive + ": " + reason));
     record.noteValidationFailure(drive, reason);
 }
 
@@ -91,7 +91,7 @@ rkRunRecord rkSampleThroughputRecord(const rkSamplePlan& plan)
         return record;
     }
     if (plan.stoppedAfter == 0) {
-        record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
+        record.finishWithoutRun(rkRunOutcome::aborted());
         return record;
     }
     std::vector<rkThroughputRun::Row> rows;
@@ -128,8 +128,7 @@ rkRunRecord rkSampleThroughputRecord(const rkSamplePlan& plan)
         }
     }
     record.finishRun(rows, statusOf(plan), progressOf(plan),
-                     problem ? "Insufficient throughput detected for one or more drives" : "Throughput OK",
-                     problem ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
+                     problem ? "Insufficient throughput detected for one or more drives" : "Throughput OK");
     if (plan.stoppedAfter > 0) record.noteStoppedAfter(static_cast<std::uint32_t>(plan.stoppedAfter));
     return record;
 }
@@ -152,7 +151,7 @@ rkSampleRecording rkSampleRecordingCheck(const rkSamplePlan& plan, std::uint32_t
         return check;
     }
     if (plan.stoppedAfter == 0) {
-        check.record.finishWithoutRun(rkRunOutcome::aborted, "Processing Aborted", "");
+        check.record.finishWithoutRun(rkRunOutcome::aborted());
         return check;
     }
     bool problem = false;
@@ -202,8 +201,7 @@ rkSampleRecording rkSampleRecordingCheck(const rkSamplePlan& plan, std::uint32_t
         check.judged.push_back(d);
     }
     check.record.finishRun({}, statusOf(plan), progressOf(plan),
-                           problem ? "Recording problem detected for one or more drives" : "Recording OK",
-                           problem ? rkRunOutcome::insufficient : rkRunOutcome::sufficient);
+                           problem ? "Recording problem detected for one or more drives" : "Recording OK");
     if (plan.stoppedAfter > 0) check.record.noteStoppedAfter(static_cast<std::uint32_t>(plan.stoppedAfter));
     return check;
 }
