@@ -68,9 +68,13 @@ void rkThroughputRun::start()
 {
     // Every stream is made and waits at the gate before any begins: with many drives whose streams
     // each keep a processor busy (fast drives), the last would otherwise start long after the first.
+    // The drives' busy times are read before it opens too, for the same reason.
     const auto gate = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::string> drives;
     try {
         forEachParticipant([this, &gate](rkDriveConfig& config) { streams_->start(config, settings_.mode, gate); });
+        forEachParticipant([&](const rkDriveConfig& config) { drives.push_back(config.driveNameText()); });
+        processorLimit_.begin(drives);
     } catch (...) {
         openGate(*gate);
         throw;
@@ -82,9 +86,6 @@ void rkThroughputRun::start()
     stoppedAfterSeconds_.reset();
     histories_.clear();
     forEachParticipant([this](const rkDriveConfig&) { histories_.emplace_back(); });
-    std::vector<std::string> drives;
-    forEachParticipant([&](const rkDriveConfig& config) { drives.push_back(config.driveNameText()); });
-    processorLimit_.begin(drives);
     startedAt_ = std::chrono::steady_clock::now();
     running_ = true;
 }
