@@ -113,11 +113,11 @@ rkCameraStream* rkDriveConfig::reader(std::uint32_t index) const
     return stream(readers_, kReaderNameFormat, index);
 }
 
-int rkDriveConfig::startStreams(rkTestMode mode)
+int rkDriveConfig::startStreams(rkTestMode mode, const rkStreamStartGate& gate)
 {
     if (cameraCount_ == 0) return 1;
-    if (rkModeMeasuresWrite(mode)) writer(0)->startWriter();
-    if (rkModeMeasuresRead(mode)) reader(0)->startReader();
+    if (rkModeMeasuresWrite(mode)) writer(0)->startWriter(gate);
+    if (rkModeMeasuresRead(mode)) reader(0)->startReader(gate);
     return 1;
 }
 

@@ -43,7 +43,7 @@ public:
     bool freeStreams();
     bool reconfigureStreams();
     // Starts the first writer, the first reader or both for a test of that mode.
-    int startStreams(rkTestMode mode);
+    int startStreams(rkTestMode mode, const rkStreamStartGate& gate = nullptr);
 
     // Stores a complete configuration as the drive configuration dialog does on "Add"/"Save".
     void applySettings(const std::string& drive, std::uint32_t cameras, std::uint32_t bitrate, bool ignore);

@@ -134,7 +134,7 @@ void rkCameraStream::stopReaderBy(std::chrono::steady_clock::time_point deadline
     stopBy(readerThread_, *reader_, readerStopAskedAt_, deadline);
 }
 
-void rkCameraStream::startWriter()
+void rkCameraStream::startWriter(const rkStreamStartGate& gate)
 {
     stopWriter();
     writer_ = nextRunState(*writer_);
@@ -147,18 +147,18 @@ void rkCameraStream::startWriter()
             return;
         }
     }
-    rkWriterJob job{name_,        drivePath_, writeFrame_,     writeFrameSize_,
-                    fileLimitMB_, reserveMB_, reserveCheckMB_, writer_};
+    rkWriterJob job{name_,           drivePath_, writeFrame_, writeFrameSize_, fileLimitMB_, reserveMB_,
+                    reserveCheckMB_, writer_,    gate};
     // The role stays idle; its reason makes the direction a problem instead of a silent zero.
     const auto body = [job = std::move(job)](const std::atomic<bool>& stop) { writerThreadMain(job, stop); };
     if (!writerThread_.start(body, kThreadStackBytes)) writer_->fail(rkStreamFailure::notStarted);
 }
 
-void rkCameraStream::startReader()
+void rkCameraStream::startReader(const rkStreamStartGate& gate)
 {
     stopReader();
     reader_ = nextRunState(*reader_);
-    rkReaderJob job{name_, drivePath_, readFrameSize_, reader_};
+    rkReaderJob job{name_, drivePath_, readFrameSize_, reader_, gate};
     const auto body = [job = std::move(job)](const std::atomic<bool>& stop) { readerThreadMain(job, stop); };
     if (!readerThread_.start(body, kThreadStackBytes)) reader_->fail(rkStreamFailure::notStarted);
 }

@@ -35,9 +35,10 @@ public:
     // Precondition: neither role runs.
     bool configure(std::uint32_t bitrateKbps, const std::string& name, const std::string& drivePath);
 
-    void startWriter();
+    // With a gate that is shut, the role's thread begins once the gate opens.
+    void startWriter(const rkStreamStartGate& gate = nullptr);
     void stopWriter();
-    void startReader();
+    void startReader(const rkStreamStartGate& gate = nullptr);
     void stopReader();
     // Stopping many streams at once: ask them all first, then wait for each against one deadline.
     // A role given up on tells the wait from the latest request: one asked again when the wait

@@ -34,7 +34,7 @@ public:
         jobs_.reserve(job.names.size());
         for (std::size_t i = 0; i < job.names.size(); ++i)
             jobs_.push_back({job.names[i], job.drivePath, job.payload, job.payloadSize, job.fileLimitMB, job.reserveMB,
-                             job.reserveCheckMB, job.states[i]});
+                             job.reserveCheckMB, job.states[i], nullptr});
         const rkStreamFileWriter::Handover handover{1, kPacedWriteBehindBytes, false};
         for (const rkWriterJob& camera : jobs_)
             files_.push_back(std::make_unique<rkStreamFileWriter>(camera, handover));

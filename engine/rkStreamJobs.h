@@ -46,6 +46,12 @@ struct rkStreamRoleState {
 
 using rkPayload = std::shared_ptr<const std::vector<std::uint8_t>>;
 
+// Streams started with a gate that is shut wait, using no processor, until it opens, and then
+// begin together: starting a thousand streams is not slowed by the work of those already started.
+// Whoever shuts a gate opens it (stored true and notified) before it asks any stream to stop.
+using rkStreamStartGate = std::shared_ptr<std::atomic<bool>>;
+void rkWaitForGate(const rkStreamStartGate& gate);
+
 // Everything one writer thread reads, copied or shared when it starts.
 struct rkWriterJob {
     std::string name;
@@ -57,6 +63,7 @@ struct rkWriterJob {
     double reserveMB = rkStreamReserve::kMB;
     double reserveCheckMB = rkStreamReserve::kCheckEveryMB;
     std::shared_ptr<rkStreamRoleState> state;
+    rkStreamStartGate gate;
 };
 
 struct rkReaderJob {
@@ -64,6 +71,7 @@ struct rkReaderJob {
     std::string drivePath;
     std::uint32_t payloadSize = 0;
     std::shared_ptr<rkStreamRoleState> state;
+    rkStreamStartGate gate;
 };
 
 void writerThreadMain(const rkWriterJob& job, const std::atomic<bool>& stopRequested);

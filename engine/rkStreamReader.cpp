@@ -19,6 +19,7 @@ constexpr std::uintptr_t kPageBytes = 4096;
 
 void readerThreadMain(const rkReaderJob& job, const std::atomic<bool>& stopRequested)
 {
+    rkWaitForGate(job.gate);
     rkStreamRoleState& state = *job.state;
     rkPlatformFile file;
     bool everOpened = false;

@@ -36,3 +36,8 @@ std::string rkStreamRoleState::failureText() const
     return rkFormat("no file could be created for %lld s", static_cast<long long>(blocked / 1000)) +
            (error != 0 ? std::string(": ") + std::generic_category().message(error) : std::string());
 }
+
+void rkWaitForGate(const rkStreamStartGate& gate)
+{
+    if (gate) gate->wait(false, std::memory_order_acquire);
+}

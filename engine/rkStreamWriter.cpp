@@ -53,6 +53,7 @@ private:
 
 void writerThreadMain(const rkWriterJob& job, const std::atomic<bool>& stopRequested)
 {
+    rkWaitForGate(job.gate);
     try {
         Writer(job, stopRequested).run();
     } catch (const std::bad_alloc&) {

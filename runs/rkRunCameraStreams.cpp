@@ -8,9 +8,9 @@ rkRunCameraStreams& rkRunCameraStreams::instance()
     return streams;
 }
 
-void rkRunCameraStreams::start(rkDriveConfig& drive, rkTestMode mode)
+void rkRunCameraStreams::start(rkDriveConfig& drive, rkTestMode mode, const rkStreamStartGate& gate)
 {
-    drive.startStreams(mode);
+    drive.startStreams(mode, gate);
 }
 
 bool rkRunCameraStreams::isRunning(const rkDriveConfig& drive, Direction direction) const

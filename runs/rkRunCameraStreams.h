@@ -9,7 +9,7 @@ public:
     // Holds no state of its own: one serves every run.
     static rkRunCameraStreams& instance();
 
-    void start(rkDriveConfig& drive, rkTestMode mode) override;
+    void start(rkDriveConfig& drive, rkTestMode mode, const rkStreamStartGate& gate) override;
     bool isRunning(const rkDriveConfig& drive, Direction direction) const override;
     void requestStop(const rkDriveConfig& drive, Direction direction) override;
     void stopBy(const rkDriveConfig& drive, Direction direction,

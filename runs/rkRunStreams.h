@@ -5,6 +5,7 @@
 
 #include "drives/rkTestMode.h"
 #include "engine/rkStreamCounters.h"
+#include "engine/rkStreamJobs.h"
 
 class rkDriveConfig;
 
@@ -25,8 +26,8 @@ public:
 
     virtual ~rkRunStreams() = default;
 
-    // Starts the directions the mode measures.
-    virtual void start(rkDriveConfig& drive, rkTestMode mode) = 0;
+    // Starts the directions the mode measures; with a gate that is shut, they begin once it opens.
+    virtual void start(rkDriveConfig& drive, rkTestMode mode, const rkStreamStartGate& gate) = 0;
     virtual bool isRunning(const rkDriveConfig& drive, Direction direction) const = 0;
     // Sets the stop flag only: streams asked all at once share one wait afterwards. A direction
     // given up on tells the wait from the latest request: asked again when the wait is cut short,

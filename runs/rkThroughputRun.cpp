@@ -1,6 +1,8 @@
 #include "runs/rkThroughputRun.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "drives/rkStorageSpace.h"
@@ -13,6 +15,12 @@ namespace {
 
 constexpr auto kWrite = rkRunStreams::Direction::write;
 constexpr auto kRead = rkRunStreams::Direction::read;
+
+void openGate(std::atomic<bool>& gate)
+{
+    gate.store(true, std::memory_order_release);
+    gate.notify_all();
+}
 const char* const kNotMeasured = "--";
 const char* const kInsufficient = "Insufficient throughput detected for one or more drives";
 // How often finishTest looks for drives whose streams have ended; a drive's figures are taken at
@@ -57,7 +65,20 @@ void rkThroughputRun::forEachParticipant(Visit visit) const
 
 void rkThroughputRun::start()
 {
-    forEachParticipant([this](rkDriveConfig& config) { streams_->start(config, settings_.mode); });
+    // Every stream is made and waits at the gate before any begins: with many drives whose streams
+    // each keep a processor busy (fast drives), the last would otherwise start long after the first.
+    // The drives' busy times are read before it opens too, for the same reason.
+    const auto gate = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::string> drives;
+    try {
+        forEachParticipant([this, &gate](rkDriveConfig& config) { streams_->start(config, settings_.mode, gate); });
+        forEachParticipant([&](const rkDriveConfig& config) { drives.push_back(config.driveNameText()); });
+        processorLimit_.begin(drives);
+    } catch (...) {
+        openGate(*gate);
+        throw;
+    }
+    openGate(*gate);
     statusText_ = "Processing...";
     progressText_.clear();
     outcome_ = {};
@@ -65,9 +86,6 @@ void rkThroughputRun::start()
     stoppedAfterSeconds_.reset();
     histories_.clear();
     forEachParticipant([this](const rkDriveConfig&) { histories_.emplace_back(); });
-    std::vector<std::string> drives;
-    forEachParticipant([&](const rkDriveConfig& config) { drives.push_back(config.driveNameText()); });
-    processorLimit_.begin(drives);
     startedAt_ = std::chrono::steady_clock::now();
     running_ = true;
 }

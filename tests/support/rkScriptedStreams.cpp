@@ -26,7 +26,7 @@ std::size_t rkScriptedStreams::indexOf(const std::string& event) const
     return static_cast<std::size_t>(std::find(events.begin(), events.end(), event) - events.begin());
 }
 
-void rkScriptedStreams::start(rkDriveConfig& drive, rkTestMode mode)
+void rkScriptedStreams::start(rkDriveConfig& drive, rkTestMode mode, const rkStreamStartGate&)
 {
     for (const Direction direction : {Direction::write, Direction::read}) {
         if (direction == Direction::write ? !rkModeMeasuresWrite(mode) : !rkModeMeasuresRead(mode)) continue;

@@ -30,7 +30,7 @@ public:
     // A direction that is not scripted runs with zero figures and stops when asked.
     void script(const std::string& drive, Direction direction, Script script);
 
-    void start(rkDriveConfig& drive, rkTestMode mode) override;
+    void start(rkDriveConfig& drive, rkTestMode mode, const rkStreamStartGate& gate) override;
     bool isRunning(const rkDriveConfig& drive, Direction direction) const override;
     void requestStop(const rkDriveConfig& drive, Direction direction) override;
     void stopBy(const rkDriveConfig& drive, Direction direction,
