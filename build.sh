@@ -83,8 +83,19 @@ run_windows_tests() {
     wineboot -i >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
     local status=0
-    ctest --preset windows || status=$?
+    run_tests windows || status=$?
     wineserver -k || true
+    return $status
+}
+
+# A test preset's tests: those labelled "waiting" (timers, stall rules: little work each) many at
+# a time, then the rest as the preset says; both parts run whatever the first found, and either
+# failing fails the run.
+waiting_jobs=${KORVEL_WAITING_JOBS:-8}
+run_tests() {
+    local preset=$1 status=0
+    ctest --preset "$preset" -L waiting -j "$waiting_jobs" || status=$?
+    ctest --preset "$preset" -LE waiting || status=$?
     return $status
 }
 
@@ -103,14 +114,37 @@ check_format() {
     sources | xargs -0 clang-format --dry-run --Werror
 }
 
-# clang-tidy's checks (.clang-tidy) over every source file of the project that a build compiles,
-# read from that build's compilation database; any finding fails the test run. After the build,
-# so that the files it generates (Qt's moc) are there.
+# clang-tidy's checks (.clang-tidy) over the product's sources that a build compiles, read from
+# that build's compilation database, and over the test and benchmark sources this branch changed
+# (all of them where git cannot tell); any finding fails the test run. After the build, so that
+# the files it generates (Qt's moc) are there. The product's headers are checked through the
+# product's sources that include them.
+tidy_product='common|platform|engine|drives|runs|reports|cli|dialogs|ui'
+
+# The test and benchmark sources that differ from the main branch where this checkout forked
+# from it (none on the main branch itself: each was checked on the branch that changed it), one a
+# line; every one of them when there is no main branch to compare with.
+changed_test_sources() {
+    local base
+    if base=$(git merge-base HEAD main 2>/dev/null || git merge-base HEAD origin/main 2>/dev/null); then
+        git diff --name-only --diff-filter=d "$base" -- 'tests/*.cpp' 'bench/*.cpp'
+    else
+        git ls-files 'tests/*.cpp' 'bench/*.cpp' 2>/dev/null ||
+            find tests bench -name '*.cpp'
+    fi
+}
+
 check_tidy() {
-    local dir=$1
+    local dir=$1 files=() file
     echo "Checking the sources with clang-tidy"
-    run-clang-tidy -p "$dir" -j 2 -quiet \
-        "^$PWD/(common|platform|engine|drives|runs|reports|cli|dialogs|ui|bench|tests)/" >"$dir/clang-tidy.log" 2>&1 || {
+    while IFS= read -r file; do
+        [ -n "$file" ] && files+=("$PWD/$file")
+    done < <(changed_test_sources)
+    local pattern="^$PWD/($tidy_product)/"
+    for file in "${files[@]}"; do
+        pattern+="|^$(printf '%s' "$file" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"
+    done
+    run-clang-tidy -p "$dir" -j 2 -quiet "$pattern" >"$dir/clang-tidy.log" 2>&1 || {
         grep -E '(error|warning): ' "$dir/clang-tidy.log" | sort -u
         echo "clang-tidy: findings above (all of its output in $dir/clang-tidy.log)"
         return 1
@@ -138,7 +172,7 @@ test_build() {
     if [ "$preset" = windows ]; then
         run_windows_tests
     else
-        ctest --preset "$preset"
+        run_tests "$preset"
     fi
 }
 
