@@ -18,6 +18,7 @@
 #include "runs/rkThroughputRun.h"
 
 class rkDriveConfig;
+class rkRecordingRun;
 
 // Everything the reports tell of one throughput test, gathered while it runs: the machine, the
 // plan and its volumes, the validation figures, each drive's per-second samples and the verdicts
@@ -113,6 +114,9 @@ public:
     // The run as it was judged when it ended: each drive's judged row is its last sample, in the
     // second that was running, and the run's final texts close the record.
     void finishRun(const rkThroughputRun& run);
+    // A recording check as it was judged: its final texts and whether any drive had a problem; a
+    // check stopped early notes the whole seconds it had run.
+    void finishRun(const rkRecordingRun& run, std::optional<std::uint32_t> stoppedAfterSeconds);
     // The same from the judged rows, the final texts and the run's outcome.
     void finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,
                    const std::string& progress, const std::string& result, Outcome outcome);
