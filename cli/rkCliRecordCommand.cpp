@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "cli/rkCliClosingLines.h"
 #include "cli/rkCliCommands.h"
@@ -20,7 +21,6 @@
 #include "runs/rkPreRunHeadroom.h"
 #include "runs/rkRecordingRun.h"
 #include "reports/rkReportPrometheus.h"
-#include "runs/rkRunChangedDrives.h"
 #include "runs/rkRunRecord.h"
 #include "runs/rkRunVerdict.h"
 #include "runs/rkThroughputRun.h"
@@ -56,7 +56,7 @@ std::vector<std::string> cellsOf(const rkRecordingRun::Drive& drive, bool playba
         cells.push_back(std::to_string(drive.playback.framesPlayed));
         cells.push_back(std::to_string(drive.playback.framesLate));
     }
-    cells.push_back(drive.ok && drive.playback.ok ? "OK" : "Problem");
+    cells.push_back(drive.passed() ? "OK" : "Problem");
     return cells;
 }
 
@@ -129,17 +129,10 @@ std::string runTimedCheck(rkRecordingRun& run, const std::map<std::string, std::
     run.setStopCut(rkPreRunRules::interruptCut);
     run.finish(aborted);
     for (const auto& [drive, reason] : unhealthy) run.failDrive(drive, reason);
-    // A drive already failed for a reason of its own (one that stopped answering) is not asked again.
-    std::vector<std::string> asked;
-    for (const auto& drive : run.judged())
-        if ((drive.reason.empty() || drive.framesDropped > 0) && !drive.unanswered) asked.push_back(drive.drive);
-    const std::vector<std::string> changed = rkRunChangedDrives(
-        std::move(asked), rkPlatformInterrupt::stopRequested() ? rkPreRunRules::interruptWaitLeft()
-                                                               : milliseconds(rkPreRunRules::kStallTimeout));
-    for (const auto& drive : changed) run.failDrive(drive, rkThroughputRun::kChangedReason);
-    record.noteChangedDrives(changed);
-    record.finishRun({}, run.statusText(), run.progress(), run.resultText());
-    if (aborted) record.noteStoppedAfter(secondsRun);
+    record.noteChangedDrives(run.failChangedDrives(rkPlatformInterrupt::stopRequested()
+                                                       ? rkPreRunRules::interruptWaitLeft()
+                                                       : milliseconds(rkPreRunRules::kStallTimeout)));
+    record.finishRun(run, aborted ? std::optional<std::uint32_t>(secondsRun) : std::nullopt);
     std::vector<std::string> lines = rkCliClosingLines(record, run.judged());
     std::string verdict = std::move(lines.back());
     lines.pop_back();

@@ -18,6 +18,7 @@ inline constexpr int kDriveConfigDialog = 129;
 inline constexpr int kValidationDialog = 130;
 inline constexpr int kTestResultDialog = 131;
 inline constexpr int kFileCopyDialog = 132;
+inline constexpr int kRecordingCheckDialog = 133;
 // The window-menu command of the About entry; the window menu keeps its low four bits for itself.
 inline constexpr int kAboutMenuCommand = 0x0010;
 inline constexpr const char* kAboutMenuText = "&About...";
@@ -74,6 +75,18 @@ inline constexpr int kTickTimer = 208;
 inline constexpr int kSaveReport = 0x0020;
 inline constexpr const char* kSaveReportText = "Save Report...";
 }  // namespace testResult
+
+// The recording check's dialog stands as the throughput test's: the same controls, timers and
+// command in the same places, with frames in its list instead of rates.
+namespace recordingCheck {
+inline constexpr int kFrameList = testResult::kRateList;
+inline constexpr int kStatus = testResult::kStatus;
+inline constexpr int kProgress = testResult::kProgress;
+inline constexpr int kResult = testResult::kResult;
+inline constexpr int kEndTimer = testResult::kEndTimer;
+inline constexpr int kTickTimer = testResult::kTickTimer;
+inline constexpr int kSaveReport = testResult::kSaveReport;
+}  // namespace recordingCheck
 
 namespace mainWindow {
 inline constexpr int kAddDrive = 1000;

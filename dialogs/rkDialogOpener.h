@@ -27,6 +27,8 @@ public:
     virtual bool runValidation(const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
                                rkValidationFigures& figures) = 0;
     virtual void runTestResult(const rkTestSettings& settings, const rkValidationFigures& figures) = 0;
+    // The recording check over the plan for the settings' minutes, after its validation.
+    virtual void runRecordingCheck(const rkTestSettings& settings, const rkValidationFigures& figures) = 0;
     virtual void runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,
                              std::uint32_t fileSizeMB) = 0;
     virtual void runAbout() = 0;

@@ -179,6 +179,25 @@ const rkDialogTemplate& testResult()
     return table;
 }
 
+const rkDialogTemplate& recordingCheck()
+{
+    namespace ids = rkIds::recordingCheck;
+    static const rkDialogTemplate table{
+        resource::kRecordingCheckDialog,
+        "Recording Check",
+        619,
+        212,
+        {
+            {kCancel, K::pushButton, "Stop Test", 16, 183, 58, 14},
+            {ids::kFrameList, K::listView, nullptr, 16, 26, 583, 94, rkStyleSingleSelection},
+            {ids::kStatus, K::staticText, "Status", 19, 133, 223, 8},
+            {ids::kProgress, K::staticText, "Progress", 19, 145, 236, 8},
+            {ids::kResult, K::staticText, "Result", 19, 158, 580, 8},
+        },
+    };
+    return table;
+}
+
 const rkDialogTemplate& fileCopy()
 {
     namespace ids = rkIds::fileCopy;

@@ -67,6 +67,7 @@ const rkDialogTemplate& mainWindow();
 const rkDialogTemplate& driveConfig();
 const rkDialogTemplate& validation();
 const rkDialogTemplate& testResult();
+const rkDialogTemplate& recordingCheck();
 const rkDialogTemplate& fileCopy();
 
 }  // namespace rkDialogTables

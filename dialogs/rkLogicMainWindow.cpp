@@ -62,7 +62,9 @@ void rkLogicMainWindow::onInit()
     std::vector<std::string> durationTexts;
     for (const rkTestDuration& duration : rkTestDuration::all()) durationTexts.push_back(duration.label);
     durationList_.fill(view(), durationTexts);
-    modeList_.fill(view(), rkTestModeNames::choices());
+    std::vector<std::string> modeTexts = rkTestModeNames::choices();
+    modeTexts.emplace_back(rkTestModeNames::kRecordingCheckChoice);
+    modeList_.fill(view(), modeTexts);
     fillCopyLists();
 }
 
@@ -219,14 +221,20 @@ void rkLogicMainWindow::startThroughputTest()
     for (const rkTestDuration& offered : rkTestDuration::all())
         if (duration == offered.label) minutes = offered.minutes;
     const std::string modeText = modeList_.chosen(view()).value_or(std::string());
-    const rkTestMode mode = rkTestModeNames::fromChoice(modeText).value_or(rkTestMode::writeAndRead);
+    const bool recordingCheck = modeText == rkTestModeNames::kRecordingCheckChoice;
+    // The recording check's space check is the write test's, as on the command line.
+    const rkTestMode mode =
+        recordingCheck ? rkTestMode::write : rkTestModeNames::fromChoice(modeText).value_or(rkTestMode::writeAndRead);
 
     // The drives stay held from validation to the end of the test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     rkValidationFigures figures;
     const rkTestSettings settings{plan_.drives(), minutes, mode};
     if (!opener_.runValidation(settings, locks, figures)) return;
-    opener_.runTestResult(settings, figures);
+    if (recordingCheck)
+        opener_.runRecordingCheck(settings, figures);
+    else
+        opener_.runTestResult(settings, figures);
 }
 
 void rkLogicMainWindow::startFileCopyTest()

@@ -11,7 +11,8 @@
 
 class rkDialogOpener;
 
-// The program's main window: the test plan with its list, and the two tests it starts.
+// The program's main window: the test plan with its list, and the tests it starts: the throughput
+// test in each mode or the recording check, and the file copy test.
 class rkLogicMainWindow : public rkLogicDialog {
 public:
     rkLogicMainWindow(rkDialogView& view, rkDialogOpener& opener);

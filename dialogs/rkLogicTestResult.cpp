@@ -1,17 +1,14 @@
 #include "dialogs/rkLogicTestResult.h"
 
 #include "dialogs/rkControlIds.h"
+#include "dialogs/rkTestDialogSteps.h"
 #include "common/rkUtilsFormat.h"
-#include "platform/rkPlatformWholeFile.h"
 #include "reports/rkReportHtml.h"
 #include "runs/rkRunVerdict.h"
 
 namespace {
 
 namespace ids = rkIds::testResult;
-
-const char* const kStopQuestion = "The test is not completed yet. This will end the test.\nDo you want to continue?";
-const char* const kSaveReportCaption = "Save Report";
 
 // What the table has no column for: the rate the drive kept up throughout, beside its average, and
 // why a direction failed, beside its verdict.
@@ -113,8 +110,7 @@ void rkLogicTestResult::endOfTest()
 {
     view().killTimer(ids::kEndTimer);
     finishTest(false);
-    // "Sucess" (sic) is the caption users and their scripts know this box by; it stays as it is.
-    view().ask({"Test Complete", "Sucess"});
+    view().ask(rkTestDialogSteps::completeNotice());
 }
 
 void rkLogicTestResult::finishTest(bool aborted)
@@ -157,20 +153,15 @@ void rkLogicTestResult::onEnded()
 
 void rkLogicTestResult::askToStop()
 {
-    const rkAnswer answer = view().ask({kStopQuestion, "Confirmation", rkQuestionButtons::yesNo});
+    const rkAnswer answer = view().ask(rkTestDialogSteps::stopQuestion());
     // The end timer may have finished the test while the question was open.
     if (answer == rkAnswer::yes && run_.isRunning()) finishTest(true);
 }
 
 void rkLogicTestResult::saveReport()
 {
-    const std::string path =
-        view().chooseSaveFile({kSaveReportCaption, rkReportHtml::fileName(record_), "Report page", {"html", "htm"}});
-    if (path.empty()) return;
-    std::string error;
-    if (!rkPlatformWholeFile::write(path, rkReportHtml::page(record_), error))
-        view().ask({"Unable to save the report to " + path + ": " + error, kSaveReportCaption, rkQuestionButtons::ok,
-                    rkQuestionIcon::warning});
+    rkTestDialogSteps::saveReportPage(view(), rkReportHtml::fileName(record_),
+                                      [this] { return rkReportHtml::page(record_); });
 }
 
 void rkLogicTestResult::transferTexts()

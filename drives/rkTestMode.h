@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// The test modes: the main window offers the first two; the command line offers all three. A mode
-// is the same 32-bit number wherever it is kept or passed on.
+// The test modes, which the main window and the command line both offer. A mode is the same 32-bit
+// number wherever it is kept or passed on.
 enum class rkTestMode : std::int32_t {
     write = 0,
     read = 1,

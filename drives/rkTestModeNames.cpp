@@ -9,13 +9,13 @@ struct Names {
     rkTestMode mode;
     const char* key;
     const char* name;
-    const char* choice;  // null: the main window does not offer the mode
+    const char* choice;
 };
 
 constexpr std::array<Names, 3> kNames{{
     {rkTestMode::write, "write", "Write", "Data Write Test"},
     {rkTestMode::read, "read", "Read", "Data Read Test"},
-    {rkTestMode::writeAndRead, "both", "Write and read", nullptr},
+    {rkTestMode::writeAndRead, "both", "Write and read", "Data Write and Read Test"},
 }};
 
 const Names& namesOf(rkTestMode mode)
@@ -54,15 +54,14 @@ const char* name(rkTestMode mode)
 std::vector<std::string> choices()
 {
     std::vector<std::string> offered;
-    for (const Names& names : kNames)
-        if (names.choice) offered.emplace_back(names.choice);
+    for (const Names& names : kNames) offered.emplace_back(names.choice);
     return offered;
 }
 
 std::optional<rkTestMode> fromChoice(std::string_view choice)
 {
     for (const Names& names : kNames)
-        if (names.choice && choice == names.choice) return names.mode;
+        if (choice == names.choice) return names.mode;
     return std::nullopt;
 }
 

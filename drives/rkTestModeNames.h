@@ -19,9 +19,11 @@ std::vector<std::string> keys();
 // The mode as the report pages name it: "Write", "Read", "Write and read".
 const char* name(rkTestMode mode);
 
-// The main window's entries for the modes it offers ("Data Write Test", "Data Read Test"), and
-// the mode of an entry; the window offers no entry for a test of both directions.
+// The main window's entries for the modes ("Data Write Test", "Data Read Test", "Data Write and
+// Read Test"), in the order of the modes, and the mode of an entry.
 std::vector<std::string> choices();
 std::optional<rkTestMode> fromChoice(std::string_view choice);
+// The main window's entry for the recording check (`korvel-stt record`), offered after the modes.
+inline constexpr const char* kRecordingCheckChoice = "Recording Check";
 
 }  // namespace rkTestModeNames

@@ -255,6 +255,11 @@ std::string latenessChart(const rkRecordingRun::Drive& drive, std::uint32_t buff
     return out + "</svg>";
 }
 
+std::string fileName(const rkRunRecord& record)
+{
+    return rkReportHtml::fileName(record, "recording");
+}
+
 std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& settings,
                  const std::vector<rkRecordingRun::Drive>& judged)
 {

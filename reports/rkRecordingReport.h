@@ -16,6 +16,8 @@ std::string json(const rkRunRecord& record, const rkRecordingRun::Settings& sett
                  const std::vector<rkRecordingRun::Drive>& judged);
 std::string page(const rkRunRecord& record, const rkRecordingRun::Settings& settings,
                  const std::vector<rkRecordingRun::Drive>& judged);
+// A file name to offer for the page: "recording-report-HOST-YYYYMMDD-HHMMSS.html".
+std::string fileName(const rkRunRecord& record);
 // The style rules of the lateness chart, for a page that shows one.
 std::string latenessChartStyle();
 // The worst lateness of each second as an inline SVG chart against a dashed line at the buffer,

@@ -362,7 +362,7 @@ std::string page(const rkRunRecord& record)
     return html + "</body>\n</html>\n";
 }
 
-std::string fileName(const rkRunRecord& record)
+std::string fileName(const rkRunRecord& record, const char* test)
 {
     std::string host;
     for (const char c : record.stamp().hostName) {
@@ -371,7 +371,7 @@ std::string fileName(const rkRunRecord& record)
         if (plain) host += c;
     }
     const rkPlatformClock::LocalTime& t = record.stamp().startedAt;
-    return "throughput-report-" + (host.empty() ? std::string("host") : host) +
+    return std::string(test) + "-report-" + (host.empty() ? std::string("host") : host) +
            rkFormat("-%04d%02d%02d-%02d%02d%02d.html", t.year, t.month, t.day, t.hour, t.minute, t.second);
 }
 

@@ -14,6 +14,7 @@
 #include "engine/rkStreamJobs.h"
 #include "engine/rkTestDataLayout.h"
 #include "runs/rkThroughputRun.h"
+#include "runs/rkRunChangedDrives.h"
 
 namespace {
 
@@ -395,6 +396,16 @@ void rkRecordingRun::failDrive(const std::string& drive, const std::string& reas
         problem_ = true;
     }
     if (problem_) resultText_ = kProblem;
+}
+
+std::vector<std::string> rkRecordingRun::failChangedDrives(std::chrono::milliseconds wait)
+{
+    std::vector<std::string> asked;
+    for (const Drive& drive : judged_)
+        if ((drive.reason.empty() || drive.framesDropped > 0) && !drive.unanswered) asked.push_back(drive.drive);
+    const std::vector<std::string> changed = rkRunChangedDrives(std::move(asked), wait);
+    for (const std::string& drive : changed) failDrive(drive, rkThroughputRun::kChangedReason);
+    return changed;
 }
 
 std::uint64_t rkRecordingRun::framesWritten() const

@@ -96,6 +96,9 @@ public:
         bool unanswered = false;
         Playback playback;
         Headroom headroom;
+
+        // The drive's word in a table: "OK" only when its recording and its playback both are.
+        bool passed() const { return ok && playback.ok; }
     };
 
     // The plan is borrowed: the receiver keeps it alive and unchanged until the run is destroyed.
@@ -120,6 +123,11 @@ public:
     void noteHeadroom(const std::string& drive, Headroom headroom);
     // After finish: the drive is "Problem" with the reason, whatever its frames.
     void failDrive(const std::string& drive, const std::string& reason);
+    // After finish: each drive whose root no longer names the folder that was locked for the check
+    // fails with rkThroughputRun::kChangedReason. A drive that failed for a reason of its own other
+    // than dropped frames, or that did not answer the stop, is not asked; none is found changed when
+    // the drives asked do not all answer within `wait`. The drives found changed, in plan order.
+    std::vector<std::string> failChangedDrives(std::chrono::milliseconds wait);
 
     // "412 frames dropped; longest stall 3.2 s at 00:41".
     static std::string dropReason(std::uint64_t dropped, double longestStallMs, double atMs);

@@ -10,6 +10,7 @@
 #include "platform/rkPlatformHost.h"
 #include "platform/rkPlatformThread.h"
 #include "runs/rkProductVersion.h"
+#include "runs/rkRecordingRun.h"
 
 rkRunRecord::rkRunRecord(rkTestMode mode, std::uint32_t minutes, std::uint32_t seconds)
     : rkRunRecord(mode, minutes, seconds, {rkProductVersion(), rkPlatformHost::hostName(), rkPlatformClock::localNow()})
@@ -136,6 +137,12 @@ void rkRunRecord::finishRun(const rkThroughputRun& run)
 {
     finishRun(run.judgedRows(), run.statusText(), run.progress(), run.resultText());
     if (const auto secondsRun = run.stoppedAfterSeconds()) noteStoppedAfter(*secondsRun);
+}
+
+void rkRunRecord::finishRun(const rkRecordingRun& run, std::optional<std::uint32_t> stoppedAfterSeconds)
+{
+    finishRun({}, run.statusText(), run.progress(), run.resultText());
+    if (stoppedAfterSeconds) noteStoppedAfter(*stoppedAfterSeconds);
 }
 
 void rkRunRecord::finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,

@@ -17,6 +17,7 @@
 #include "runs/rkThroughputRun.h"
 
 class rkDriveConfig;
+class rkRecordingRun;
 
 // Everything the reports tell of one throughput test, gathered while it runs: the machine, the
 // plan and its volumes, the validation figures, each drive's per-second samples and the verdicts
@@ -110,6 +111,9 @@ public:
     // The run as it was judged when it ended: each drive's judged row is its last sample, in the
     // second that was running, and the run's final texts close the record.
     void finishRun(const rkThroughputRun& run);
+    // A recording check as it was judged: its final texts close the record; a
+    // check stopped early notes the whole seconds it had run.
+    void finishRun(const rkRecordingRun& run, std::optional<std::uint32_t> stoppedAfterSeconds);
     // The same from the judged rows and the final texts of a timed phase that ran (to its end
     // unless noteStoppedAfter says otherwise).
     void finishRun(const std::vector<rkThroughputRun::Row>& judged, const std::string& status,

@@ -35,4 +35,5 @@ shoot main "Korvel Storage Throughput Test" 2
 shoot driveConfig "Drive Configuration" 1
 shoot validation "Validating Drives For Test" 2
 shoot testResult "Test Result" 3
+shoot recordingCheck "Recording Check" 3
 shoot fileCopy "Test Result" 5

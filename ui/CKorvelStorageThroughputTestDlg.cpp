@@ -6,6 +6,7 @@
 #include "ui/CAboutDlg.h"
 #include "ui/rkApplicationIcon.h"
 #include "ui/rkDlgDriveConfig.h"
+#include "ui/rkDlgRecordingCheck.h"
 #include "ui/rkDlgTestResult.h"
 #include "ui/rkDlgTestResultFileCopy.h"
 #include "ui/rkDlgTestValidation.h"
@@ -57,6 +58,13 @@ void CKorvelStorageThroughputTestDlg::runTestResult(const rkTestSettings& settin
 {
     rkDlgTestResult result(settings, this, figures);
     result.exec();
+}
+
+void CKorvelStorageThroughputTestDlg::runRecordingCheck(const rkTestSettings& settings,
+                                                        const rkValidationFigures& figures)
+{
+    rkDlgRecordingCheck check(settings, this, figures);
+    check.exec();
 }
 
 void CKorvelStorageThroughputTestDlg::runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,

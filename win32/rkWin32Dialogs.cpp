@@ -3,6 +3,7 @@
 #include "dialogs/rkLogicAbout.h"
 #include "dialogs/rkLogicDriveConfig.h"
 #include "dialogs/rkLogicFileCopy.h"
+#include "dialogs/rkLogicRecordingCheck.h"
 #include "dialogs/rkLogicTestResult.h"
 #include "dialogs/rkLogicValidation.h"
 #include "win32/rkWin32DialogView.h"
@@ -30,6 +31,13 @@ void rkWin32RunTestResult(HWND owner, const rkTestSettings& settings, const rkVa
 {
     rkWin32TestResultView view;
     view.setLogic(std::make_unique<rkLogicTestResult>(view, settings, figures));
+    view.runModal(owner);
+}
+
+void rkWin32RunRecordingCheck(HWND owner, const rkTestSettings& settings, const rkValidationFigures& figures)
+{
+    rkWin32TestResultView view(rkDialogTables::recordingCheck());
+    view.setLogic(std::make_unique<rkLogicRecordingCheck>(view, settings, figures));
     view.runModal(owner);
 }
 

@@ -19,6 +19,7 @@ bool rkWin32RunDriveConfig(HWND owner, rkDriveConfig* targetConfig, const rkTest
 bool rkWin32RunValidation(HWND owner, const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
                           rkValidationFigures* figures = nullptr);
 void rkWin32RunTestResult(HWND owner, const rkTestSettings& settings, const rkValidationFigures& figures = {});
+void rkWin32RunRecordingCheck(HWND owner, const rkTestSettings& settings, const rkValidationFigures& figures = {});
 void rkWin32RunFileCopy(HWND owner, const std::string& sourceDrive, const std::string& destinationDrive,
                         std::uint32_t fileSizeMB);
 void rkWin32RunAbout(HWND owner);

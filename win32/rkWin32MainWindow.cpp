@@ -60,6 +60,11 @@ void rkWin32MainWindow::runTestResult(const rkTestSettings& settings, const rkVa
     rkWin32RunTestResult(window(), settings, figures);
 }
 
+void rkWin32MainWindow::runRecordingCheck(const rkTestSettings& settings, const rkValidationFigures& figures)
+{
+    rkWin32RunRecordingCheck(window(), settings, figures);
+}
+
 void rkWin32MainWindow::runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,
                                     std::uint32_t fileSizeMB)
 {

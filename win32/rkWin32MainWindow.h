@@ -30,6 +30,7 @@ private:
     bool runValidation(const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
                        rkValidationFigures& figures) override;
     void runTestResult(const rkTestSettings& settings, const rkValidationFigures& figures) override;
+    void runRecordingCheck(const rkTestSettings& settings, const rkValidationFigures& figures) override;
     void runFileCopy(const std::string& sourceDrive, const std::string& destinationDrive,
                      std::uint32_t fileSizeMB) override;
     void runAbout() override;

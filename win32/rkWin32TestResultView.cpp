@@ -6,7 +6,7 @@
 
 using rkPlatformWin32::wide;
 
-rkWin32TestResultView::rkWin32TestResultView() : rkWin32DialogView(rkDialogTables::testResult())
+rkWin32TestResultView::rkWin32TestResultView(const rkDialogTemplate& table) : rkWin32DialogView(table)
 {}
 
 void rkWin32TestResultView::enable(int id, bool enabled)

@@ -2,12 +2,13 @@
 
 #include "win32/rkWin32DialogView.h"
 
-// "Test Result" as a native dialog: the table's view plus "Save Report...", which lives in the
-// dialog's context menu (right click, the menu key or Shift+F10) as the table holds one button
-// only. The logic enables it once the test has finished or been stopped, and saves the report.
+// A timed test's dialog ("Test Result", "Recording Check") as a native dialog: the table's view
+// plus "Save Report...", which lives in the dialog's context menu (right click, the menu key or
+// Shift+F10) as the table holds one button only. The logic enables it once the test has finished
+// or been stopped, and saves the report.
 class rkWin32TestResultView : public rkWin32DialogView {
 public:
-    rkWin32TestResultView();
+    explicit rkWin32TestResultView(const rkDialogTemplate& table = rkDialogTables::testResult());
 
     void enable(int id, bool enabled) override;
     // Where the context menu opens for a request at `at` (screen coordinates, or -1 from the

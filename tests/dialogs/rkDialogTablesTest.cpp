@@ -24,6 +24,7 @@ const std::vector<Table>& tables()
         {"validation", rkDialogTables::validation(), 130},
         {"test result", rkDialogTables::testResult(), 131},
         {"file copy", rkDialogTables::fileCopy(), 132},
+        {"recording check", rkDialogTables::recordingCheck(), 133},
     };
     return all;
 }
@@ -102,6 +103,11 @@ TEST(rkDialogTables, EveryControlTheLogicNamesIsInItsTableWithItsKind)
         {rkDialogTables::testResult(), {result::kStatus, result::kProgress, result::kResult}, K::staticText},
         {rkDialogTables::testResult(), {result::kRateList}, K::listView},
         {rkDialogTables::testResult(), {rkIds::kCancel}, K::pushButton},
+        {rkDialogTables::recordingCheck(),
+         {rkIds::recordingCheck::kStatus, rkIds::recordingCheck::kProgress, rkIds::recordingCheck::kResult},
+         K::staticText},
+        {rkDialogTables::recordingCheck(), {rkIds::recordingCheck::kFrameList}, K::listView},
+        {rkDialogTables::recordingCheck(), {rkIds::kCancel}, K::pushButton},
     };
     for (const Case& c : cases) {
         for (const int id : c.ids) {
@@ -173,6 +179,7 @@ TEST(rkDialogTables, EnterPressesTheFocusedButtonElseTheDefaultElseTheOnlyButton
         {rkDialogTables::driveConfig(), rkIds::kCancel, rkIds::kCancel, "Cancel with the focus"},
         {rkDialogTables::testResult(), rkIds::testResult::kRateList, rkIds::kCancel, "the list: Stop Test"},
         {rkDialogTables::testResult(), rkIds::kCancel, rkIds::kCancel, "Stop Test itself, never OK"},
+        {rkDialogTables::recordingCheck(), rkIds::recordingCheck::kFrameList, rkIds::kCancel, "the list: Stop Test"},
         {rkDialogTables::validation(), rkIdStatic, rkIds::kCancel, "nothing focused: Abort"},
         {rkDialogTables::fileCopy(), rkIds::kCancel, rkIds::kCancel, "Abort"},
         {rkDialogTables::about(), rkIdStatic, rkIds::kOk, "OK"},

@@ -51,6 +51,11 @@ public:
         testFigures = figures;
         opened.push_back("test " + describe(settings));
     }
+    void runRecordingCheck(const rkTestSettings& settings, const rkValidationFigures& figures) override
+    {
+        testFigures = figures;
+        opened.push_back("recording " + describe(settings));
+    }
     // The slots counted, the minutes and the mode's number; the slots must be the plan's own.
     std::string describe(const rkTestSettings& settings) const
     {
@@ -131,7 +136,9 @@ TEST(rkLogicMainWindow, OpensWithTheDefaultChoices)
         EXPECT_EQ(view.items[ids::kDurationList], (std::vector<std::string>{"1 Minute", "2 Minutes", "5 Minutes",
                                                                             "10 Minutes", "30 Minutes", "1 Hour"}));
         EXPECT_EQ(view.selection(ids::kDurationList), 0);
-        EXPECT_EQ(view.items[ids::kModeList], (std::vector<std::string>{"Data Write Test", "Data Read Test"}));
+        EXPECT_EQ(view.items[ids::kModeList],
+                  (std::vector<std::string>{"Data Write Test", "Data Read Test", "Data Write and Read Test",
+                                            "Recording Check"}));
         EXPECT_EQ(view.selection(ids::kModeList), 0);
         EXPECT_EQ(view.items[ids::kSourceList], w.drives.roots());
         EXPECT_EQ(view.selection(ids::kSourceList), 0);
@@ -244,6 +251,7 @@ TEST(rkLogicMainWindow, ThroughputTestTakesTheChosenDurationAndModeAndFollowsOnl
 {
     const std::string write = std::to_string(static_cast<std::int32_t>(rkTestMode::write));
     const std::string read = std::to_string(static_cast<std::int32_t>(rkTestMode::read));
+    const std::string both = std::to_string(static_cast<std::int32_t>(rkTestMode::writeAndRead));
     struct Case {
         int duration;
         int mode;
@@ -254,6 +262,10 @@ TEST(rkLogicMainWindow, ThroughputTestTakesTheChosenDurationAndModeAndFollowsOnl
         {0, 0, true, {"validation 1 1 " + write + " locked", "test 1 1 " + write}},
         {5, 1, true, {"validation 1 60 " + read + " locked", "test 1 60 " + read}},
         {3, 0, false, {"validation 1 10 " + write + " locked"}},
+        {1, 2, true, {"validation 1 2 " + both + " locked", "test 1 2 " + both}},
+        // The recording check is validated as the write test is, as on the command line.
+        {2, 3, true, {"validation 1 5 " + write + " locked", "recording 1 5 " + write}},
+        {4, 3, false, {"validation 1 30 " + write + " locked"}},
         // Nothing selected reads as the first item, as a native list does.
         {-1, -1, true, {"validation 1 1 " + write + " locked", "test 1 1 " + write}},
     };
@@ -273,14 +285,18 @@ TEST(rkLogicMainWindow, ThroughputTestTakesTheChosenDurationAndModeAndFollowsOnl
 // The report of the test tells what the validation before it found on each drive.
 TEST(rkLogicMainWindow, TheValidationFiguresReachTheTest)
 {
-    Window w(1);
-    ASSERT_TRUE(w.add(w.drives.root(0)));
-    w.opener.validationFigures = {{w.drives.root(0), 81376.25, 2180.0}};
-    w.logic.onCommand(ids::kStartThroughputTest);
-    ASSERT_EQ(w.opener.testFigures.size(), 1u);
-    EXPECT_EQ(w.opener.testFigures[0].drive, w.drives.root(0));
-    EXPECT_EQ(w.opener.testFigures[0].availableMB, 81376.25);
-    EXPECT_EQ(w.opener.testFigures[0].requiredMB, 2180.0);
+    // The throughput test, then the recording check.
+    for (const int mode : {0, 3}) {
+        Window w(1);
+        ASSERT_TRUE(w.add(w.drives.root(0)));
+        w.view.select(ids::kModeList, mode);
+        w.opener.validationFigures = {{w.drives.root(0), 81376.25, 2180.0}};
+        w.logic.onCommand(ids::kStartThroughputTest);
+        ASSERT_EQ(w.opener.testFigures.size(), 1u);
+        EXPECT_EQ(w.opener.testFigures[0].drive, w.drives.root(0));
+        EXPECT_EQ(w.opener.testFigures[0].availableMB, 81376.25);
+        EXPECT_EQ(w.opener.testFigures[0].requiredMB, 2180.0);
+    }
 }
 
 TEST(rkLogicMainWindow, ARefusedFileSizeStopsOnlyTheFileCopyTest)

@@ -9,11 +9,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "drives/rkTestMode.h"
 #include "rkUiTestSupport.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CKorvelStorageThroughputTestDlg.h"
 #include "ui/rkDesktopLook.h"
 #include "ui/rkDlgDriveConfig.h"
+#include "ui/rkDlgRecordingCheck.h"
 #include "ui/rkDlgTestResult.h"
 #include "ui/rkDlgTestResultFileCopy.h"
 #include "ui/rkDlgTestValidation.h"
@@ -140,7 +142,8 @@ private slots:
         for (int i = 0; i < mode->count(); ++i) modes << mode->itemText(i);
         QCOMPARE(durations, (QStringList{"1 Minute", "2 Minutes", "5 Minutes", "10 Minutes", "30 Minutes", "1 Hour"}));
         QCOMPARE(duration->currentText(), QStringLiteral("1 Minute"));
-        QCOMPARE(modes, (QStringList{"Data Write Test", "Data Read Test"}));
+        QCOMPARE(modes,
+                 (QStringList{"Data Write Test", "Data Read Test", "Data Write and Read Test", "Recording Check"}));
         QCOMPARE(mode->currentText(), QStringLiteral("Data Write Test"));
         QCOMPARE(find<QComboBox>(window, Main::kIdSourceList)->currentText(), w.drives.root(0));
         QCOMPARE(find<QComboBox>(window, Main::kIdDestinationList)->currentText(), w.drives.root(destination));
@@ -502,6 +505,46 @@ private slots:
         rkClickButton(*w.window, Main::kIdStartThroughputTest);
         QVERIFY(validation.ran());
         QCOMPARE(test.ran(), testRuns);
+        QCOMPARE(w.messages.shown(), QStringList{});
+    }
+
+    // Each entry of the mode list opens its own test after the validation: the throughput test in
+    // its mode, or the recording check (-1).
+    void eachModeOpensItsTestAfterItsValidation_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("testMode");
+        QTest::newRow("write and read") << QStringLiteral("Data Write and Read Test") << int(rkTestMode::writeAndRead);
+        QTest::newRow("read") << QStringLiteral("Data Read Test") << int(rkTestMode::read);
+        QTest::newRow("recording check") << QStringLiteral("Recording Check") << -1;
+    }
+    void eachModeOpensItsTestAfterItsValidation()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, testMode);
+        Window w(1);
+        QVERIFY(addDrive(*w.window, {w.drives.root(0)}));
+        auto* mode = find<QComboBox>(*w.window, Main::kIdModeList);
+        mode->setCurrentIndex(mode->findText(entry, Qt::MatchExactly));
+        QCOMPARE(mode->currentText(), entry);
+        int tested = -1;
+        bool checked = false;
+        rkModalAnswer<rkDlgTestValidation> validation(
+            [&](rkDlgTestValidation* dialog) { dialog->done(QDialog::Accepted); });
+        rkModalAnswer<rkDlgTestResult> test([&](rkDlgTestResult* dialog) {
+            tested = static_cast<int>(dialog->record().mode());
+            dialog->done(QDialog::Rejected);
+        });
+        rkModalAnswer<rkDlgRecordingCheck> check([&](rkDlgRecordingCheck* dialog) {
+            checked = dialog->windowTitle() == QStringLiteral("Recording Check");
+            dialog->done(QDialog::Rejected);
+        });
+        rkClickButton(*w.window, Main::kIdStartThroughputTest);
+        QVERIFY(validation.ran());
+        QCOMPARE(test.ran(), testMode >= 0);
+        QCOMPARE(tested, testMode);
+        QCOMPARE(check.ran(), testMode < 0);
+        QCOMPARE(checked, testMode < 0);
         QCOMPARE(w.messages.shown(), QStringList{});
     }
 

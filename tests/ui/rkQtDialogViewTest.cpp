@@ -47,7 +47,8 @@ private slots:
         int centred = 0;
         for (const rkDialogTemplate* table :
              {&rkDialogTables::about(), &rkDialogTables::mainWindow(), &rkDialogTables::driveConfig(),
-              &rkDialogTables::validation(), &rkDialogTables::testResult(), &rkDialogTables::fileCopy()}) {
+              &rkDialogTables::validation(), &rkDialogTables::testResult(), &rkDialogTables::fileCopy(),
+              &rkDialogTables::recordingCheck()}) {
             rkQtDialogView dialog(*table);
             const QSize base = rkQtDialogView::dialogBaseUnits(dialog.font());
             const auto labels = dialog.findChildren<QLabel*>();

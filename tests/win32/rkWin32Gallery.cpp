@@ -14,6 +14,7 @@
 #include "dialogs/rkLogicAbout.h"
 #include "dialogs/rkLogicDriveConfig.h"
 #include "dialogs/rkLogicFileCopy.h"
+#include "dialogs/rkLogicRecordingCheck.h"
 #include "dialogs/rkLogicTestResult.h"
 #include "dialogs/rkLogicValidation.h"
 #include "drives/rkTestMode.h"
@@ -22,6 +23,7 @@
 #include "win32/rkWin32Dialogs.h"
 #include "win32/rkWin32MainWindow.h"
 #include "win32/rkWin32Poster.h"
+#include "win32/rkWin32TestResultView.h"
 
 namespace {
 
@@ -81,6 +83,9 @@ int main(int argc, char** argv)
     } else if (which == "testResult") {
         view = std::make_unique<rkWin32DialogView>(rkDialogTables::testResult());
         view->setLogic(std::make_unique<rkLogicTestResult>(*view, rkTestSettings{plan, 1, rkTestMode::write}));
+    } else if (which == "recordingCheck") {
+        view = std::make_unique<rkWin32TestResultView>(rkDialogTables::recordingCheck());
+        view->setLogic(std::make_unique<rkLogicRecordingCheck>(*view, rkTestSettings{plan, 1, rkTestMode::write}));
     } else if (which == "fileCopy") {
         view = std::make_unique<rkWin32DialogView>(rkDialogTables::fileCopy());
         view->setLogic(std::make_unique<rkLogicFileCopy>(*view, rkWin32Poster(), drives.root(0), drives.root(1), 1));

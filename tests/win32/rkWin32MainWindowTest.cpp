@@ -85,7 +85,7 @@ TEST(rkWin32MainWindow, OffersTheDrivesDurationsAndModes)
         int count;
         int selected;
     } lists[] = {{ids::kDurationList, static_cast<int>(rkTestDuration::all().size()), 0},
-                 {ids::kModeList, 2, 0},
+                 {ids::kModeList, 4, 0},
                  {ids::kSourceList, 2, 0},
                  {ids::kDestinationList, 2, 1}};
     for (const auto& l : lists) {

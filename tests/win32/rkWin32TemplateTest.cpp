@@ -17,8 +17,9 @@ namespace {
 const std::vector<const rkDialogTemplate*>& everyTable()
 {
     static const std::vector<const rkDialogTemplate*> tables{
-        &rkDialogTables::about(),      &rkDialogTables::mainWindow(), &rkDialogTables::driveConfig(),
-        &rkDialogTables::validation(), &rkDialogTables::testResult(), &rkDialogTables::fileCopy()};
+        &rkDialogTables::about(),         &rkDialogTables::mainWindow(), &rkDialogTables::driveConfig(),
+        &rkDialogTables::validation(),    &rkDialogTables::testResult(), &rkDialogTables::fileCopy(),
+        &rkDialogTables::recordingCheck()};
     return tables;
 }
 

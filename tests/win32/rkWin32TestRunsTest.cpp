@@ -9,6 +9,7 @@
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkListedDrives.h"
+#include "dialogs/rkLogicRecordingCheck.h"
 #include "dialogs/rkLogicTestResult.h"
 #include "drives/rkTestMode.h"
 #include "platform/rkPlatformWin32_win32.h"
@@ -24,11 +25,10 @@ namespace {
 
 namespace ids = rkIds::mainWindow;
 
-std::vector<std::string> rowOf(HWND list, int row)
+std::vector<std::string> rowOf(HWND list, int row, int columns = rkThroughputRun::kColumns)
 {
     std::vector<std::string> cells;
-    for (int column = 0; column < rkThroughputRun::kColumns; ++column)
-        cells.push_back(rkWin32CellText(list, row, column));
+    for (int column = 0; column < columns; ++column) cells.push_back(rkWin32CellText(list, row, column));
     return cells;
 }
 
@@ -113,6 +113,98 @@ TEST(rkWin32TestRuns, AThroughputTestValidatesRunsAndEndsOnItsEndTimer)
     EXPECT_EQ(result, "Throughput OK");
     EXPECT_EQ(button, "Close");
     EXPECT_EQ(answers.shown(), std::vector<std::string>{"Sucess: Test Complete"});
+    EXPECT_FALSE(window.result().has_value());
+}
+
+// "Recording Check" in the mode list: the validation runs, then the check's own dialog records the
+// cameras, ticks once, asks before Stop Test and is ended by its end timer; its page is the
+// recording check's.
+TEST(rkWin32TestRuns, ARecordingCheckValidatesRecordsAndEndsOnItsEndTimer)
+{
+    namespace check = rkIds::recordingCheck;
+    rkListedDrives drives(1);
+    rkWin32Answers answers;
+    rkWin32MainWindow window;
+    const HWND main = window.create(nullptr, true);
+    ASSERT_NE(main, nullptr);
+    rkWin32Script script;
+    script.then("Drive Configuration", [](HWND dialog) {
+        SetDlgItemTextW(dialog, rkIds::driveConfig::kCameraCount, L"2");
+        SetDlgItemTextW(dialog, rkIds::driveConfig::kBitrate, L"256");
+        rkWin32Click(dialog, rkIds::kOk);
+    });
+    rkWin32Click(main, ids::kAddDrive);
+    ASSERT_EQ(window.plan().configCount(), 1u);
+    ASSERT_EQ(SendDlgItemMessageW(main, ids::kModeList, CB_GETCOUNT, 0, 0), 4);
+    ASSERT_EQ(SendDlgItemMessageW(main, ids::kModeList, CB_SETCURSEL, 3, 0), 3);
+
+    std::vector<std::string> headings, row;
+    std::string runningAfterNo, status, result, button;
+    rkTestFolder reports;
+    const fs::path page = reports.path() / "check.html";
+    std::vector<rkSaveFileQuestion> saveFilesAsked;
+    rkWin32SetSaveFileFunction([&](HWND, const rkSaveFileQuestion& question) {
+        saveFilesAsked.push_back(question);
+        return page.wstring();
+    });
+    bool savedWhileRunning = true;
+    script.then(
+        "Recording Check",
+        [&](HWND dialog) {
+            SendMessageW(dialog, WM_COMMAND, check::kSaveReport, 0);
+            savedWhileRunning = fs::exists(page);
+            // Stop Test asks; No goes on recording.
+            answers.answer(IDNO);
+            rkWin32Click(dialog, rkIds::kCancel);
+            runningAfterNo = rkWin32ItemText(dialog, rkIds::kCancel);
+            SendMessageW(dialog, WM_TIMER, check::kEndTimer, 0);
+            SendMessageW(dialog, WM_COMMAND, check::kSaveReport, 0);
+            const HWND list = GetDlgItem(dialog, check::kFrameList);
+            row = rowOf(list, 0, rkLogicRecordingCheck::kColumns);
+            for (int column = 0; column < rkLogicRecordingCheck::kColumns; ++column) {
+                wchar_t text[64] = {};
+                LVCOLUMNW item{};
+                item.mask = LVCF_TEXT;
+                item.pszText = text;
+                item.cchTextMax = static_cast<int>(std::size(text));
+                SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&item));
+                headings.push_back(rkPlatformWin32::utf8(text));
+            }
+            status = rkWin32ItemText(dialog, check::kStatus);
+            result = rkWin32ItemText(dialog, check::kResult);
+            button = rkWin32ItemText(dialog, rkIds::kCancel);
+            rkWin32Click(dialog, rkIds::kCancel);
+        },
+        [](HWND dialog) {
+            return !rkWin32ItemText(dialog, check::kProgress).empty() &&
+                   rkWin32RowCount(GetDlgItem(dialog, check::kFrameList)) == 1;
+        });
+    rkWin32Click(main, ids::kStartThroughputTest);
+    EXPECT_TRUE(script.finished());
+    rkWin32SetSaveFileFunction({});
+    EXPECT_FALSE(savedWhileRunning);
+    EXPECT_EQ(runningAfterNo, "Stop Test");
+    ASSERT_EQ(saveFilesAsked.size(), 1u) << "asked only once the check has ended";
+    EXPECT_EQ(saveFilesAsked[0].suggestedName.rfind("recording-report-", 0), 0u) << saveFilesAsked[0].suggestedName;
+    ASSERT_TRUE(fs::exists(page));
+    const std::vector<std::uint8_t> bytes = readWholeFile(page);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("Recording Check Report"), std::string::npos);
+    EXPECT_NE(text.find("Recording OK"), std::string::npos);
+
+    std::vector<std::string> expectedHeadings(rkLogicRecordingCheck::columnHeadings().begin(),
+                                              rkLogicRecordingCheck::columnHeadings().end());
+    EXPECT_EQ(headings, expectedHeadings);
+    ASSERT_EQ(row.size(), static_cast<std::size_t>(rkLogicRecordingCheck::kColumns));
+    EXPECT_EQ(row[0], "1");
+    EXPECT_EQ(row[1], drives.root(0));
+    EXPECT_EQ(row[rkLogicRecordingCheck::kResultColumn], "OK");
+    EXPECT_EQ(status, "Processing Complete");
+    EXPECT_EQ(result, "Recording OK");
+    EXPECT_EQ(button, "Close");
+    const std::string stop =
+        "Confirmation: The test is not completed yet. This will end the test.\nDo you want to continue?";
+    EXPECT_EQ(answers.shown(), (std::vector<std::string>{stop, "Sucess: Test Complete"}));
     EXPECT_FALSE(window.result().has_value());
 }
 
