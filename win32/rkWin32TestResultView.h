@@ -10,9 +10,6 @@ public:
     rkWin32TestResultView();
 
     void enable(int id, bool enabled) override;
-    // Where the context menu opens for a request at `at` (screen coordinates, or -1 from the
-    // keyboard).
-    POINT menuPoint(LPARAM at) const;
 
 protected:
     bool onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
