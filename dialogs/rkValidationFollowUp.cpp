@@ -110,13 +110,14 @@ void runSteps(Shared& shared, rkWorkerChannel& channel)
             receiver.failure(found.failure);
         } else {
             // A drive whose disks say nothing is a note, never a failure.
-            std::string unknown;
+            std::vector<std::string> unknown;
             for (const auto& [drive, disks] : found.health)
-                if (rkDriveHealthReader::summaryOf(disks) == "no health data")
-                    unknown += (unknown.empty() ? "" : ", ") + drive;
-            // Shown with the end, in the one report that ends the steps.
-            healthDone = unknown.empty() ? "Checking disk health: completed"
-                                         : "Checking disk health: completed (no health data: " + unknown + ")";
+                if (rkDriveHealthReader::summaryOf(disks) == "no health data") unknown.push_back(drive);
+            // Shown with the end, in the one report that ends the steps; one line, however many
+            // drives say nothing.
+            healthDone = "Checking disk health: completed";
+            if (unknown.size() == 1) healthDone += " (no health data: " + unknown.front() + ")";
+            if (unknown.size() > 1) healthDone += " (no health data on " + std::to_string(unknown.size()) + " drives)";
         }
     }
     if (options.stop && options.stop->load()) found.outcome = rkPreRunOutcome::aborted;
