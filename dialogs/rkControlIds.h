@@ -36,6 +36,9 @@ inline constexpr int kBitrate = 1007;
 inline constexpr int kIgnore = 1008;
 inline constexpr int kBitrateRange = 1009;
 inline constexpr int kCameraRange = 1010;
+// The days of recording the drive should hold: empty for none.
+inline constexpr int kRetention = 1011;
+inline constexpr int kRetentionRange = 1012;
 }  // namespace driveConfig
 
 namespace validation {
@@ -48,6 +51,10 @@ inline constexpr int kInfo = 1017;
 inline constexpr int kReadDataTitle = 1013;
 inline constexpr int kReadDataDetail = 1016;
 inline constexpr int kFinish = 1014;
+// The fill the main window asked for and the disks' health, after the worker's stages.
+inline constexpr int kFillTitle = 1020;
+inline constexpr int kFillDetail = 1021;
+inline constexpr int kHealth = 1022;
 // Looks once a second whether the worker still makes progress.
 inline constexpr int kWatchTimer = 209;
 }  // namespace validation
@@ -69,6 +76,8 @@ inline constexpr int kRateList = 1013;
 inline constexpr int kStatus = 1014;
 inline constexpr int kProgress = 1015;
 inline constexpr int kResult = 1016;
+// Where the report was saved, once it was.
+inline constexpr int kSaved = 1017;
 inline constexpr int kEndTimer = 207;
 inline constexpr int kTickTimer = 208;
 // "Save Report...", a command of the dialog's menu rather than a control of its table.
@@ -83,6 +92,7 @@ inline constexpr int kFrameList = testResult::kRateList;
 inline constexpr int kStatus = testResult::kStatus;
 inline constexpr int kProgress = testResult::kProgress;
 inline constexpr int kResult = testResult::kResult;
+inline constexpr int kSaved = testResult::kSaved;
 inline constexpr int kEndTimer = testResult::kEndTimer;
 inline constexpr int kTickTimer = testResult::kTickTimer;
 inline constexpr int kSaveReport = testResult::kSaveReport;
@@ -101,6 +111,9 @@ inline constexpr int kModeList = 1011;
 inline constexpr int kSourceList = 1012;
 inline constexpr int kDestinationList = 1013;
 inline constexpr int kFileSize = 1015;
+// How full each drive is made before a throughput test: empty for as it is.
+inline constexpr int kFillPercent = 1030;
+inline constexpr int kFillRange = 1031;
 }  // namespace mainWindow
 
 }  // namespace rkIds

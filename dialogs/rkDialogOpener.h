@@ -1,18 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "drives/rkTestSettings.h"
+#include "runs/rkPreRunOptions.h"
 #include "runs/rkRunRecord.h"
 
 class rkDriveConfig;
 class rkDriveLocks;
 
-// What validation found on each drive (free and needed space), for the test's report.
-using rkValidationFigures = std::vector<rkRunRecord::Validation>;
+// What the main window asks of the steps before a test (how full the drives are made), and what
+// they found on each drive, for the test's report.
+struct rkValidationFigures {
+    rkPreRunOptions options;
+    // Free and needed space, in the order the drives were checked.
+    std::vector<rkRunRecord::Validation> space;
+    // How full the fill made each drive, in percent of its size.
+    std::map<std::string, double> percentFull;
+    // What each tested drive's disks said of their health.
+    rkRunRecord::HealthByDrive health;
+};
 
 // The dialogs the main window opens. A front end runs each modally around its own logic, with the
 // main window as its owner, and returns once it has closed.

@@ -93,6 +93,9 @@ const rkDialogTemplate& mainWindow()
             {ids::kDurationList, K::dropDownList, nullptr, 111, 157, 115, 14},
             {kStatic, K::staticText, "Test Mode:", 33, 174, 67, 13},
             {ids::kModeList, K::dropDownList, nullptr, 111, 173, 115, 14},
+            {kStatic, K::staticText, "Fill Drives To:", 240, 157, 60, 13},
+            {ids::kFillPercent, K::edit, nullptr, 303, 157, 30, 14, rkStyleNumber},
+            {ids::kFillRange, K::staticText, "", 337, 158, 85, 13},
             {ids::kStartThroughputTest, K::pushButton, "Start Throughput Test", 31, 193, 106, 15},
             {kStatic, K::groupBox, "File Copy Test", 16, 220, 410, 93},
             {kStatic, K::staticText, "Source Drive:", 33, 236, 67, 13},
@@ -129,6 +132,9 @@ const rkDialogTemplate& driveConfig()
             {kStatic, K::staticText, "kbps", 184, 61, 23, 12},
             {ids::kBitrateRange, K::staticText, "", 204, 61, 72, 12},
             {ids::kIgnore, K::checkBox, "Ignore Drive During Tests", 23, 91, 118, 12},
+            {kStatic, K::staticText, "Days of Recording to Keep:", 23, 106, 83, 18},
+            {ids::kRetention, K::edit, nullptr, 119, 108, 63, 14, rkStyleNumber},
+            {ids::kRetentionRange, K::staticText, "", 187, 109, 100, 12},
             {kOk, K::defaultPushButton, "Add", 91, 129, 50, 14},
             {kCancel, K::pushButton, "Cancel", 173, 129, 50, 14},
         },
@@ -154,6 +160,9 @@ const rkDialogTemplate& validation()
             {ids::kReadDataTitle, K::staticText, "Writing dummy data for read test", 27, 117, 262, 11, kCentred},
             {ids::kReadDataDetail, K::staticText, "Processing", 37, 128, 262, 11, kCentred},
             {ids::kFinish, K::staticText, "Finishing", 29, 160, 262, 11, kCentred},
+            {ids::kFillTitle, K::staticText, "Filling drives with placeholders", 27, 172, 262, 11, kCentred},
+            {ids::kFillDetail, K::staticText, "Processing", 37, 183, 262, 11, kCentred},
+            {ids::kHealth, K::staticText, "Checking disk health", 27, 194, 262, 11, kCentred},
             {kCancel, K::pushButton, "Abort", 134, 210, 50, 14},
         },
     };
@@ -174,6 +183,7 @@ const rkDialogTemplate& testResult()
             {ids::kStatus, K::staticText, "Status", 19, 133, 223, 8},
             {ids::kProgress, K::staticText, "Progress", 19, 145, 236, 8},
             {ids::kResult, K::staticText, "Result", 19, 158, 236, 8},
+            {ids::kSaved, K::staticText, "", 19, 170, 580, 8},
         },
     };
     return table;
@@ -193,6 +203,7 @@ const rkDialogTemplate& recordingCheck()
             {ids::kStatus, K::staticText, "Status", 19, 133, 223, 8},
             {ids::kProgress, K::staticText, "Progress", 19, 145, 236, 8},
             {ids::kResult, K::staticText, "Result", 19, 158, 580, 8},
+            {ids::kSaved, K::staticText, "", 19, 170, 580, 8},
         },
     };
     return table;

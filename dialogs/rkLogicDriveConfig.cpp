@@ -7,6 +7,7 @@
 #include "dialogs/rkDataExchange.h"
 #include "dialogs/rkDriveChoices.h"
 #include "drives/rkNestedDrives.h"
+#include "drives/rkRetentionFigures.h"
 #include "drives/rkTestPlan.h"
 #include "common/rkUtilsFormat.h"
 #include "platform/rkPlatformPath.h"
@@ -30,6 +31,8 @@ void rkLogicDriveConfig::onInit()
 {
     cameraRangeText_ = rkFormat(kRangeFormat, rkDriveConfig::kMinCameras, rkDriveConfig::kMaxCameras);
     bitrateRangeText_ = rkFormat(kRangeFormat, rkDriveConfig::kMinBitrateKbps, rkDriveConfig::kMaxBitrateKbps);
+    retentionRangeText_ = rkFormat("(%d to %d, optional)", static_cast<int>(rkRetentionFigures::kMinDays),
+                                   static_cast<int>(rkRetentionFigures::kMaxDays));
     // A mount point inside another drive's test folder, or holding one in its own, is never offered:
     // testing both would remove the inner drive's files with the outer one's old data.
     const std::optional<rkNestedDrives> configured =
@@ -52,6 +55,7 @@ void rkLogicDriveConfig::onInit()
         cameraCountValue_ = workingConfig_.cameraCount();
         bitrateValue_ = workingConfig_.bitrateKbps();
         ignoreValue_ = workingConfig_.isIgnored();
+        retentionDays_ = workingConfig_.retentionDays();
     }
     transferToControls();
 }
@@ -67,8 +71,10 @@ void rkLogicDriveConfig::transferToControls()
     rkDataExchange::put(view(), ids::kCameraCount, cameraCountValue_);
     rkDataExchange::put(view(), ids::kBitrate, bitrateValue_);
     view().setChecked(ids::kIgnore, ignoreValue_);
+    view().setText(ids::kRetention, retentionDays_ ? std::to_string(retentionDays_) : std::string());
     view().setText(ids::kCameraRange, cameraRangeText_);
     view().setText(ids::kBitrateRange, bitrateRangeText_);
+    view().setText(ids::kRetentionRange, retentionRangeText_);
 }
 
 bool rkLogicDriveConfig::takeNumbers()
@@ -86,10 +92,24 @@ bool rkLogicDriveConfig::takeNumbers()
     if (!rkDataExchange::get(view(), ids::kBitrate, bitrate, rkDriveConfig::kMinBitrateKbps,
                              rkDriveConfig::kMaxBitrateKbps))
         return false;
+    std::uint32_t days = retentionDays_;
+    if (!takeRetention(days)) return false;
     cameraCountValue_ = cameras;
     bitrateValue_ = bitrate;
     ignoreValue_ = view().isChecked(ids::kIgnore);
+    retentionDays_ = days;
     return true;
+}
+
+bool rkLogicDriveConfig::takeRetention(std::uint32_t& days)
+{
+    // An empty field (blanks only) asks for no retention; anything else is a number of days.
+    if (view().text(ids::kRetention).find_first_not_of(" \t") == std::string::npos) {
+        days = 0;
+        return true;
+    }
+    return rkDataExchange::get(view(), ids::kRetention, days, rkRetentionFigures::kMinDays,
+                               rkRetentionFigures::kMaxDays);
 }
 
 bool rkLogicDriveConfig::isDuplicate() const
@@ -109,6 +129,7 @@ void rkLogicDriveConfig::onAccept()
         return;
     }
     workingConfig_.applySettings(*drive, cameraCountValue_, bitrateValue_, ignoreValue_);
+    workingConfig_.setRetentionDays(retentionDays_);
     if (isDuplicate()) {
         view().ask({"The drive configuration already exists. Please select another drive", "Validation Error"});
         return;

@@ -23,6 +23,7 @@ private:
     void onAccept();
     void onCancelRequest();
     bool takeNumbers();
+    bool takeRetention(std::uint32_t& days);
     bool isDuplicate() const;
     void transferToControls();
 
@@ -34,6 +35,9 @@ private:
     std::uint32_t cameraCountValue_ = rkDriveConfig::kDefaultCameras;
     std::uint32_t bitrateValue_ = rkDriveConfig::kDefaultBitrateKbps;
     bool ignoreValue_ = false;
+    // 0: no retention asked, shown as an empty field.
+    std::uint32_t retentionDays_ = 0;
     std::string cameraRangeText_;
     std::string bitrateRangeText_;
+    std::string retentionRangeText_;
 };

@@ -17,12 +17,17 @@ const char* const kAbortQuestion = "This will stop the test.\nDo you want to con
 
 rkLogicFileCopy::rkLogicFileCopy(rkDialogView& view, rkWorkerChannel::Poster poster, const std::string& sourceDrive,
                                  const std::string& destinationDrive, std::uint32_t fileSizeMB, rkFileCopyPauses pauses)
-    : rkLogicWorkerDialog(view, kLineControls, std::move(poster), sourceDrive, destinationDrive, fileSizeMB, pauses)
+    : rkLogicWorkerDialog(view, kLineControls, std::move(poster), sourceDrive, destinationDrive, fileSizeMB, pauses),
+      sourceDrive_(sourceDrive),
+      destinationDrive_(destinationDrive)
 {}
 
 void rkLogicFileCopy::onReport(int code)
 {
     if (!lines_.apply(code, worker_.results(), worker_.fileSizeMB())) return;
+    // The figures below it are of these two drives; a screenshot of the dialog must say which.
+    if (worker_.results().stage.load() == rkFileCopyWorker::kStageFinished && code == rkFileCopyWorker::kProgress)
+        lines_.text[rkFileCopyLines::result] = "Results: " + sourceDrive_ + " to " + destinationDrive_;
     transferTexts();
     if (lines_.ended) view().setText(rkIds::kCancel, "Close");
 }

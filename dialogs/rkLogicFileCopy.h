@@ -18,4 +18,8 @@ public:
 
 protected:
     void onReport(int code) override;
+
+private:
+    std::string sourceDrive_;
+    std::string destinationDrive_;
 };

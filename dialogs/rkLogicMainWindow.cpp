@@ -1,34 +1,80 @@
 #include "dialogs/rkLogicMainWindow.h"
 
 #include <array>
+#include <chrono>
+#include <map>
 #include <memory>
+#include <span>
+#include <utility>
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkDataExchange.h"
 #include "dialogs/rkDialogOpener.h"
 #include "dialogs/rkDriveChoices.h"
+#include "drives/rkDriveFill.h"
 #include "drives/rkDriveLocks.h"
 #include "drives/rkNestedDrives.h"
+#include "drives/rkRetentionFigures.h"
 #include "drives/rkStorageSpace.h"
 #include "drives/rkTestDuration.h"
 #include "drives/rkTestModeNames.h"
 #include "common/rkUtilsFormat.h"
 #include "runs/rkFileCopyWorker.h"
+#include "runs/rkPreRunFill.h"
+#include "runs/rkRunRecord.h"
 
 namespace {
 
 namespace ids = rkIds::mainWindow;
 
-enum Column { columnSrNo, columnDrive, columnIgnored, columnExpectedWrite, columnExpectedRead, columnCount };
+enum Column {
+    columnSrNo,
+    columnDrive,
+    columnIgnored,
+    columnExpectedWrite,
+    columnExpectedRead,
+    columnRetention,
+    columnCount
+};
 
-constexpr std::array<const char*, columnCount> kColumnHeadings{"Sr No", "Drive", "Ignored", "Expected Write",
-                                                               "Expected Read"};
+constexpr std::array<const char*, columnCount> kColumnHeadings{"Sr No",          "Drive",         "Ignored",
+                                                               "Expected Write", "Expected Read", "Retention"};
 // The table's widths in pixels, where each column starts.
-constexpr std::array<int, columnCount> kColumnWidths{45, 70, 70, 120, 120};
+constexpr std::array<int, columnCount> kColumnWidths{45, 70, 70, 120, 120, 150};
+// A drive that hangs must not hold the window for long: its size then stays unknown.
+constexpr std::chrono::milliseconds kVolumeWait{2000};
 
 rkListCell cell(const std::string& text)
 {
     return {text, text};
+}
+
+// The retention cell of each tested drive that asks for days kept: its verdict, and the command
+// line's whole line as its tooltip.
+std::map<std::string, rkListCell> retentionCells(std::span<const rkDriveConfig> configs)
+{
+    std::vector<rkDriveConfig> asking;
+    for (const rkDriveConfig& config : configs)
+        if (config.isConfigured() && !config.isIgnored() && config.retentionDays() > 0) asking.push_back(config);
+    std::map<std::string, rkListCell> cells;
+    if (asking.empty()) return cells;
+    std::map<std::string, rkRunRecord::VolumeFacts> facts;
+    std::string unanswered;
+    rkRunRecord::gatherVolumeFacts(asking, kVolumeWait, facts, unanswered);
+    for (const rkDriveConfig& config : asking) {
+        const std::string drive = config.driveNameText();
+        const auto found = facts.find(drive);
+        if (found == facts.end() || found->second.totalBytes == 0) {
+            const std::string text = rkFormat("%u days: drive size unknown", config.retentionDays());
+            cells[drive] = {text, "Retention on " + drive + ": " + text};
+            continue;
+        }
+        const rkRetentionFigures figures = rkRetentionFigures::of(config.cameraCount(), config.bitrateKbps(),
+                                                                  config.retentionDays(), found->second.totalBytes);
+        cells[drive] = {figures.verdict(),
+                        "Retention on " + drive + ": " + figures.verdict() + " (" + figures.figures() + ")"};
+    }
+    return cells;
 }
 
 }  // namespace
@@ -58,6 +104,8 @@ void rkLogicMainWindow::onInit()
                            kColumnWidths[static_cast<std::size_t>(column)],
                            column == columnDrive ? rkDriveColumnMaxWidth : 0});
     view().setColumns(ids::kConfigList, columns);
+    view().setText(ids::kFillPercent, "");
+    view().setText(ids::kFillRange, rkFormat("%% full (0 to %u, optional)", rkDriveFill::kMaxPercent));
 
     std::vector<std::string> durationTexts;
     for (const rkTestDuration& duration : rkTestDuration::all()) durationTexts.push_back(duration.label);
@@ -91,6 +139,15 @@ bool rkLogicMainWindow::readControls()
                                rkFileCopyWorker::kMaxFileSizeMB);
 }
 
+std::optional<std::uint32_t> rkLogicMainWindow::readFillPercent()
+{
+    // Empty (or blanks only) tests the drives as they are.
+    if (view().text(ids::kFillPercent).find_first_not_of(" \t") == std::string::npos) return 0u;
+    std::uint32_t percent = 0;
+    if (!rkDataExchange::get(view(), ids::kFillPercent, percent, 0, rkDriveFill::kMaxPercent)) return std::nullopt;
+    return percent;
+}
+
 void rkLogicMainWindow::writeControls()
 {
     rkDataExchange::put(view(), ids::kFileSize, fileSizeMB_);
@@ -102,6 +159,7 @@ void rkLogicMainWindow::refreshConfigList()
     readControls();
     std::vector<rkListRow> rows;
     rowDrives_.clear();
+    const std::map<std::string, rkListCell> retention = retentionCells(std::as_const(plan_).drives());
     for (std::uint32_t i = 0; i < plan_.configCount(); ++i) {
         const rkDriveConfig& config = plan_.configs()[i];
         if (!config.isConfigured()) continue;
@@ -115,6 +173,8 @@ void rkLogicMainWindow::refreshConfigList()
             row[columnIgnored] = cell("No");
             row[columnExpectedWrite] = cell(expected);
             row[columnExpectedRead] = cell(expected);
+            if (const auto found = retention.find(config.driveNameText()); found != retention.end())
+                row[columnRetention] = found->second;
         }
         rows.push_back(std::move(row));
         rowDrives_.push_back(config.driveNameText());
@@ -225,16 +285,23 @@ void rkLogicMainWindow::startThroughputTest()
     // The recording check's space check is the write test's, as on the command line.
     const rkTestMode mode =
         recordingCheck ? rkTestMode::write : rkTestModeNames::fromChoice(modeText).value_or(rkTestMode::writeAndRead);
+    const std::optional<std::uint32_t> fillPercent = readFillPercent();
+    if (!fillPercent) return;
 
     // The drives stay held from validation to the end of the test: no other test may touch them.
     auto locks = std::make_shared<rkDriveLocks>();
     rkValidationFigures figures;
+    figures.options.fillPercent = *fillPercent;
     const rkTestSettings settings{plan_.drives(), minutes, mode};
-    if (!opener_.runValidation(settings, locks, figures)) return;
-    if (recordingCheck)
-        opener_.runRecordingCheck(settings, figures);
-    else
-        opener_.runTestResult(settings, figures);
+    if (opener_.runValidation(settings, locks, figures)) {
+        if (recordingCheck)
+            opener_.runRecordingCheck(settings, figures);
+        else
+            opener_.runTestResult(settings, figures);
+    }
+    // The placeholders go once the test has ended, or its validation; a drive that does not answer
+    // keeps them for the next validation.
+    rkPreRun::removeFills(figures.options, settings, {});
 }
 
 void rkLogicMainWindow::startFileCopyTest()

@@ -27,6 +27,8 @@ public:
 
 private:
     bool readControls();
+    // The fill the user asked for, 0 for none; empty when the field was refused with its prompt.
+    std::optional<std::uint32_t> readFillPercent();
     void writeControls();
     void refreshConfigList();
     void fillCopyLists();

@@ -54,8 +54,10 @@ rkLogicRecordingCheck::rkLogicRecordingCheck(rkDialogView& view, const rkTestSet
 {
     // Validation has just left each drive as the timed phase finds it.
     record_.notePlan(settings.drives);
-    for (const rkRunRecord::Validation& figure : validation)
+    for (const rkRunRecord::Validation& figure : validation.space)
         record_.addValidation(figure.drive, figure.availableMB, figure.requiredMB);
+    record_.noteFill(validation.options.fillPercent, validation.percentFull);
+    record_.noteHealth(validation.health);
 }
 
 const std::array<const char*, rkLogicRecordingCheck::kColumns>& rkLogicRecordingCheck::columnHeadings()
@@ -169,7 +171,7 @@ void rkLogicRecordingCheck::onCommand(int id)
     // The report is whole only once the check has ended; before that the command does nothing.
     if (id == ids::kSaveReport) {
         if (finished_)
-            rkTestDialogSteps::saveReportPage(view(), rkRecordingReport::fileName(record_),
+            rkTestDialogSteps::saveReportPage(view(), ids::kSaved, rkRecordingReport::fileName(record_),
                                               [this] { return reportPage(); });
         return;
     }

@@ -18,7 +18,8 @@ void addDirectionDetails(rkListRow& cells, const rkThroughputRun::Direction& dir
     if (!direction.measured) return;
     rkListCell& average = cells[static_cast<std::size_t>(columns.average)];
     rkListCell& result = cells[static_cast<std::size_t>(columns.result)];
-    if (direction.sustainedMBps > 0.0)
+    // A Problem row needs the figure most, even when the drive kept up nothing at all.
+    if (direction.sustainedMBps > 0.0 || !direction.reason.empty())
         average.toolTip = average.text + "\nSustained: " + rkFormat("%.3f MB/s", direction.sustainedMBps);
     if (!direction.reason.empty()) result.toolTip = result.text + ": " + direction.reason;
 }
@@ -31,8 +32,13 @@ rkLogicTestResult::rkLogicTestResult(rkDialogView& view, const rkTestSettings& s
 {
     // Validation has just left each drive as the timed phase finds it.
     record_.notePlan(settings.drives);
-    for (const rkRunRecord::Validation& figure : validation)
+    for (const rkRunRecord::Validation& figure : validation.space)
         record_.addValidation(figure.drive, figure.availableMB, figure.requiredMB);
+    for (const rkDriveConfig& config : settings.drives)
+        if (config.isConfigured() && config.retentionDays() > 0)
+            record_.noteRetention(config.driveNameText(), config.retentionDays());
+    record_.noteFill(validation.options.fillPercent, validation.percentFull);
+    record_.noteHealth(validation.health);
 }
 
 void rkLogicTestResult::onInit()
@@ -45,7 +51,8 @@ void rkLogicTestResult::onInit()
     }
     view().setColumns(ids::kRateList, columns);
     view().enable(ids::kSaveReport, false);
-    // The three lines stay blank until the first tick.
+    // The three lines stay blank until the first tick, the saved line until a report is saved.
+    view().setText(ids::kSaved, "");
     transferTexts();
 }
 
@@ -62,6 +69,7 @@ void rkLogicTestResult::start()
     // tick replaces it.
     showRows(run_.sampleRows());
     run_.start();
+    silent_.start(run_.startedAt());
     view().startTimer(ids::kEndTimer, static_cast<int>(run_.minutes() * 60000));
     view().startTimer(ids::kTickTimer, static_cast<int>(rkThroughputRun::kTickMs));
 }
@@ -99,7 +107,10 @@ void rkLogicTestResult::tick()
     view().killTimer(ids::kTickTimer);
     const std::vector<rkThroughputRun::Row> rows = run_.sampleRows();
     record_.addSamples(rows);
-    showRows(rows);
+    std::vector<rkListRow> shown;
+    for (const rkThroughputRun::Row& row : rows) shown.push_back(cellsOf(row));
+    silent_.mark(rows, shown, rkSilentDirections::Clock::now());
+    view().setRows(ids::kRateList, shown);
     run_.showProgress();
     transferTexts();
     // Re-armed only after the tick's own work, so ticks drift against the end timer.
@@ -160,7 +171,7 @@ void rkLogicTestResult::askToStop()
 
 void rkLogicTestResult::saveReport()
 {
-    rkTestDialogSteps::saveReportPage(view(), rkReportHtml::fileName(record_),
+    rkTestDialogSteps::saveReportPage(view(), ids::kSaved, rkReportHtml::fileName(record_),
                                       [this] { return rkReportHtml::page(record_); });
 }
 

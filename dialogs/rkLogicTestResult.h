@@ -6,6 +6,7 @@
 
 #include "dialogs/rkDialogOpener.h"
 #include "dialogs/rkLogicDialog.h"
+#include "dialogs/rkSilentDirections.h"
 #include "runs/rkRunRecord.h"
 #include "runs/rkThroughputRun.h"
 
@@ -50,6 +51,7 @@ private:
 
     rkThroughputRun run_;
     rkRunRecord record_;
+    rkSilentDirections silent_;
     bool started_ = false;
     bool finished_ = false;
 };

@@ -22,14 +22,18 @@ rkQuestion completeNotice()
     return {"Test Complete", "Sucess"};
 }
 
-void saveReportPage(rkDialogView& view, const std::string& suggestedName, const std::function<std::string()>& page)
+void saveReportPage(rkDialogView& view, int savedLine, const std::string& suggestedName,
+                    const std::function<std::string()>& page)
 {
     const std::string path = view.chooseSaveFile({kSaveReportCaption, suggestedName, "Report page", {"html", "htm"}});
     if (path.empty()) return;
     std::string error;
-    if (!rkPlatformWholeFile::write(path, page(), error))
+    if (!rkPlatformWholeFile::write(path, page(), error)) {
         view.ask({"Unable to save the report to " + path + ": " + error, kSaveReportCaption, rkQuestionButtons::ok,
                   rkQuestionIcon::warning});
+        return;
+    }
+    view.setText(savedLine, "Report saved to " + path);
 }
 
 }  // namespace rkTestDialogSteps

@@ -14,7 +14,9 @@ rkQuestion stopQuestion();
 // Shown once a test has run its whole length.
 rkQuestion completeNotice();
 // Asks where to save the report page (offering `suggestedName`) and writes `page()` there whole;
-// a failure is said in a box, and nothing is made when the user cancels.
-void saveReportPage(rkDialogView& view, const std::string& suggestedName, const std::function<std::string()>& page);
+// the line `savedLine` then names where it went, a failure is said in a box, and nothing is made
+// when the user cancels.
+void saveReportPage(rkDialogView& view, int savedLine, const std::string& suggestedName,
+                    const std::function<std::string()>& page);
 
 }  // namespace rkTestDialogSteps

@@ -22,6 +22,7 @@ rkDriveConfig& rkDriveConfig::operator=(const rkDriveConfig& other)
     bitrateKbps_ = other.bitrateKbps_;
     ignored_ = other.ignored_;
     configured_ = other.configured_;
+    retentionDays_ = other.retentionDays_;
     freeStreams();
     std::scoped_lock lock(streamsMutex_, other.streamsMutex_);
     cameraCount_ = other.cameraCount_;
@@ -50,6 +51,7 @@ void rkDriveConfig::reset()
     bitrateKbps_ = 0;
     ignored_ = false;
     configured_ = false;
+    retentionDays_ = 0;
 }
 
 bool rkDriveConfig::createStreams(std::uint32_t count)

@@ -60,6 +60,9 @@ public:
     // An ignored drive stays in the plan and takes no part in a test.
     bool isIgnored() const { return ignored_; }
     std::uint32_t cameraCount() const { return cameraCount_; }
+    // The days of recording the drive should hold; 0 when none are asked (rkRetentionFigures).
+    std::uint32_t retentionDays() const { return retentionDays_; }
+    void setRetentionDays(std::uint32_t days) { retentionDays_ = days; }
     // Stream `index` of the cameras, made now if it is the first use; null beyond cameraCount().
     // If memory runs out, the exception reaches the caller and the record stays as it was.
     rkCameraStream* writer(std::uint32_t index) const;
@@ -74,6 +77,7 @@ private:
     bool ignored_ = false;
     bool configured_ = false;
     std::uint32_t cameraCount_ = 0;
+    std::uint32_t retentionDays_ = 0;
     // What every stream carries, as of the last createStreams or reconfigureStreams.
     std::string streamDrive_;
     std::uint32_t streamBitrateKbps_ = 0;

@@ -34,7 +34,7 @@ enum class Filled {
 // what it shares and is told to stop: once the drive answers it writes nothing more and ends;
 // placeholders it could not remove go with the next validation.
 Filled fillOnThread(const std::string& drive, const rkPreRunOptions& options, double keepFreeMB,
-                    rkDriveFill::Result& result)
+                    rkPreRunReceiver& receiver, rkDriveFill::Result& result)
 {
     struct Filling {
         std::atomic<std::uint64_t> progress{0};
@@ -56,14 +56,17 @@ Filled fillOnThread(const std::string& drive, const rkPreRunOptions& options, do
     std::uint64_t seen = 0;
     auto movedAt = Clock::now();
     while (!filling->ended.load()) {
-        if (rkPreRunRules::stopRequested()) {
-            return thread.stop(rkPreRunRules::interruptWaitLeft()) == rkPlatformThread::StopResult::abandoned
-                       ? Filled::interruptedStuck
-                       : Filled::interrupted;
+        const bool stopped = rkPreRunRules::stopRequested();
+        if (stopped || (options.stop && options.stop->load())) {
+            // The steps' own stop gets the same short wait as the program's.
+            const milliseconds wait = stopped ? rkPreRunRules::interruptWaitLeft() : rkPreRunRules::kInterruptWait;
+            return thread.stop(wait) == rkPlatformThread::StopResult::abandoned ? Filled::interruptedStuck
+                                                                                : Filled::interrupted;
         }
         if (const std::uint64_t now = filling->progress.load(); now != seen) {
             seen = now;
             movedAt = Clock::now();
+            receiver.filling(drive, now);
         } else if (Clock::now() - movedAt >= rkPreRunRules::kStallTimeout) {
             thread.stop(milliseconds(0));
             return Filled::stalled;
@@ -91,7 +94,7 @@ rkPreRunOutcome fillDrives(const rkPreRunOptions& options, const rkTestSettings&
         receiver.line(rkFormat("Filling drive %s to %u %% with placeholders...", receiver.shown(drive).c_str(),
                                options.fillPercent));
         rkDriveFill::Result result;
-        switch (fillOnThread(drive, options, requiredMB, result)) {
+        switch (fillOnThread(drive, options, requiredMB, receiver, result)) {
             case Filled::ended:
                 break;
             case Filled::interrupted:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -18,4 +19,7 @@ struct rkPreRunOptions {
     std::string startAtText;
     // The days each drive (its root) should hold, where asked.
     std::vector<std::pair<std::string, std::uint32_t>> retentionDays;
+    // Where given, a stop of these steps alone (a dialog's "Abort"), besides the program's own stop
+    // request; it outlives the steps.
+    const std::atomic<bool>* stop = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "drives/rkValidationLines.h"
@@ -25,6 +26,12 @@ public:
         static_cast<void>(drive);
         static_cast<void>(availableMB);
         static_cast<void>(requiredMB);
+    }
+    // The fill has put this many bytes of placeholders on the drive so far; told as they grow.
+    virtual void filling(const std::string& drive, std::uint64_t placeholderBytes)
+    {
+        static_cast<void>(drive);
+        static_cast<void>(placeholderBytes);
     }
     // A step failed for a drive; the last report of the step, after its lines.
     virtual void failure(const rkPreRunFailure& failure) { static_cast<void>(failure); }

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "dialogs/rkKeyboardMenu.h"
 #include "platform/rkPlatformWin32_win32.h"
 #include "win32/rkWin32DropDown.h"
 #include "win32/rkWin32FileDialog.h"
@@ -398,4 +399,24 @@ void rkWin32DialogView::startTimer(int id, int milliseconds)
 void rkWin32DialogView::killTimer(int id)
 {
     if (window_) KillTimer(window_, static_cast<UINT_PTR>(id));
+}
+
+POINT rkWin32DialogView::menuPoint(LPARAM at) const
+{
+    if (at != -1) return {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    // From the keyboard the menu opens at the control with the focus, inside the dialog.
+    RECT client;
+    GetClientRect(window(), &client);
+    RECT focused = client;
+    const HWND focus = GetFocus();
+    if (focus && IsChild(window(), focus)) {
+        GetWindowRect(focus, &focused);
+        MapWindowPoints(HWND_DESKTOP, window(), reinterpret_cast<POINT*>(&focused), 2);
+    }
+    const rkMenuPoint inside =
+        rkKeyboardMenuPoint({focused.left, focused.top, focused.right - focused.left, focused.bottom - focused.top},
+                            {0, 0, client.right, client.bottom});
+    POINT point{inside.x, inside.y};
+    ClientToScreen(window(), &point);
+    return point;
 }

@@ -44,6 +44,9 @@ public:
     std::wstring shownCellText(int listId, int row, int column) const;
     // The tooltip window that shows a list's cell tooltips.
     HWND cellTips(int listId) const;
+    // Where a context menu opens for a request at `at` (screen coordinates, or -1 from the
+    // keyboard: the menu key or Shift+F10).
+    POINT menuPoint(LPARAM at) const;
     // The last modal run never showed the dialog: the window could not be created.
     bool failedToRun() const { return failedToRun_; }
 

@@ -14,7 +14,7 @@ class rkTestPlan;
 
 // The program's main window as a native dialog: the view of rkLogicMainWindow and the opener of
 // the dialogs it asks for, each run modally with this window as its owner. The About box is in
-// the window menu.
+// the window menu and in the window's context menu.
 class rkWin32MainWindow : public rkWin32DialogView, private rkDialogOpener {
 public:
     rkWin32MainWindow();
@@ -26,6 +26,7 @@ protected:
     bool onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void showContextMenu(LPARAM at);
     bool runDriveConfig(rkDriveConfig* targetConfig, bool editMode) override;
     bool runValidation(const rkTestSettings& settings, std::shared_ptr<rkDriveLocks> locks,
                        rkValidationFigures& figures) override;
@@ -36,4 +37,5 @@ private:
     void runAbout() override;
 
     rkLogicMainWindow* main_;
+    std::wstring aboutText_;
 };

@@ -1,7 +1,6 @@
 #include "win32/rkWin32TestResultView.h"
 
 #include "dialogs/rkControlIds.h"
-#include "dialogs/rkKeyboardMenu.h"
 #include "platform/rkPlatformWin32_win32.h"
 
 using rkPlatformWin32::wide;
@@ -23,26 +22,6 @@ bool rkWin32TestResultView::onMessage(UINT message, WPARAM, LPARAM lParam)
     if (message != WM_CONTEXTMENU) return false;
     showContextMenu(lParam);
     return true;
-}
-
-POINT rkWin32TestResultView::menuPoint(LPARAM at) const
-{
-    if (at != -1) return {static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
-    // From the keyboard the menu opens at the control with the focus, inside the dialog.
-    RECT client;
-    GetClientRect(window(), &client);
-    RECT focused = client;
-    const HWND focus = GetFocus();
-    if (focus && IsChild(window(), focus)) {
-        GetWindowRect(focus, &focused);
-        MapWindowPoints(HWND_DESKTOP, window(), reinterpret_cast<POINT*>(&focused), 2);
-    }
-    const rkMenuPoint inside =
-        rkKeyboardMenuPoint({focused.left, focused.top, focused.right - focused.left, focused.bottom - focused.top},
-                            {0, 0, client.right, client.bottom});
-    POINT point{inside.x, inside.y};
-    ClientToScreen(window(), &point);
-    return point;
 }
 
 void rkWin32TestResultView::showContextMenu(LPARAM at)

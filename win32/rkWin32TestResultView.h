@@ -11,9 +11,6 @@ public:
     explicit rkWin32TestResultView(const rkDialogTemplate& table = rkDialogTables::testResult());
 
     void enable(int id, bool enabled) override;
-    // Where the context menu opens for a request at `at` (screen coordinates, or -1 from the
-    // keyboard).
-    POINT menuPoint(LPARAM at) const;
 
 protected:
     bool onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -82,17 +82,20 @@ TEST(rkDialogTables, EveryControlTheLogicNamesIsInItsTableWithItsKind)
         {rkDialogTables::mainWindow(),
          {main::kDurationList, main::kModeList, main::kSourceList, main::kDestinationList},
          K::dropDownList},
-        {rkDialogTables::mainWindow(), {main::kFileSize}, K::edit},
+        {rkDialogTables::mainWindow(), {main::kFileSize, main::kFillPercent}, K::edit},
+        {rkDialogTables::mainWindow(), {main::kFillRange}, K::staticText},
         {rkDialogTables::driveConfig(), {drive::kDrive}, K::dropDownList},
-        {rkDialogTables::driveConfig(), {drive::kCameraCount, drive::kBitrate}, K::edit},
-        {rkDialogTables::driveConfig(), {drive::kCameraRange, drive::kBitrateRange}, K::staticText},
+        {rkDialogTables::driveConfig(), {drive::kCameraCount, drive::kBitrate, drive::kRetention}, K::edit},
+        {rkDialogTables::driveConfig(),
+         {drive::kCameraRange, drive::kBitrateRange, drive::kRetentionRange},
+         K::staticText},
         {rkDialogTables::driveConfig(), {drive::kIgnore}, K::checkBox},
         {rkDialogTables::driveConfig(), {rkIds::kOk}, K::defaultPushButton},
         {rkDialogTables::driveConfig(), {rkIds::kCancel}, K::pushButton},
         {rkDialogTables::validation(),
          {validation::kHeader, validation::kRemovalTitle, validation::kRemovalDetail, validation::kSpaceTitle,
           validation::kSpaceDetail, validation::kInfo, validation::kReadDataTitle, validation::kReadDataDetail,
-          validation::kFinish},
+          validation::kFinish, validation::kFillTitle, validation::kFillDetail, validation::kHealth},
          K::staticText},
         {rkDialogTables::validation(), {rkIds::kCancel}, K::pushButton},
         {rkDialogTables::fileCopy(),
@@ -100,7 +103,9 @@ TEST(rkDialogTables, EveryControlTheLogicNamesIsInItsTableWithItsKind)
           copy::kResult, copy::kTime, copy::kRate},
          K::staticText},
         {rkDialogTables::fileCopy(), {rkIds::kCancel}, K::pushButton},
-        {rkDialogTables::testResult(), {result::kStatus, result::kProgress, result::kResult}, K::staticText},
+        {rkDialogTables::testResult(),
+         {result::kStatus, result::kProgress, result::kResult, result::kSaved},
+         K::staticText},
         {rkDialogTables::testResult(), {result::kRateList}, K::listView},
         {rkDialogTables::testResult(), {rkIds::kCancel}, K::pushButton},
         {rkDialogTables::recordingCheck(),
@@ -135,7 +140,8 @@ TEST(rkDialogTables, OnlyTheValidationLinesAreCentredVertically)
             centred += validationLine;
         }
     }
-    EXPECT_EQ(centred, 8);
+    // The worker's eight, then the fill's two and the health's one.
+    EXPECT_EQ(centred, 11);
 }
 
 // Each dialog opens with the focus on its first control that takes it, in both programs.

@@ -240,3 +240,61 @@ TEST(rkLogicDriveConfig, DrivesNestedWithAConfiguredOneAreNotOffered)
     Dialog edit(&plan.configs()[slot], &plan, true);
     EXPECT_EQ(edit.view.items[ids::kDrive], drives.roots());
 }
+
+// The days of recording a drive should hold: empty unless asked, the command line's range, and
+// the field's own prompt; an edit shows and keeps the stored days, and emptied, asks for none.
+TEST(rkLogicDriveConfig, RetentionIsOptionalInTheCommandLinesRange)
+{
+    struct Case {
+        const char* days;
+        const char* prompt;
+        std::uint32_t stored;
+    };
+    const Case cases[] = {
+        {"", nullptr, 0},
+        {"  ", nullptr, 0},
+        {"1", nullptr, 1},
+        {"3650", nullptr, 3650},
+        {"0", "Enter an integer between 1 and 3650.", 0},
+        {"3651", "Enter an integer between 1 and 3650.", 0},
+        {"x", "Enter a positive integer.", 0},
+    };
+    const rkListedDrives drives(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("days '") + c.days + "'");
+        rkDriveConfig slot;
+        Dialog dialog(&slot, nullptr, false);
+        EXPECT_EQ(dialog.view.text(ids::kRetention), "") << "empty by default";
+        EXPECT_EQ(dialog.view.text(ids::kRetentionRange), "(1 to 3650, optional)");
+        dialog.view.setText(ids::kRetention, c.days);
+        dialog.logic.onCommand(rkIds::kOk);
+        if (!c.prompt) {
+            EXPECT_TRUE(dialog.view.asked.empty());
+            EXPECT_EQ(dialog.view.closed, std::vector<rkDialogResult>{rkDialogResult::ok});
+            EXPECT_EQ(slot.retentionDays(), c.stored);
+            continue;
+        }
+        ASSERT_EQ(dialog.view.shown(),
+                  std::vector<std::string>{std::string("Korvel Storage Throughput Test: ") + c.prompt});
+        EXPECT_EQ(dialog.view.focused, ids::kRetention);
+        EXPECT_TRUE(dialog.view.isOpen());
+        EXPECT_FALSE(slot.isConfigured());
+    }
+
+    rkDriveConfig slot = rkPlanSlot(drives.root(0), 3, 2048);
+    slot.setRetentionDays(30);
+    {
+        Dialog dialog(&slot, nullptr, true);
+        EXPECT_EQ(dialog.view.text(ids::kRetention), "30");
+        dialog.logic.onCommand(rkIds::kOk);
+        EXPECT_EQ(slot.retentionDays(), 30u);
+    }
+    Dialog dialog(&slot, nullptr, true);
+    dialog.view.setText(ids::kRetention, "");
+    dialog.logic.onCommand(rkIds::kOk);
+    EXPECT_EQ(slot.retentionDays(), 0u);
+    rkDriveConfig copy = slot;
+    slot.setRetentionDays(7);
+    copy = slot;
+    EXPECT_EQ(copy.retentionDays(), 7u) << "a copy of the slot keeps its days";
+}

@@ -62,7 +62,7 @@ TEST(rkLogicFileCopy, ACopyEndsWithItsTimeAndRateAndClosesWithoutAQuestion)
         lines[4], std::regex("Copying file\\. Copied\\n\\(Start time - " + stamp + ", End time - " + stamp + "\\)")))
         << lines[4];
     EXPECT_EQ(lines[5], "Test finished");
-    EXPECT_EQ(lines[6], "Results");
+    EXPECT_EQ(lines[6], "Results: " + source.root() + " to " + destination.root()) << "the result names both drives";
     EXPECT_TRUE(std::regex_match(lines[7], std::regex(R"(File copy time = -?\d+ Milli-seconds)"))) << lines[7];
     EXPECT_TRUE(std::regex_match(lines[8], std::regex(R"(Data transfer rate = \d+\.\d{3} MB / s)"))) << lines[8];
     EXPECT_EQ(fs::file_size(testFile(destination, "destFile.vft")), std::uintmax_t(1) << 20);

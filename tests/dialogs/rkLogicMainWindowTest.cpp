@@ -8,6 +8,8 @@
 #include "dialogs/rkLogicDriveConfig.h"
 #include "dialogs/rkLogicMainWindow.h"
 #include "drives/rkDriveLocks.h"
+#include "drives/rkRetentionFigures.h"
+#include "runs/rkRunRecord.h"
 #include "drives/rkTestMode.h"
 #include "rkListedDrives.h"
 #include "rkRecordingView.h"
@@ -43,6 +45,7 @@ public:
                        rkValidationFigures& figures) override
     {
         opened.push_back("validation " + describe(settings) + (locks ? " locked" : ""));
+        askedFillPercent = figures.options.fillPercent;
         figures = validationFigures;
         return validationAccepted;
     }
@@ -74,6 +77,7 @@ public:
     bool validationAccepted = true;
     rkValidationFigures validationFigures;
     rkValidationFigures testFigures;
+    std::uint32_t askedFillPercent = 0;
     std::vector<std::string> opened;
 };
 
@@ -87,7 +91,8 @@ struct Window {
         logic.onInit();
     }
     // "Add Drive", then the dialog filled in and "Add"; true when the entry was accepted.
-    bool add(const std::string& root, const char* cameras = "1", const char* bitrate = "1024", bool ignore = false)
+    bool add(const std::string& root, const char* cameras = "1", const char* bitrate = "1024", bool ignore = false,
+             const char* days = "")
     {
         const std::size_t rowsBefore = view.rowTexts(ids::kConfigList).size();
         opener.onDriveConfig = [&](rkRecordingView& dialog, rkLogicDriveConfig& config) {
@@ -97,6 +102,7 @@ struct Window {
             dialog.setText(rkIds::driveConfig::kCameraCount, cameras);
             dialog.setText(rkIds::driveConfig::kBitrate, bitrate);
             dialog.setChecked(rkIds::driveConfig::kIgnore, ignore);
+            dialog.setText(rkIds::driveConfig::kRetention, days);
             config.onCommand(rkIds::kOk);
         };
         logic.onCommand(ids::kAddDrive);
@@ -117,9 +123,10 @@ struct Window {
     rkLogicMainWindow logic;
 };
 
-std::string row(int number, const std::string& drive, const char* rest)
+// A row of the list; the Retention cell last, empty where no days are asked.
+std::string row(int number, const std::string& drive, const char* rest, const std::string& retention = "")
 {
-    return std::to_string(number) + "|" + drive + "|" + rest;
+    return std::to_string(number) + "|" + drive + "|" + rest + "|" + retention;
 }
 
 }  // namespace
@@ -154,9 +161,10 @@ TEST(rkLogicMainWindow, OpensWithTheDefaultChoices)
             widths.push_back(column.width);
             caps.push_back(column.maxWidth);
         }
-        EXPECT_EQ(caps, (std::vector<int>{0, rkDriveColumnMaxWidth, 0, 0, 0})) << "only a long root is shortened";
-        EXPECT_EQ(headings, (std::vector<std::string>{"Sr No", "Drive", "Ignored", "Expected Write", "Expected Read"}));
-        EXPECT_EQ(widths, (std::vector<int>{45, 70, 70, 120, 120}));
+        EXPECT_EQ(caps, (std::vector<int>{0, rkDriveColumnMaxWidth, 0, 0, 0, 0})) << "only a long root is shortened";
+        EXPECT_EQ(headings, (std::vector<std::string>{"Sr No", "Drive", "Ignored", "Expected Write", "Expected Read",
+                                                      "Retention"}));
+        EXPECT_EQ(widths, (std::vector<int>{45, 70, 70, 120, 120, 150}));
         EXPECT_EQ(w.logic.plan().configCapacity(), 8u);
         EXPECT_EQ(w.logic.plan().configCount(), 0u);
         EXPECT_TRUE(view.asked.empty());
@@ -290,12 +298,12 @@ TEST(rkLogicMainWindow, TheValidationFiguresReachTheTest)
         Window w(1);
         ASSERT_TRUE(w.add(w.drives.root(0)));
         w.view.select(ids::kModeList, mode);
-        w.opener.validationFigures = {{w.drives.root(0), 81376.25, 2180.0}};
+        w.opener.validationFigures.space = {{w.drives.root(0), 81376.25, 2180.0}};
         w.logic.onCommand(ids::kStartThroughputTest);
-        ASSERT_EQ(w.opener.testFigures.size(), 1u);
-        EXPECT_EQ(w.opener.testFigures[0].drive, w.drives.root(0));
-        EXPECT_EQ(w.opener.testFigures[0].availableMB, 81376.25);
-        EXPECT_EQ(w.opener.testFigures[0].requiredMB, 2180.0);
+        ASSERT_EQ(w.opener.testFigures.space.size(), 1u);
+        EXPECT_EQ(w.opener.testFigures.space[0].drive, w.drives.root(0));
+        EXPECT_EQ(w.opener.testFigures.space[0].availableMB, 81376.25);
+        EXPECT_EQ(w.opener.testFigures.space[0].requiredMB, 2180.0);
     }
 }
 
@@ -438,4 +446,67 @@ TEST(rkLogicMainWindow, TheCopyListsLeaveOutDrivesNestedWithAConfiguredOne)
     EXPECT_EQ(w.view.selection(ids::kDestinationList), 1) << "the chosen drive gone, the second is taken";
     w.logic.onCommand(ids::kStartFileCopyTest);
     EXPECT_EQ(w.opener.opened.back(), "copy " + other.root() + " " + other.root() + " 128");
+}
+
+// A drive that asks for days kept shows its retention verdict in the list, with the command line's
+// whole line as the tooltip; one that asks for none, or is ignored, shows nothing there.
+TEST(rkLogicMainWindow, EachDriveShowsItsRetentionVerdictAsTheCommandLineDoes)
+{
+    Window w(3);
+    ASSERT_TRUE(w.add(w.drives.root(0), "1", "32", false, "1"));
+    ASSERT_TRUE(w.add(w.drives.root(1), "9999", "102400", false, "3650"));
+    ASSERT_TRUE(w.add(w.drives.root(2), "1", "32", true, "5"));
+    const auto& rows = w.view.rows.at(ids::kConfigList);
+    ASSERT_EQ(rows.size(), 3u);
+    const std::uint64_t size = rkRunRecord::volumeFactsOf(w.drives.root(0)).totalBytes;
+    ASSERT_GT(size, 0u);
+    const rkRetentionFigures held = rkRetentionFigures::of(1, 32, 1, size);
+    const rkRetentionFigures shortOf = rkRetentionFigures::of(9999, 102400, 3650, size);
+    ASSERT_TRUE(held.ok);
+    ASSERT_FALSE(shortOf.ok);
+    EXPECT_EQ(rows[0][5].text, "Retention OK");
+    EXPECT_EQ(rows[0][5].toolTip, "Retention on " + w.drives.root(0) + ": Retention OK (" + held.figures() + ")");
+    EXPECT_EQ(rows[1][5].text, shortOf.verdict());
+    EXPECT_EQ(rows[1][5].text.rfind("Retention short: holds ", 0), 0u) << rows[1][5].text;
+    EXPECT_EQ(rows[1][5].toolTip,
+              "Retention on " + w.drives.root(1) + ": " + shortOf.verdict() + " (" + shortOf.figures() + ")");
+    EXPECT_EQ(rows[2][5].text, "") << "an ignored drive is not tested";
+}
+
+// The fill is asked for in the main window: empty tests the drives as they are, a percentage in
+// the command line's range goes to the validation, and one outside it is refused with the field's
+// prompt before anything starts.
+TEST(rkLogicMainWindow, TheFillChoiceGoesToTheValidationOrIsRefused)
+{
+    struct Case {
+        const char* fill;
+        const char* prompt;
+        std::uint32_t asked;
+    };
+    const Case cases[] = {
+        {"", nullptr, 0},
+        {"60", nullptr, 60},
+        {"99", nullptr, 99},
+        {"100", "Enter an integer between 0 and 99.", 0},
+        {"x", "Enter a positive integer.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fill);
+        Window w(1);
+        EXPECT_EQ(w.view.text(ids::kFillPercent), "") << "empty by default";
+        EXPECT_EQ(w.view.text(ids::kFillRange), "% full (0 to 99, optional)");
+        ASSERT_TRUE(w.add(w.drives.root(0)));
+        w.opener.opened.clear();
+        w.view.setText(ids::kFillPercent, c.fill);
+        w.logic.onCommand(ids::kStartThroughputTest);
+        if (c.prompt) {
+            EXPECT_TRUE(w.opener.opened.empty());
+            EXPECT_EQ(w.view.shown(),
+                      std::vector<std::string>{std::string("Korvel Storage Throughput Test: ") + c.prompt});
+            EXPECT_EQ(w.view.focused, ids::kFillPercent);
+            continue;
+        }
+        ASSERT_EQ(w.opener.opened.size(), 2u);
+        EXPECT_EQ(w.opener.askedFillPercent, c.asked);
+    }
 }

@@ -29,10 +29,17 @@ const std::string kComplete = "Sucess: Test Complete";
 
 // A check of one drive recorded and one ignored, shown as its caller shows it.
 struct RunningCheck {
+    rkValidationFigures figures() const
+    {
+        rkValidationFigures validation;
+        validation.space = {{a.root(), 5000.0, 2100.0}};
+        return validation;
+    }
+
     RunningCheck()
         : plan{rkPlanSlot(a.root(), 2, 512), rkPlanSlot(b.root(), 1, 32, true)},
           logic(std::make_unique<rkLogicRecordingCheck>(view, rkTestSettings{plan, 1, rkTestMode::write},
-                                                        rkValidationFigures{{a.root(), 5000.0, 2100.0}}))
+                                                        figures()))
     {
         view.attach(*logic);
         logic->onInit();

@@ -10,6 +10,7 @@
 
 #include "dialogs/rkControlIds.h"
 #include "dialogs/rkLogicTestResult.h"
+#include "dialogs/rkSilentDirections.h"
 #include "common/rkUtilsFormat.h"
 #include "drives/rkDriveLocks.h"
 #include "drives/rkTestMode.h"
@@ -17,6 +18,9 @@
 #include "reports/rkReportHtml.h"
 #include "rkRecordingView.h"
 #include "support/rkTestMount.h"
+#if !defined(_WIN32)
+#include "support/rkTestFrozenDrive.h"
+#endif
 
 namespace {
 
@@ -103,8 +107,16 @@ TEST(rkLogicTestResult, TheReportIsOfferedOnceTheTestHasEndedWithTheValidationFi
 {
     rkTestFolder drive;
     std::vector<rkDriveConfig> plan{rkPlanSlot(drive.root(), 1, 32)};
+    plan[0].setRetentionDays(1);
+    rkValidationFigures figures;
+    figures.space = {{drive.root(), 5000.0, 2100.0}};
+    figures.options.fillPercent = 60;
+    figures.percentFull = {{drive.root(), 60.4}};
+    rkDriveHealth disk;
+    disk.device = "/dev/sdx";
+    figures.health[drive.root()] = {disk};
     rkRecordingView view;
-    rkLogicTestResult logic(view, rkTestSettings{plan, 1, rkTestMode::write}, {{drive.root(), 5000.0, 2100.0}});
+    rkLogicTestResult logic(view, rkTestSettings{plan, 1, rkTestMode::write}, figures);
     view.attach(logic);
     logic.onInit();
     logic.onShown();
@@ -115,6 +127,16 @@ TEST(rkLogicTestResult, TheReportIsOfferedOnceTheTestHasEndedWithTheValidationFi
     EXPECT_TRUE(view.enabled.at(ids::kSaveReport));
     ASSERT_EQ(logic.record().validation().size(), 1u);
     EXPECT_EQ(logic.record().validation()[0].availableMB, 5000.0);
+    // The days the drive should hold, how full it was made and its disks' health reach the page.
+    const rkRunRecord::PlannedDrive* planned = logic.record().plannedDrive(drive.root());
+    ASSERT_NE(planned, nullptr);
+    EXPECT_EQ(planned->retention.days, 1u);
+    EXPECT_EQ(planned->retention.verdict(), "Retention OK");
+    EXPECT_EQ(planned->percentFull, 60.4);
+    ASSERT_EQ(planned->health.size(), 1u);
+    EXPECT_EQ(planned->health[0].device, "/dev/sdx");
+    const std::string page = rkReportHtml::page(logic.record());
+    EXPECT_NE(page.find("<section class=\"retention\">"), std::string::npos);
     EXPECT_TRUE(logic.record().outcome().ended()) << "the record is closed";
 }
 
@@ -161,6 +183,8 @@ TEST(rkLogicTestResult, SaveReportWritesThePageWholeToTheChosenFileOnceTheTestHa
         EXPECT_TRUE(view.isOpen());
         std::vector<std::filesystem::path> left;
         for (const auto& entry : std::filesystem::directory_iterator(reports.path())) left.push_back(entry.path());
+        EXPECT_EQ(view.text(ids::kSaved), c.saved ? "Report saved to " + target.string() : "")
+            << "a saved report is confirmed in the dialog's own line";
         if (c.saved) {
             EXPECT_TRUE(view.asked.empty());
             std::ifstream written(target, std::ios::binary);
@@ -288,6 +312,62 @@ TEST(rkLogicTestResult, CellsCarryTheirTextOrTheSustainedRateAndTheReasonAsToolt
     EXPECT_EQ(cells[9].toolTip, "--");
     const rkListRow plain = rkLogicTestResult::cellsOf(kept);
     for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(plain[i].toolTip, failed.columns[i]);
+
+    // A Problem row whose drive kept up nothing still says so beside its average.
+    rkThroughputRun::Row stalled = failed;
+    stalled.write.sustainedMBps = 0.0;
+    EXPECT_EQ(rkLogicTestResult::cellsOf(stalled)[4].toolTip, "1016.904 MB/s\nSustained: 0.000 MB/s");
+}
+
+// A direction that moves no data for two seconds says so in its Result cell, with the seconds it
+// has been still, until it moves again; one that moves, or is not measured, keeps its cell.
+TEST(rkSilentDirections, ADirectionStillForTwoSecondsIsNotAnswering)
+{
+    using Clock = rkSilentDirections::Clock;
+    const Clock::time_point start = Clock::now();
+    rkSilentDirections silent;
+    silent.start(start);
+    const auto rowAt = [](double writeMBps) {
+        rkThroughputRun::Row row;
+        row.drive = "/mnt/a/";
+        row.columns = {"1", "/mnt/a/", "0.004 MB/s", "", "", "OK", "--", "--", "--", "--"};
+        row.write.measured = true;
+        row.write.currentMBps = writeMBps;
+        return row;
+    };
+    struct Case {
+        int atMs;
+        double writeMBps;
+        std::string result;
+    };
+    const Case cases[] = {
+        {1000, 0.0, "OK"},                   // still for a second only
+        {1999, 0.0, "OK"},                   // not yet two
+        {2000, 0.0, "Not answering (2 s)"},  // still since the start
+        {3600, 0.0, "Not answering (3 s)"},  // whole seconds
+        {4000, 12.5, "OK"},                  // moved again
+        {5000, 0.0, "OK"},                   // still for one second since
+        {7200, 0.0, "Not answering (3 s)"},  // counted from its last move
+    };
+    for (const Case& c : cases) {
+        const std::vector<rkThroughputRun::Row> rows{rowAt(c.writeMBps)};
+        std::vector<rkListRow> cells{rkLogicTestResult::cellsOf(rows[0])};
+        silent.mark(rows, cells, start + std::chrono::milliseconds(c.atMs));
+        EXPECT_EQ(cells[0][5].text, c.result) << c.atMs;
+        if (c.result != "OK") {
+            EXPECT_EQ(cells[0][5].toolTip, c.result + ": no data written to the drive for " + c.result.substr(15, 1) +
+                                               " s; the drive does not answer");
+        }
+        EXPECT_EQ(cells[0][9].text, "--") << "the read direction is not measured";
+    }
+
+    // A direction whose thread ended on a failure of its own keeps the verdict that says why.
+    rkThroughputRun::Row failed = rowAt(0.0);
+    failed.write.failed = true;
+    failed.columns[5] = "Problem";
+    std::vector<rkListRow> cells{rkLogicTestResult::cellsOf(failed)};
+    silent.mark({failed}, cells, start + std::chrono::milliseconds(9000));
+    EXPECT_EQ(cells[0][5].text, "Problem");
 }
 
 // The screen shows what was judged: once the test has ended, each row holds its drive's final
@@ -404,3 +484,47 @@ TEST(rkListColumn, AColumnFitsItsContentsBetweenItsTableWidthAndItsCap)
     };
     for (const Case& c : cases) EXPECT_EQ(c.column.fittedWidth(c.contents), c.fitted) << c.contents;
 }
+
+#if !defined(_WIN32)
+// A drive that stops answering while the test runs reads "Not answering" in its Result cell
+// rather than "OK" at 0.000 MB/s, its tooltip says why, and the verdict at the end is the run's
+// own, never that mark.
+TEST(rkLogicTestResult, AFrozenDriveShowsNotAnsweringWhileTheTestRuns)
+{
+    rkDriveLocks locks;
+    std::vector<rkDriveConfig> plan;
+    rkRecordingView view;
+    // Declared before the drive, so that the drive thaws before the test's streams are joined.
+    std::unique_ptr<rkLogicTestResult> logic;
+    // Room for the 2048 MB reserve the writer keeps free.
+    rkTestFrozenDrive drive(3072);
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    ASSERT_TRUE(locks.lock(drive.root()));
+    plan.push_back(rkPlanSlot(drive.root(), 1, 32));
+    logic = std::make_unique<rkLogicTestResult>(view, rkTestSettings{plan, 1, rkTestMode::write});
+    view.attach(*logic);
+    logic->onInit();
+    logic->onShown();
+    const auto resultCell = [&] { return view.rows.at(ids::kRateList).at(0)[5]; };
+    ASSERT_TRUE(waitUntil([&] {
+        logic->onTimer(ids::kTickTimer);
+        return resultCell().text == "OK";
+    })) << resultCell().text;
+    ASSERT_TRUE(drive.freeze());
+    ASSERT_TRUE(waitUntil([&] {
+        logic->onTimer(ids::kTickTimer);
+        return resultCell().text.rfind("Not answering (", 0) == 0;
+    })) << resultCell().text;
+    const rkListCell shown = resultCell();
+    EXPECT_TRUE(std::regex_match(shown.text, std::regex(R"(Not answering \([2-9]\d* s\))"))) << shown.text;
+    EXPECT_EQ(shown.toolTip.rfind(shown.text + ": no data written to the drive for ", 0), 0u) << shown.toolTip;
+    EXPECT_EQ(view.rows.at(ids::kRateList).at(0)[3].text, "0.000 MB/s");
+
+    drive.thaw();
+    logic->onTimer(ids::kEndTimer);
+    ASSERT_FALSE(logic->isRunning());
+    const std::string judged = logic->run().judgedRows().at(0).columns[5];
+    EXPECT_EQ(resultCell().text, judged) << "the end shows the run's verdict";
+    EXPECT_TRUE(judged == "OK" || judged == "Problem") << judged;
+}
+#endif

@@ -7,6 +7,9 @@
 #include "dialogs/rkLogicValidation.h"
 #include "drives/rkDriveLocks.h"
 #include "drives/rkTestMode.h"
+#include "platform/rkPlatformBlockDevice.h"
+#include "platform/rkPlatformVolume.h"
+#include "runs/rkPreRunFill.h"
 #include "rkListedDrives.h"
 #include "rkRecordingView.h"
 #if !defined(_WIN32)
@@ -107,14 +110,15 @@ TEST(rkLogicValidation, EachDrivesSpaceFiguresAreKeptForTheReport)
     Validation validation(plan, rkTestMode::write, kShortPauses, &figures);
     validation.logic->onShown();
     ASSERT_TRUE(validation.view.deliverUntil([&] { return !validation.view.isOpen(); }));
-    ASSERT_EQ(figures.size(), 2u);
-    EXPECT_EQ(figures[0].drive, a.root());
-    EXPECT_EQ(figures[1].drive, b.root());
-    for (const auto& figure : figures) {
+    ASSERT_EQ(figures.space.size(), 2u);
+    EXPECT_EQ(figures.space[0].drive, a.root());
+    EXPECT_EQ(figures.space[1].drive, b.root());
+    for (const auto& figure : figures.space) {
         EXPECT_GT(figure.requiredMB, 2048.0) << figure.drive << ": the test's data and the reserve";
         EXPECT_GT(figure.availableMB, figure.requiredMB) << figure.drive;
     }
-    EXPECT_GT(figures[1].requiredMB, figures[0].requiredMB) << "more cameras at a higher rate need more room";
+    EXPECT_GT(figures.space[1].requiredMB, figures.space[0].requiredMB)
+        << "more cameras at a higher rate need more room";
 }
 
 TEST(rkLogicValidation, AFailedDriveKeepsTheDialogOpenUntilAbortIsAnsweredYes)
@@ -202,10 +206,13 @@ TEST(rkLogicValidation, AFinishDuringTheAbortQuestionWaitsForTheAnswer)
         Validation validation(plan, rkTestMode::write);
         bool finishShownWhileAsking = false;
         bool openWhileAsking = false;
-        // Like a real box, the question lets reports in until it is answered.
+        // Like a real box, the question lets reports in until it is answered: the worker's finish
+        // and the health read after it.
         validation.view.whileAsking = [&](const rkQuestion&) {
-            finishShownWhileAsking =
-                validation.view.deliverUntil([&] { return validation.view.text(ids::kFinish) == kF; });
+            finishShownWhileAsking = validation.view.deliverUntil([&] {
+                return validation.view.text(ids::kFinish) == kF &&
+                       validation.view.text(ids::kHealth).rfind("Checking disk health: completed", 0) == 0;
+            });
             openWhileAsking = validation.view.isOpen();
         };
         validation.logic->onShown();
@@ -311,5 +318,113 @@ TEST(rkLogicValidation, AWorkerSilentOnADriveThatHangsEndsTheValidationNamingThe
     validation.view.answer(rkAnswer::yes);
     validation.logic->onCommand(rkIds::kCancel);
     EXPECT_EQ(validation.view.closed, std::vector<rkDialogResult>{rkDialogResult::cancel});
+}
+#endif
+
+namespace {
+
+const char* const kPendingSector =
+    R"({"model_name": "ST4000VX007-2DT166", "smart_status": {"passed": true},
+        "ata_smart_attributes": {"table": [{"id": 197, "name": "Current_Pending_Sector", "raw": {"value": 1}}]}})";
+
+std::vector<std::string> followUpLines(const rkRecordingView& view)
+{
+    return {view.text(ids::kFillTitle), view.text(ids::kFillDetail), view.text(ids::kHealth)};
+}
+
+}  // namespace
+
+// After the worker's stages each tested drive's disks are asked for their health: a disk that
+// says nothing is a note and the validation ends with OK; a failing disk ends it as any failed
+// stage does, its line naming the drive and the reason, and the dialog waits for "Abort".
+TEST(rkLogicValidation, EachDrivesHealthIsCheckedAndAFailingDiskEndsTheValidation)
+{
+    rkTestFolder drive;
+    const std::vector<std::string> disks =
+        rkPlatformBlockDevice::disksOf(rkPlatformVolume::volumeOf(drive.root()).device);
+    if (disks.empty()) GTEST_SKIP() << "the temporary folder lies on no block device here";
+    std::vector<std::string> asked;
+    const rkSmartctlCall silent = [&](const std::vector<std::string>& arguments) {
+        asked.push_back(arguments.back());
+        return std::optional<std::string>();
+    };
+    const rkSmartctlCall failing = [](const std::vector<std::string>&) {
+        return std::optional<std::string>(kPendingSector);
+    };
+    std::string problem;
+    for (const auto& disk : disks) problem += (problem.empty() ? "" : "; ") + disk + ": 1 pending sector";
+
+    {
+        std::vector<rkDriveConfig> plan = {rkPlanSlot(drive.root(), 1, 32)};
+        rkValidationFigures figures;
+        rkRecordingView view;
+        rkLogicValidation logic(view, view.poster(), rkTestSettings{plan, 1, rkTestMode::write}, kShortPauses, nullptr,
+                                &figures, silent);
+        view.attach(logic);
+        logic.onInit();
+        EXPECT_EQ(followUpLines(view), std::vector<std::string>(3, ""));
+        logic.onShown();
+        ASSERT_TRUE(view.deliverUntil([&] { return !view.isOpen(); }));
+        EXPECT_EQ(view.closed, std::vector<rkDialogResult>{rkDialogResult::ok});
+        EXPECT_EQ(asked, disks);
+        EXPECT_EQ(followUpLines(view),
+                  (std::vector<std::string>{"", "",
+                                            "Checking disk health: completed (no health data: " + drive.root() + ")"}));
+        ASSERT_EQ(figures.health.count(drive.root()), 1u) << "the health reaches the report";
+        EXPECT_TRUE(view.asked.empty());
+    }
+
+    std::vector<rkDriveConfig> plan = {rkPlanSlot(drive.root(), 1, 32)};
+    rkValidationFigures figures;
+    rkRecordingView view;
+    rkLogicValidation logic(view, view.poster(), rkTestSettings{plan, 1, rkTestMode::write}, kShortPauses, nullptr,
+                            &figures, failing);
+    view.attach(logic);
+    logic.onInit();
+    logic.onShown();
+    ASSERT_TRUE(view.deliverUntil([&] { return view.text(ids::kFinish) == kE; })) << view.text(ids::kFinish);
+    EXPECT_EQ(view.text(ids::kHealth),
+              "Error. Unable to complete the validation: " + drive.root() + ": disk health: " + problem);
+    EXPECT_EQ(view.text(ids::kHeader), kH2);
+    EXPECT_TRUE(view.isOpen()) << "it waits for the user";
+    EXPECT_TRUE(view.asked.empty());
+    view.answer(rkAnswer::yes);
+    logic.onCommand(rkIds::kCancel);
+    EXPECT_EQ(view.closed, std::vector<rkDialogResult>{rkDialogResult::cancel});
+}
+
+#if !defined(_WIN32)
+// The fill the main window asked for is a stage of its own after the worker's: its lines show it
+// going and done, the drive is as full as asked when the test opens, and the report learns how
+// full.
+TEST(rkLogicValidation, TheFillIsAStageOfItsOwnBeforeTheTest)
+{
+    // Room for the 2048 MB reserve and a fill beside it.
+    rkTestFrozenDrive drive(3072);
+    if (!drive.available()) GTEST_SKIP() << drive.unavailableReason();
+    std::vector<rkDriveConfig> plan = {rkPlanSlot(drive.root(), 1, 32)};
+    rkValidationFigures figures;
+    figures.options.fillPercent = 20;
+    rkRecordingView view;
+    rkLogicValidation logic(view, view.poster(), rkTestSettings{plan, 1, rkTestMode::write}, kShortPauses, nullptr,
+                            &figures, [](const std::vector<std::string>&) { return std::optional<std::string>(); });
+    view.attach(logic);
+    logic.onInit();
+    logic.onShown();
+    std::vector<std::string> titles;
+    ASSERT_TRUE(view.deliverUntil([&] {
+        titles.push_back(view.text(ids::kFillTitle));
+        return !view.isOpen();
+    }));
+    EXPECT_EQ(view.closed, std::vector<rkDialogResult>{rkDialogResult::ok});
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Filling drives to 20 % with placeholders..."), titles.end());
+    EXPECT_EQ(view.text(ids::kFillTitle), "Filling drives to 20 % with placeholders");
+    EXPECT_EQ(view.text(ids::kFillDetail), "Processing completed");
+    ASSERT_EQ(figures.percentFull.count(drive.root()), 1u);
+    EXPECT_GE(figures.percentFull[drive.root()], 19.5);
+    EXPECT_FALSE(filesBelow(drive.path() / "KorvelRecordingTest" / "Placeholders").empty());
+    rkPreRun::removeFills(figures.options, rkTestSettings{plan, 1, rkTestMode::write}, {});
+    const fs::path placeholders = drive.path() / "KorvelRecordingTest" / "Placeholders";
+    EXPECT_TRUE(!fs::exists(placeholders) || filesBelow(placeholders).empty());
 }
 #endif

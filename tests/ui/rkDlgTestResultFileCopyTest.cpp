@@ -76,7 +76,8 @@ private slots:
             const QStringList lines = linesOf(dialog);
             QCOMPARE(lines.mid(0, 4), (QStringList{"Processing for File Copy test.", "Checking disk space",
                                                    "Disk space check successful", "Creating source file. Created."}));
-            QCOMPARE(lines.mid(5, 2), (QStringList{"Test finished", "Results"}));
+            QCOMPARE(lines.mid(5, 2),
+                     (QStringList{"Test finished", "Results: " + rootOf(source) + " to " + rootOf(destination)}));
 
             const QString stamp = QStringLiteral("(\\d\\d/\\d\\d/\\d{4}) \\d\\d:\\d\\d:\\d\\d");
             const QRegularExpressionMatch copy = QRegularExpression("^Copying file\\. Copied\\n\\(Start time - " +

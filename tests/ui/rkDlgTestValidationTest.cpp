@@ -195,9 +195,13 @@ private slots:
         rkDlgTestValidation dialog(rkTestSettings{drives.plan, 1, rkTestMode::write}, nullptr, kShortPauses);
         bool finishShownWhileAsking = false;
         bool openWhileAsking = false;
-        // Like a real box, the question keeps the event loop running until it is answered.
+        // Like a real box, the question keeps the event loop running until it is answered: the
+        // worker's finish and the health read after it.
         rkMessageBoxAnswers answers([&](const rkAskedBox&) {
-            finishShownWhileAsking = rkWaitFor([&] { return rkLabelText(dialog, 1014) == kF; });
+            finishShownWhileAsking = rkWaitFor([&] {
+                return rkLabelText(dialog, 1014) == kF &&
+                       rkLabelText(dialog, 1022).startsWith(QStringLiteral("Checking disk health: completed"));
+            });
             openWhileAsking = dialog.isVisible();
             return answer;
         });

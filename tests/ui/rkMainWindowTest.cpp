@@ -55,9 +55,11 @@ QStringList rows(Main& window)
     return result;
 }
 
+// A row of the list; its Retention cell, last, is empty where no days are asked.
 QString row(int number, const QString& drive, const char* rest)
 {
-    return QString::number(number) + QLatin1Char('|') + drive + QLatin1Char('|') + QString::fromUtf8(rest);
+    return QString::number(number) + QLatin1Char('|') + drive + QLatin1Char('|') + QString::fromUtf8(rest) +
+           QLatin1Char('|');
 }
 
 void selectRow(Main& window, int index)
@@ -157,8 +159,8 @@ private slots:
             headers << list(window)->headerItem()->text(i);
             widths << list(window)->header()->sectionSize(i);
         }
-        QCOMPARE(headers, (QStringList{"Sr No", "Drive", "Ignored", "Expected Write", "Expected Read"}));
-        QCOMPARE(widths, (QList<int>{45, 70, 70, 120, 120}));
+        QCOMPARE(headers, (QStringList{"Sr No", "Drive", "Ignored", "Expected Write", "Expected Read", "Retention"}));
+        QCOMPARE(widths, (QList<int>{45, 70, 70, 120, 120, 150}));
         QCOMPARE(window.plan().configCapacity(), 8u);
         QCOMPARE(window.plan().configCount(), 0u);
     }

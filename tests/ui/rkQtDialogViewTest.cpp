@@ -64,7 +64,8 @@ private slots:
                 QCOMPARE(vertical, expectCentred ? Qt::AlignVCenter : Qt::AlignTop);
             }
         }
-        QCOMPARE(centred, 8);
+        // The worker's eight, then the fill's two and the health's one.
+        QCOMPARE(centred, 11);
     }
 };
 
