@@ -285,7 +285,9 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
     CLI::App* merge =
         app.add_subcommand("merge", "Merge the JSON reports of many hosts into one site verdict, page and JSON");
     rkCliMergeOptions mergeOptions;
-    merge->add_option("REPORT", mergeOptions.reports, "JSON reports of throughput or record")->required();
+    // A site whose every host failed still gets its page of reasons: with --expect or --status, no
+    // report is needed.
+    merge->add_option("REPORT", mergeOptions.reports, "JSON reports of throughput or record");
     CLI::Option* mergeReportOption =
         merge->add_option("--report", mergeOptions.report, "Write the site page (self-contained HTML) to FILE, or -");
     CLI::Option* mergeJsonOption = merge->add_option(
@@ -355,6 +357,8 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             return withConsole(rkCliRunThroughput(checked, console, {out, err}), console, err);
         }
         if (*merge) {
+            if (mergeOptions.reports.empty() && mergeOptions.expect.empty() && mergeOptions.status.empty())
+                throw rkCliUsageError("REPORT is required");
             if (mergeOptions.json == "-" && mergeOptions.report == "-")
                 throw rkCliUsageError("--report: stdout already takes the JSON; give the page a file name");
             rkPlatformInterrupt::installStopRequests();
