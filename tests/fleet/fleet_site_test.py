@@ -489,9 +489,9 @@ def case_scale(arguments, work):
         site = Site(arguments, work, MANY_HOSTS)
         drives = {name: hosts.drive(name) for name, _ in MANY_HOSTS}
         write_inventory(site.inventory, hosts, drives, MANY_HOSTS)
-        # The default forks and start margin, as an installer would run it.
+        # The default forks, as an installer would run it.
         site.environment.pop("ANSIBLE_FORKS", None)
-        status, elapsed, folder = site.play({"korvel_stt_start_margin": 60})
+        status, elapsed, folder = site.play()
         site_report = site_json(folder)
         verdicts = {name: host["verdict"] for name, host in hosts_of(site_report).items()}
         check(status == 0 and site_report.get("ready") is True,
