@@ -27,6 +27,9 @@ struct rkCliThroughputOptions {
     // The timed phase begins then, however soon validation is done; as the user wrote it too.
     std::optional<std::chrono::system_clock::time_point> startAt;
     std::string startAtText;
+    // The site run this test is part of, written into its JSON report so that a merge tells it
+    // from a report an earlier run left; empty: none.
+    std::string runId;
     // The arguments as given, for the reports.
     std::vector<std::string> commandLine;
 };
@@ -48,6 +51,11 @@ struct rkCliMergeOptions {
     std::string report;  // empty: no site page
     std::string json;    // empty: no site JSON
     std::string expect;  // empty: whichever hosts reported are the site
+    // The runs whose reports count, this run first, then earlier runs whose reports stand for the
+    // hosts this run did not test again; empty: every report counts.
+    std::vector<std::string> runIds;
+    // Why each host without a report of these runs has none, as the controller saw it; empty: none.
+    std::string status;
 };
 
 struct rkCliCopyOptions {

@@ -25,6 +25,7 @@
 #include "drives/rkTestModeNames.h"
 #include "drives/rkTestPlan.h"
 #include "common/rkUtilsFormat.h"
+#include "reports/rkReportOrigin.h"
 #include "runs/rkFileCopyWorker.h"
 #include "runs/rkRecordingRun.h"
 #include "runs/rkProductVersion.h"
@@ -117,7 +118,9 @@ struct TimedTestArguments {
     std::string fill = "0";
     bool fillWrite = false;
     std::string startAt;
+    std::string runId;
     CLI::Option* secondsOption = nullptr;
+    CLI::Option* runIdOption = nullptr;
     CLI::Option* startAtOption = nullptr;
     CLI::Option* jsonOption = nullptr;
     CLI::Option* reportOption = nullptr;
@@ -145,6 +148,10 @@ void addTimedTestOptions(CLI::App* command, TimedTestArguments& arguments, rkCli
         "--start-at", arguments.startAt,
         "Validate at once, then begin the timed phase at TIME (ISO 8601 such as 2026-12-16T22:30:00Z, or seconds "
         "since the epoch; within the next 24 hours)");
+    arguments.runIdOption =
+        command->add_option("--run-id", arguments.runId,
+                            "Name the site run this test is part of (letters, digits, . _ : -; at most 64), written "
+                            "into the JSON report");
     arguments.jsonOption =
         command->add_option("--json", options.json, "Write a JSON report to FILE, or to stdout with -");
     arguments.reportOption = command->add_option(
@@ -170,6 +177,12 @@ rkCliThroughputOptions checkTimedTest(const TimedTestArguments& arguments, rkCli
     if (arguments.startAtOption->count() > 0) {
         options.startAt = rkCliStartTime::check(arguments.startAt, rkCliStartTime::Clock::now());
         options.startAtText = arguments.startAt;
+    }
+    if (arguments.runIdOption->count() > 0) {
+        if (!rkReportOrigin::isRunId(arguments.runId))
+            throw rkCliUsageError("--run-id: \"" + rkCliEscaped(arguments.runId) +
+                                  "\": 1 to 64 letters, digits, '.', '_', ':' or '-'");
+        options.runId = arguments.runId;
     }
     if (options.json == "-" && options.report == "-")
         throw rkCliUsageError("--report: stdout already takes the JSON report; give the page a file name");
@@ -272,13 +285,21 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
     CLI::App* merge =
         app.add_subcommand("merge", "Merge the JSON reports of many hosts into one site verdict, page and JSON");
     rkCliMergeOptions mergeOptions;
-    merge->add_option("REPORT", mergeOptions.reports, "JSON reports of throughput or record")->required();
+    // A site whose every host failed still gets its page of reasons: with --expect or --status, no
+    // report is needed.
+    merge->add_option("REPORT", mergeOptions.reports, "JSON reports of throughput or record");
     CLI::Option* mergeReportOption =
         merge->add_option("--report", mergeOptions.report, "Write the site page (self-contained HTML) to FILE, or -");
     CLI::Option* mergeJsonOption = merge->add_option(
         "--json", mergeOptions.json, "Write the site's verdict, hosts and drives as JSON to FILE, or -");
     merge->add_option("--expect", mergeOptions.expect,
                       "HOSTS.txt: the hosts the site has, one a line; one without a report is \"not tested\"");
+    merge->add_option("--run-id", mergeOptions.runIds,
+                      "Count only reports of this run; given again, an earlier run whose reports stand for the hosts "
+                      "this run did not test (the first given wins for a host in both)");
+    merge->add_option("--status", mergeOptions.status,
+                      "STATUS.txt: HOST, a tab and why the host has no report (one a line), shown for a host not "
+                      "tested");
 
     CLI::App* copy = app.add_subcommand("copy", "Copy a file of the given size from one drive to another");
     rkCliCopyOptions copyOptions;
@@ -336,11 +357,18 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
             return withConsole(rkCliRunThroughput(checked, console, {out, err}), console, err);
         }
         if (*merge) {
+            if (mergeOptions.reports.empty() && mergeOptions.expect.empty() && mergeOptions.status.empty())
+                throw rkCliUsageError("REPORT is required");
             if (mergeOptions.json == "-" && mergeOptions.report == "-")
                 throw rkCliUsageError("--report: stdout already takes the JSON; give the page a file name");
             rkPlatformInterrupt::installStopRequests();
             std::vector<std::string> inputs = mergeOptions.reports;
             if (!mergeOptions.expect.empty()) inputs.push_back(mergeOptions.expect);
+            if (!mergeOptions.status.empty()) inputs.push_back(mergeOptions.status);
+            for (const std::string& id : mergeOptions.runIds)
+                if (!rkReportOrigin::isRunId(id))
+                    throw rkCliUsageError("--run-id: \"" + rkCliEscaped(id) +
+                                          "\": 1 to 64 letters, digits, '.', '_', ':' or '-'");
             const auto targets = checkReportTargets({{"--json", givenTarget(mergeJsonOption, mergeOptions.json)},
                                                      {"--report", givenTarget(mergeReportOption, mergeOptions.report)}},
                                                     {}, inputs, out);

@@ -59,7 +59,7 @@ bool readFile(const std::string& path, std::string& text, std::string& error)
 std::string hostLine(const rkSiteReport::Host& host)
 {
     const std::string name = host.name.empty() ? "unknown" : rkCliEscaped(host.name);
-    if (!host.tested) return name + ": not tested";
+    if (!host.tested) return name + ": not tested: " + rkCliEscaped(host.notTestedReason);
     if (host.ok()) return name + ": OK";
     std::string problem = "Problem";
     if (host.drivesWithProblem > 0)
@@ -90,6 +90,18 @@ int rkCliRunMerge(const rkCliMergeOptions& options, rkCliConsole& console, const
             throw rkCliUsageError("--expect: " + rkCliEscaped(options.expect) + ": " + e.what());
         }
     }
+    rkSiteReport::Runs runs;
+    runs.ids = options.runIds;
+    if (!options.status.empty()) {
+        std::string text, error;
+        if (!readFile(options.status, text, error))
+            throw rkCliUsageError("--status: " + rkCliEscaped(options.status) + ": " + error);
+        try {
+            runs.status = rkSiteReport::hostStatus(text);
+        } catch (const rkReportReader::Error& e) {
+            throw rkCliUsageError("--status: " + rkCliEscaped(options.status) + ": " + e.what());
+        }
+    }
     std::vector<std::pair<std::string, rkReadReport>> reports;
     for (const std::string& file : options.reports) {
         std::string text, error;
@@ -100,7 +112,7 @@ int rkCliRunMerge(const rkCliMergeOptions& options, rkCliConsole& console, const
             throw rkCliUsageError(rkCliEscaped(file) + ": " + e.what());
         }
     }
-    const rkSiteReport site(std::move(reports), expected);
+    const rkSiteReport site(std::move(reports), expected, runs);
     for (const auto& host : site.hosts()) console.line(hostLine(host));
     console.line(site.verdict());
 

@@ -158,6 +158,7 @@ int rkCliRunRecord(const rkCliRecordOptions& options, rkCliConsole& console, con
     settings.seconds = common.seconds ? common.seconds : common.minutes * 60;
     rkRunRecord record(testSettings.mode, common.minutes, settings.seconds);
     record.noteCommandLine(common.commandLine);
+    record.noteRunId(common.runId);
     std::unique_ptr<rkRecordingRun> run;
     rkPreRun::Prepared prepared;
     // The drives found not answering, in validation or when the check's streams were stopped: none

@@ -102,6 +102,7 @@ int rkCliRunThroughput(const rkCliThroughputOptions& options, rkCliConsole& cons
     const rkTestSettings settings{plan.drives(), options.minutes, options.mode};
     rkRunRecord record(settings.mode, settings.minutes, options.seconds ? options.seconds : settings.minutes * 60);
     record.noteCommandLine(options.commandLine);
+    record.noteRunId(options.runId);
     // However the run ends, every report that was asked for is written, and one that cannot be
     // written outweighs the test's own outcome. A write that hangs (a FIFO nobody reads) ends on
     // Ctrl-C.

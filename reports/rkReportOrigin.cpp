@@ -1,5 +1,7 @@
 #include "reports/rkReportOrigin.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,15 @@
 #include "runs/rkRunRecord.h"
 
 namespace rkReportOrigin {
+
+bool isRunId(const std::string& text)
+{
+    if (text.empty() || text.size() > kMaxRunIdBytes) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == ':' || c == '-';
+    });
+}
 
 std::string isoTime(const rkPlatformClock::LocalTime& t)
 {
@@ -56,6 +67,7 @@ void addJson(nlohmann::json& report, const rkRunRecord& record)
     report["host"] = stamp.hostName;
     report["startedAt"] = isoTime(stamp.startedAt);
     report["commandLine"] = stamp.commandLine;
+    if (!stamp.runId.empty()) report["runId"] = stamp.runId;
 }
 
 nlohmann::json volumeJson(const rkRunRecord& record, const std::string& drive)

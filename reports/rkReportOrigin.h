@@ -20,6 +20,11 @@ inline constexpr int kSchemaVersion = 4;
 inline constexpr int kOldestSchemaVersionRead = 2;
 inline constexpr const char* kToolName = "korvel-stt";
 
+// A run id names one site run on every host: 1 to kMaxRunIdBytes letters, digits, '.', '_', ':'
+// or '-', so that it stays one word in a file name, a command line and a page.
+inline constexpr std::size_t kMaxRunIdBytes = 64;
+bool isRunId(const std::string& text);
+
 // "2026-12-16T22:15:03.250+01:00": the local time with its offset from UTC.
 std::string isoTime(const rkPlatformClock::LocalTime& time);
 // The same text read back; false for anything else (a time without an offset among it).

@@ -297,6 +297,10 @@ rkRunRecord::Stamp stampOf(const Field& report)
         throw Error("startedAt: \"" + startedAt + "\" is no time of the form 2026-12-16T22:15:03.250+01:00");
     for (const Field& argument : report.at("commandLine").items(std::numeric_limits<std::size_t>::max()))
         stamp.commandLine.push_back(argument.text());
+    if (report.has("runId")) {
+        stamp.runId = report.at("runId").text(rkReportOrigin::kMaxRunIdBytes);
+        if (!rkReportOrigin::isRunId(stamp.runId)) throw Error("runId: \"" + stamp.runId + "\" is no run id");
+    }
     return stamp;
 }
 

@@ -134,6 +134,41 @@ std::string hostName(const std::string& name)
     return name.empty() ? "unknown" : escaped(name);
 }
 
+// A path may break after each separator on a narrow page, never inside a name. Only for text
+// without markup.
+std::string breakablePath(const std::string& html)
+{
+    std::string out;
+    for (const char c : html) {
+        out += c;
+        if (c == '/' || c == '\\') out += "<wbr/>";
+    }
+    return out;
+}
+
+// The drive's name as the reports show it, breakable at its separators.
+std::string breakableDriveName(const std::string& drive)
+{
+    std::string html = driveName(drive);
+    const std::string plain = escaped(drive);
+    const std::size_t at = html.find('>') + 1;
+    if (html.compare(at, plain.size(), plain) == 0) html.replace(at, plain.size(), breakablePath(plain));
+    return html;
+}
+
+std::string runText(const rkSiteReport::Host& host)
+{
+    if (host.runId.empty()) return "--";
+    return escaped(host.runId) + (host.earlierRun ? " (earlier run)" : "");
+}
+
+std::string hostBadge(const rkSiteReport::Host& host)
+{
+    if (!host.tested) return badge("neutral", "Not tested");
+    if (!host.completed) return badge("neutral", "Not completed");
+    return badge(okClass(host.ok()), host.ok() ? "OK" : "Problem");
+}
+
 std::string chartsOf(const rkReadReport& read)
 {
     const rkRunRecord& record = read.record;
@@ -146,15 +181,15 @@ std::string chartsOf(const rkReadReport& read)
                 const rkThroughputRun::Direction& d = write ? sample.write : sample.read;
                 points.push_back({sample.second, d.currentMBps, d.averageMBps});
             }
-            html += "<figure class=\"drive\">\n<figcaption>" + std::string(title) + " rate of " + driveName(row.drive) +
-                    "</figcaption>\n" +
+            html += "<figure class=\"drive\">\n<figcaption>" + std::string(title) + " rate of " +
+                    breakableDriveName(row.drive) + "</figcaption>\n" +
                     rkReportChart::svg(points, row.expectedMBps, record.seconds(),
                                        std::string(title) + " rate of " + row.drive) +
                     "\n</figure>\n";
         }
     }
     for (const auto& d : read.recorded)
-        html += "<figure class=\"drive\">\n<figcaption>Worst lateness per second on " + driveName(d.drive) +
+        html += "<figure class=\"drive\">\n<figcaption>Worst lateness per second on " + breakableDriveName(d.drive) +
                 "</figcaption>\n" +
                 rkRecordingReport::latenessChart(d, read.settings.bufferMs, record.seconds(),
                                                  "Worst lateness per second on " + d.drive) +
@@ -189,21 +224,57 @@ std::string rkSiteReport::Host::verdict() const
 }
 
 rkSiteReport::rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> reports,
-                           const std::vector<std::string>& expected)
+                           const std::vector<std::string>& expected, const Runs& runs)
 {
-    for (const std::string& name : expected) {
-        const bool listed = std::any_of(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.name == name; });
-        if (!listed) hosts_.push_back({name, false, true, {}, 0, false, {}});
+    const auto findHost = [this](const std::string& name) {
+        return std::find_if(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.name == name; });
+    };
+    const auto addHost = [&](const std::string& name, bool tested) {
+        auto host = findHost(name);
+        if (host == hosts_.end()) {
+            Host added;
+            added.name = name;
+            added.tested = tested;
+            host = hosts_.insert(hosts_.end(), std::move(added));
+        }
+        return host;
+    };
+    for (const std::string& name : expected) addHost(name, false);
+    for (const auto& [name, reason] : runs.status) addHost(name, false);
+
+    // Where runs are named, a host counts the reports of the first-named run it has: a host tested
+    // again stands on its new run, never on the run that failed it.
+    const auto rankOf = [&runs](const std::string& id) {
+        if (runs.ids.empty()) return std::size_t{0};
+        return static_cast<std::size_t>(std::find(runs.ids.begin(), runs.ids.end(), id) - runs.ids.begin());
+    };
+    std::map<std::string, std::size_t> bestRank;
+    for (const auto& [file, read] : reports) {
+        const std::size_t rank = rankOf(read.record.stamp().runId);
+        if (rank == runs.ids.size() && !runs.ids.empty()) continue;
+        auto [at, added] = bestRank.emplace(read.record.stamp().hostName, rank);
+        if (!added) at->second = std::min(at->second, rank);
     }
+
     for (auto& [file, read] : reports) {
+        const rkRunRecord::Stamp& stamp = read.record.stamp();
+        const std::size_t rank = rankOf(stamp.runId);
+        const auto best = bestRank.find(stamp.hostName);
+        if (best == bestRank.end() || rank != best->second) {
+            const std::string run = stamp.runId.empty() ? "that names no run" : "of run " + stamp.runId;
+            setAside_.push_back({file, stamp.hostName, stamp.runId, stamp.startedAt,
+                                 best == bestRank.end() ? run + ", not of the runs merged"
+                                                        : run + ", superseded by run " + runs.ids[best->second]});
+            continue;
+        }
         Report report{file, std::move(read), {}, true, {}};
         report.drives = drivesOf(report.report);
         report.completed = !report.report.record.outcome().cutShort();
         report.verdict = rkRunVerdict::of(report.report.record, report.report.recorded);
-        const std::string& name = report.report.record.stamp().hostName;
-        auto host = std::find_if(hosts_.begin(), hosts_.end(), [&](const Host& h) { return h.name == name; });
-        if (host == hosts_.end()) host = hosts_.insert(hosts_.end(), {name, true, true, {}, 0, false, {}});
+        const auto host = addHost(report.report.record.stamp().hostName, true);
         host->tested = true;
+        host->runId = report.report.record.stamp().runId;
+        host->earlierRun = rank > 0;
         host->completed = host->completed && report.completed;
         host->reports.push_back(reports_.size());
         host->drivesWithProblem += static_cast<std::size_t>(std::count_if(
@@ -214,6 +285,19 @@ rkSiteReport::rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> rep
             if (std::find(host->reasons.begin(), host->reasons.end(), reason.text) == host->reasons.end())
                 host->reasons.push_back(reason.text);
         reports_.push_back(std::move(report));
+    }
+
+    for (Host& host : hosts_) {
+        if (host.tested) continue;
+        const auto status = runs.status.find(host.name);
+        if (status != runs.status.end()) {
+            host.notTestedReason = status->second;
+            continue;
+        }
+        const auto stale =
+            std::find_if(setAside_.begin(), setAside_.end(), [&](const SetAside& s) { return s.host == host.name; });
+        host.notTestedReason = stale != setAside_.end() ? "only a report " + stale->why
+                                                        : "no report from this host, which the hosts file lists";
     }
 }
 
@@ -240,6 +324,30 @@ std::vector<std::string> rkSiteReport::expectedHosts(const std::string& text)
         at = end + 1;
     }
     return hosts;
+}
+
+std::map<std::string, std::string> rkSiteReport::hostStatus(const std::string& text)
+{
+    std::map<std::string, std::string> status;
+    std::size_t at = 0;
+    for (std::size_t number = 1; at <= text.size(); ++number) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        const std::string where = "line " + std::to_string(number) + ": ";
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0) throw rkReportReader::Error(where + "no host name and tab");
+        if (tab > rkReportReader::kMaxHostNameBytes)
+            throw rkReportReader::Error(where + "a name longer than any host's");
+        if (line.size() - tab - 1 > kMaxStatusBytes)
+            throw rkReportReader::Error(where + "a reason of more than " + std::to_string(kMaxStatusBytes) + " bytes");
+        if (status.size() == kMaxHosts)
+            throw rkReportReader::Error(where + "more than " + std::to_string(kMaxHosts) + " hosts");
+        status[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return status;
 }
 
 std::size_t rkSiteReport::hostsWithProblem() const
@@ -299,7 +407,14 @@ std::string rkSiteReport::page() const
         escaped(verdict()) + "</title>\n<style>" + rkReportHtml::style() +
         "table.site { font-size: 9pt; }\ntable.site td.host { font-weight: 600; }\n"
         "table.site td.host, table.site td.test, table.site td.need { white-space: nowrap; }\n"
-        "section.host { break-before: page; page-break-before: always; }\n" +
+        "table.site td.drive, section.host figcaption { overflow-wrap: normal; word-break: normal; }\n"
+        "section.host { margin-top: 14px; }\n"
+        "section.host > h2 { break-after: avoid; page-break-after: avoid; }\n"
+        "section.report > table.facts { break-inside: avoid; page-break-inside: avoid; }\n"
+        "table.site tr { break-inside: avoid; page-break-inside: avoid; }\n"
+        "@media print {\n  section.host figure.drive figcaption { display: block; font-size: 7.5pt; font-weight: 600; "
+        "}\n"
+        "  section.host { margin-top: 6px; }\n}\n" +
         rkRecordingReport::latenessChartStyle() + "</style>\n</head>\n<body>\n";
     html += "<header>\n<h1>Site Report</h1>\n<p id=\"verdict\" class=\"verdict " + std::string(verdictClass) + "\">" +
             escaped(verdict()) + "</p>\n<table class=\"facts\">\n";
@@ -313,25 +428,28 @@ std::string rkSiteReport::page() const
 
     html +=
         "<section class=\"site\">\n<h2>Every host and drive</h2>\n<table class=\"site\">\n<thead><tr><th>Host</th>"
-        "<th>Drive</th><th>Test</th><th>Started</th><th>Need</th><th>Figures</th><th>Result</th><th>Reason</th></tr>"
+        "<th>Drive</th><th>Run</th><th>Test</th><th>Started</th><th>Need</th><th>Figures</th><th>Result</"
+        "th><th>Reason</th></tr>"
         "</thead>\n<tbody>\n";
     for (const Host& host : hosts_) {
         const std::string hostCell = "<td class=\"host\">" + hostName(host.name) + "</td>";
         if (!host.tested) {
             html += "<tr class=\"not-tested\">" + hostCell +
-                    "<td class=\"drive\">--</td><td class=\"test\">--</td><td class=\"started\">--</td><td "
-                    "class=\"number need\">--</td><td class=\"figures\">--</td><td class=\"result\">" +
-                    badge("neutral", "Not tested") +
-                    "</td><td class=\"reason\">no report from this host, which the hosts file lists</td></tr>\n";
+                    "<td class=\"drive\">--</td><td class=\"run\">--</td><td class=\"test\">--</td><td "
+                    "class=\"started\">--</td><td class=\"number need\">--</td><td class=\"figures\">--</td><td "
+                    "class=\"result\">" +
+                    badge("neutral", "Not tested") + "</td><td class=\"reason\">" + escaped(host.notTestedReason) +
+                    "</td></tr>\n";
             continue;
         }
+        const std::string runCell = "<td class=\"run\">" + runText(host) + "</td>";
         for (const std::size_t index : host.reports) {
             const Report& report = reports_[index];
             const std::string started = rkReportMarkup::dateText(report.report.record.stamp().startedAt);
             for (const Drive& drive : report.drives)
                 html += "<tr class=\"" + std::string(driveClass(drive)) + "\">" + hostCell + "<td class=\"drive\">" +
-                        (drive.drive.empty() ? "--" : driveName(drive.drive)) + "</td><td class=\"test\">" +
-                        escaped(drive.test) + "</td><td class=\"started\">" + started +
+                        (drive.drive.empty() ? "--" : breakableDriveName(drive.drive)) + "</td>" + runCell +
+                        "<td class=\"test\">" + escaped(drive.test) + "</td><td class=\"started\">" + started +
                         "</td><td class=\"number need\">" + (drive.measured ? mbps(drive.expectedMBps) : "--") +
                         "</td><td class=\"figures\">" + escaped(drive.figures) + "</td><td class=\"result\">" +
                         (drive.completed ? badge(okClass(drive.ok), drive.ok ? "OK" : "Problem")
@@ -344,21 +462,25 @@ std::string rkSiteReport::page() const
     int number = 0;
     for (const Host& host : hosts_) {
         html += "<section class=\"host\" id=\"host-" + std::to_string(++number) + "\">\n<h2>Host " +
-                hostName(host.name) + " " +
-                (!host.tested      ? badge("neutral", "Not tested")
-                 : !host.completed ? badge("neutral", "Not completed")
-                                   : badge(okClass(host.ok()), host.ok() ? "OK" : "Problem")) +
-                "</h2>\n";
+                hostName(host.name) + " " + hostBadge(host) + "</h2>\n";
         if (!host.tested) {
-            html += "<p class=\"note\">Not tested: no report from this host.</p>\n</section>\n";
+            html += "<p class=\"note\">Not tested: " + escaped(host.notTestedReason) + ".</p>\n</section>\n";
             continue;
+        }
+        // The host's whole verdict: every reason of its runs, retention and fill among them.
+        if (!host.reasons.empty()) {
+            html += "<ul class=\"reasons\">\n";
+            for (const std::string& reason : host.reasons)
+                html += "<li class=\"reason\">" + breakablePath(escaped(reason)) + "</li>\n";
+            html += "</ul>\n";
         }
         for (const std::size_t index : host.reports) {
             const Report& report = reports_[index];
             const rkRunRecord& record = report.report.record;
-            html += "<section class=\"report\">\n<h3>" + escaped(report.file) + "</h3>\n<table class=\"facts\">\n";
-            html += rkReportMarkup::row(
-                "Test", "test", escaped(testName(report.report)) + ", " + std::to_string(record.seconds()) + " s");
+            html += "<section class=\"report\">\n<h3>" + escaped(testName(report.report)) + " test, " +
+                    std::to_string(record.seconds()) + " s" +
+                    (record.stamp().runId.empty() ? std::string() : ", run " + escaped(record.stamp().runId)) +
+                    "</h3>\n<table class=\"facts\">\n";
             html +=
                 rkReportMarkup::row("Started", "started", escaped(rkReportOrigin::isoTime(record.stamp().startedAt)));
             html += rkReportMarkup::row("Tool", "tool",
@@ -371,6 +493,16 @@ std::string rkSiteReport::page() const
             html += "</table>\n" + chartsOf(report.report) + "</section>\n";
         }
         html += "</section>\n";
+    }
+    if (!setAside_.empty()) {
+        html +=
+            "<section class=\"set-aside\">\n<h2>Reports not counted</h2>\n<table class=\"aside\">\n<thead><tr>"
+            "<th>Host</th><th>Started</th><th>Why</th></tr></thead>\n<tbody>\n";
+        for (const SetAside& aside : setAside_)
+            html += "<tr><td class=\"host\">" + hostName(aside.host) + "</td><td class=\"started\">" +
+                    rkReportMarkup::dateText(aside.startedAt) + "</td><td class=\"reason\">" + escaped(aside.why) +
+                    "</td></tr>\n";
+        html += "</tbody>\n</table>\n</section>\n";
     }
     html += "<footer>Made by Korvel Storage Throughput Test from " + plural(reports_.size(), "report", "reports") +
             ". A site is ready when every host expected reported and every drive is OK.</footer>\n";
@@ -394,6 +526,11 @@ std::string rkSiteReport::json() const
                                 {"verdict", host.verdict()},
                                 {"reasons", host.reasons},
                                 {"reports", nlohmann::json::array()}};
+        if (!host.tested) entry["notTestedReason"] = host.notTestedReason;
+        if (!host.runId.empty()) {
+            entry["runId"] = host.runId;
+            entry["earlierRun"] = host.earlierRun;
+        }
         for (const std::size_t index : host.reports) {
             const Report& report = reports_[index];
             const rkRunRecord& record = report.report.record;
@@ -415,8 +552,18 @@ std::string rkSiteReport::json() const
                  {"verdict", report.verdict.text()},
                  {"reasons", reasonTexts(report.verdict)},
                  {"drives", drives}});
+            if (!record.stamp().runId.empty()) entry["reports"].back()["runId"] = record.stamp().runId;
         }
         site["hosts"].push_back(entry);
+    }
+    site["setAside"] = nlohmann::json::array();
+    for (const SetAside& aside : setAside_) {
+        nlohmann::json entry = {{"file", aside.file},
+                                {"host", aside.host},
+                                {"startedAt", rkReportOrigin::isoTime(aside.startedAt)},
+                                {"why", aside.why}};
+        if (!aside.runId.empty()) entry["runId"] = aside.runId;
+        site["setAside"].push_back(entry);
     }
     return site.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ public:
     };
     struct Host {
         std::string name;
-        // Expected but without a report.
+        // Expected but without a report of the runs merged.
         bool tested = true;
         // Every report of the host ran to its end (or failed before its timed phase).
         bool completed = true;
@@ -54,16 +55,41 @@ public:
         // Every reason of its reports' verdicts, in the order of the reports, each most serious
         // first; a reason two reports give is there once.
         std::vector<std::string> reasons;
+        // The run its reports come from (empty where they name none), and whether that is an
+        // earlier run than the one merged first.
+        std::string runId;
+        bool earlierRun = false;
+        // For a host not tested: why it has no report.
+        std::string notTestedReason;
         bool ok() const { return tested && completed && !problem; }
         // "OK", "Problem", "not tested" or "not completed".
         std::string verdict() const;
     };
+    // A report left out of the verdict: of a run not merged, or of an earlier run than another
+    // report of its host.
+    struct SetAside {
+        std::string file;
+        std::string host;
+        std::string runId;
+        rkPlatformClock::LocalTime startedAt{};
+        std::string why;
+    };
+    // Which runs count and what the controller saw of the hosts without a report.
+    struct Runs {
+        // This run first, then earlier runs standing for the hosts this run did not test again;
+        // empty: every report counts, whatever run it names.
+        std::vector<std::string> ids;
+        // Host name to why it has no report (unreachable, killed, refused its arguments, ...).
+        std::map<std::string, std::string> status;
+    };
+
     // A site with a host that was not tested, or whose test was stopped, is not fully tested:
     // hostMissing and incomplete say so before any problem found elsewhere.
     enum class Outcome { ready, problem, hostMissing, incomplete };
 
     // The reports as read, with their file names; the hosts expected (none: whichever reported).
-    rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> reports, const std::vector<std::string>& expected);
+    rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> reports, const std::vector<std::string>& expected,
+                 const Runs& runs = {});
 
     // Far more hosts than a site has; a hosts file of more is no site's.
     static constexpr std::size_t kMaxHosts = 10000;
@@ -72,8 +98,14 @@ public:
     // around a name and empty lines ignored. Throws rkReportReader::Error, naming the line, for a
     // name longer than any host's or more than kMaxHosts names.
     static std::vector<std::string> expectedHosts(const std::string& text);
+    // The lines of a status file: a host name, a tab and the reason, one a line; empty lines
+    // ignored. Throws rkReportReader::Error, naming the line, for a line without a tab, a name
+    // longer than any host's, a reason of more than kMaxStatusBytes or more than kMaxHosts lines.
+    static constexpr std::size_t kMaxStatusBytes = 4096;
+    static std::map<std::string, std::string> hostStatus(const std::string& text);
 
     const std::vector<Report>& reports() const { return reports_; }
+    const std::vector<SetAside>& setAside() const { return setAside_; }
     // Expected hosts first, in the file's order, then the others in the order they reported.
     const std::vector<Host>& hosts() const { return hosts_; }
     Outcome outcome() const;
@@ -94,4 +126,5 @@ public:
 private:
     std::vector<Report> reports_;
     std::vector<Host> hosts_;
+    std::vector<SetAside> setAside_;
 };

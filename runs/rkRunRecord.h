@@ -35,6 +35,8 @@ public:
         // The arguments the command line was given, the program's name left out; empty for a test
         // of the desktop program.
         std::vector<std::string> commandLine{};
+        // The site run the test belongs to, as the controller named it; empty for a test of its own.
+        std::string runId{};
     };
     // A configured drive of the plan, ignored ones too.
     struct PlannedDrive {
@@ -151,6 +153,7 @@ public:
     const std::vector<PlannedDrive>& plan() const { return plan_; }
     const std::vector<Validation>& validation() const { return validation_; }
     void noteCommandLine(std::vector<std::string> arguments) { stamp_.commandLine = std::move(arguments); }
+    void noteRunId(std::string id) { stamp_.runId = std::move(id); }
     // The timed phase begins now.
     void noteStart() { stamp_.startedAt = rkPlatformClock::localNow(); }
 

@@ -150,6 +150,10 @@ TEST(rkCliOutputTable, UsageErrorsPrintOneLineOnStderrAndNothingElse)
          "korvel-stt: --drive /nonexistent/drive: no such folder: /nonexistent/drive"},
         {{"throughput", "--drive", "/", "--seconds", "1", "--start-at", "1000"},
          "korvel-stt: --start-at: 1000 has already passed"},
+        {{"throughput", "--drive", "/", "--seconds", "1", "--run-id", "run 7"},
+         "korvel-stt: --run-id: \"run 7\": 1 to 64 letters, digits, '.', '_', ':' or '-'"},
+        {{"record", "--drive", "/", "--seconds", "1", "--run-id", ""},
+         "korvel-stt: --run-id: \"\": 1 to 64 letters, digits, '.', '_', ':' or '-'"},
     };
     for (const auto& c : cases) expectRun(c.arguments, 2, {}, {c.error});
 }

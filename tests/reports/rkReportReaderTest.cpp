@@ -511,3 +511,23 @@ TEST(rkReportReader, NoEditOfAFieldThrowsPastTheReaderOrMakesAHugeSite)
     EXPECT_GT(read, 100u);
     EXPECT_GT(refused, 1000u);
 }
+
+// The run id ties a report to its site run: written, read back and written again unchanged; a
+// report without one (a test of its own, or of an older korvel-stt) still reads; one that is no
+// run id is refused rather than shown as a run's.
+TEST(rkReportReader, TheRunIdReadsBackAndAReportWithoutOneStillReads)
+{
+    nlohmann::json json = nlohmann::json::parse(throughputSample());
+    EXPECT_EQ(rkReportReader::read(json.dump()).record.stamp().runId, "");
+    EXPECT_FALSE(nlohmann::json::parse(rkReportReader::read(json.dump()).json()).contains("runId"));
+
+    json["runId"] = "20261218T101500Z-3f2a";
+    const rkReadReport read = rkReportReader::read(json.dump());
+    EXPECT_EQ(read.record.stamp().runId, "20261218T101500Z-3f2a");
+    EXPECT_EQ(nlohmann::json::parse(read.json()), json);
+
+    for (const char* refused : {"", "two words", "a/b"}) {
+        json["runId"] = refused;
+        EXPECT_THROW(rkReportReader::read(json.dump()), rkReportReader::Error) << refused;
+    }
+}

@@ -180,3 +180,129 @@ TEST(rkSiteReport, AStoppedTestIsNotCompletedNeitherOKNorAProblem)
     EXPECT_EQ(page.texts("//h:table[@class='site']//h:td[@class='result']"),
               (std::vector<std::string>{"Not completed", "Not completed"}));
 }
+
+namespace {
+
+std::pair<std::string, rkReadReport> ofRun(const std::string& host, const std::string& runId,
+                                           std::set<std::string> problems = {})
+{
+    rkSamplePlan plan;
+    plan.host = host;
+    plan.drives = {"/mnt/video1/", "/mnt/video2/"};
+    plan.problems = std::move(problems);
+    nlohmann::json json = nlohmann::json::parse(rkSampleThroughputJson(plan));
+    if (!runId.empty()) json["runId"] = runId;
+    return {"/controller/results/" + runId + "/hosts/" + host + ".json", rkReportReader::read(json.dump())};
+}
+
+}  // namespace
+
+// A report a host kept from an earlier run must never stand for this run: merged with this run's
+// id it is set aside, and its host is not tested, with the run it came from as the reason. A host
+// tested again stands on its new run; one this run left out stands on the earlier run, marked so.
+TEST(rkSiteReport, OnlyTheRunsMergedCountAndAHostStandsOnItsNewestRun)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> reports;  // host, run
+        std::vector<std::string> runs;
+        std::map<std::string, std::string> hostRuns;  // host: run it stands on, "" for not tested
+        std::map<std::string, std::string> reasons;   // host not tested: its reason
+        std::size_t setAside;
+        const char* verdict;
+    } cases[] = {
+        {"no run named: every report counts",
+         {{"rec-1", "old"}, {"rec-2", ""}},
+         {},
+         {{"rec-1", "old"}, {"rec-2", ""}},
+         {},
+         0,
+         "Site ready"},
+        {"a report left from an earlier run",
+         {{"rec-1", "new"}, {"rec-2", "old"}},
+         {"new"},
+         {{"rec-1", "new"}, {"rec-2", ""}},
+         {{"rec-2", "only a report of run old, not of the runs merged"}},
+         1,
+         "1 host not tested"},
+        {"a report naming no run",
+         {{"rec-1", "new"}, {"rec-2", ""}},
+         {"new"},
+         {{"rec-1", "new"}, {"rec-2", ""}},
+         {{"rec-2", "only a report that names no run, not of the runs merged"}},
+         1,
+         "1 host not tested"},
+        {"a host tested again stands on the new run",
+         {{"rec-1", "old"}, {"rec-2", "old"}, {"rec-2", "new"}},
+         {"new", "old"},
+         {{"rec-1", "old"}, {"rec-2", "new"}},
+         {},
+         1,
+         "Site ready"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, rkReadReport>> reports;
+        for (const auto& [host, run] : c.reports) reports.push_back(ofRun(host, run));
+        const rkSiteReport site(std::move(reports), {"rec-1", "rec-2"}, {c.runs, {}});
+        EXPECT_EQ(site.verdict(), c.verdict);
+        EXPECT_EQ(site.setAside().size(), c.setAside);
+        for (const auto& host : site.hosts()) {
+            SCOPED_TRACE(host.name);
+            const std::string run = c.hostRuns.at(host.name);
+            EXPECT_EQ(host.tested, !run.empty() || c.reasons.count(host.name) == 0);
+            if (host.tested) {
+                EXPECT_EQ(host.runId, run);
+                EXPECT_EQ(host.earlierRun, !c.runs.empty() && run != c.runs.front());
+                EXPECT_EQ(host.reports.size(), 1u);
+            } else {
+                EXPECT_EQ(host.notTestedReason, c.reasons.at(host.name));
+            }
+        }
+    }
+}
+
+// Why a host has no report is the controller's to tell; the site page and JSON show that reason,
+// each host its own, never one line for all.
+TEST(rkSiteReport, EachHostNotTestedShowsItsOwnReason)
+{
+    EXPECT_EQ(rkSiteReport::hostStatus("rec-2\tunreachable: timed out\r\n\nrec-3\trefused its arguments (exit code 2): "
+                                       "--fill: 999 is not between 0 and 95\n"),
+              (std::map<std::string, std::string>{
+                  {"rec-2", "unreachable: timed out"},
+                  {"rec-3", "refused its arguments (exit code 2): --fill: 999 is not between 0 and 95"}}));
+    for (const char* refused : {"rec-2 unreachable\n", "\tno host\n"}) {
+        try {
+            rkSiteReport::hostStatus(refused);
+            ADD_FAILURE() << "read: " << refused;
+        } catch (const rkReportReader::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "line 1: no host name and tab");
+        }
+    }
+
+    std::vector<std::pair<std::string, rkReadReport>> reports;
+    reports.push_back(ofRun("rec-1", "new"));
+    reports.push_back(ofRun("rec-3", "old"));
+    const std::map<std::string, std::string> status = {{"rec-2", "no answer for 95 s (the test's limit on this host)"},
+                                                       {"rec-3", "killed (SIGKILL) before writing a report: no output"},
+                                                       {"rec-4", "unreachable: Connection refused"}};
+    const rkSiteReport site(std::move(reports), {"rec-1", "rec-2", "rec-3"}, {{"new"}, status});
+    EXPECT_EQ(site.verdict(), "3 hosts not tested");
+
+    const nlohmann::json json = nlohmann::json::parse(site.json());
+    std::map<std::string, std::string> reasons;
+    for (const auto& host : json["hosts"])
+        if (host.contains("notTestedReason")) reasons[host["host"]] = host["notTestedReason"];
+    EXPECT_EQ(reasons, status);
+    EXPECT_EQ(json["hosts"][0]["runId"], "new");
+    ASSERT_EQ(json["setAside"].size(), 1u);
+    EXPECT_EQ(json["setAside"][0]["host"], "rec-3");
+
+    const rkHtmlPage page(site.page());
+    ASSERT_TRUE(page.wellFormed()) << page.error();
+    EXPECT_EQ(page.texts("//h:table[@class='site']//h:tr[@class='not-tested']/h:td[@class='reason']"),
+              (std::vector<std::string>{status.at("rec-2"), status.at("rec-3"), status.at("rec-4")}));
+    EXPECT_EQ(page.text("//h:table[@class='site']//h:tr[1]/h:td[@class='run']"), "new");
+    // The page goes to people off the controller: it names runs, never the controller's files.
+    EXPECT_EQ(site.page().find("/controller/"), std::string::npos);
+}
