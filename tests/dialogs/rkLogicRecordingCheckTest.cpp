@@ -38,8 +38,7 @@ struct RunningCheck {
 
     RunningCheck()
         : plan{rkPlanSlot(a.root(), 2, 512), rkPlanSlot(b.root(), 1, 32, true)},
-          logic(std::make_unique<rkLogicRecordingCheck>(view, rkTestSettings{plan, 1, rkTestMode::write},
-                                                        figures()))
+          logic(std::make_unique<rkLogicRecordingCheck>(view, rkTestSettings{plan, 1, rkTestMode::write}, figures()))
     {
         view.attach(*logic);
         logic->onInit();
