@@ -294,9 +294,12 @@ int rkCliMain(const std::vector<std::string>& arguments, std::FILE* out, std::FI
         "--json", mergeOptions.json, "Write the site's verdict, hosts and drives as JSON to FILE, or -");
     merge->add_option("--expect", mergeOptions.expect,
                       "HOSTS.txt: the hosts the site has, one a line; one without a report is \"not tested\"");
-    merge->add_option("--run-id", mergeOptions.runIds,
-                      "Count only reports of this run; given again, an earlier run whose reports stand for the hosts "
-                      "this run did not test (the first given wins for a host in both)");
+    merge
+        ->add_option("--run-id", mergeOptions.runIds,
+                     "Count only reports of this run; given again, an earlier run whose reports stand for the hosts "
+                     "this run did not test (the first given wins for a host in both)")
+        // One run a time, so that the reports after it are not taken for runs.
+        ->allow_extra_args(false);
     merge->add_option("--status", mergeOptions.status,
                       "STATUS.txt: HOST, a tab and why the host has no report (one a line), shown for a host not "
                       "tested");

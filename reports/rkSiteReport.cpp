@@ -265,6 +265,8 @@ rkSiteReport::rkSiteReport(std::vector<std::pair<std::string, rkReadReport>> rep
             setAside_.push_back({file, stamp.hostName, stamp.runId, stamp.startedAt,
                                  best == bestRank.end() ? run + ", not of the runs merged"
                                                         : run + ", superseded by run " + runs.ids[best->second]});
+            // A host that sent only reports of other runs is a host of the site this run did not test.
+            addHost(stamp.hostName, false);
             continue;
         }
         Report report{file, std::move(read), {}, true, {}};
@@ -379,7 +381,7 @@ rkSiteReport::Outcome rkSiteReport::outcome() const
 {
     // A site with a host not tested, or not to the end, is not known to be ready, whatever the
     // others found.
-    if (hostsNotTested() > 0) return Outcome::hostMissing;
+    if (hostsNotTested() > 0 || hosts_.empty()) return Outcome::hostMissing;
     if (hostsNotCompleted() > 0) return Outcome::incomplete;
     return hostsWithProblem() > 0 ? Outcome::problem : Outcome::ready;
 }
@@ -394,6 +396,7 @@ std::string rkSiteReport::verdict() const
         text += (text.empty() ? "" : "; ") + plural(hostsNotTested(), "host", "hosts") + " not tested";
     if (hostsNotCompleted() > 0)
         text += (text.empty() ? "" : "; ") + plural(hostsNotCompleted(), "host", "hosts") + " not completed";
+    if (hosts_.empty()) return "no host tested";
     return text.empty() ? "Site ready" : text;
 }
 

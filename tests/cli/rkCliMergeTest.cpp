@@ -246,6 +246,26 @@ TEST(rkCliMerge, TheJsonGoesToStdoutAndMistakesAreOneLine)
     }
 }
 
+// A run named on the command line takes one value, so the reports after it stay reports; and a
+// site whose only reports are of other runs has tested nothing, whether the hosts file lists the
+// host or not.
+TEST(rkCliMerge, ReportsOfAnotherRunNeverMakeASiteReady)
+{
+    rkTestFolder folder;
+    const fs::path report = folder.path() / "rec-01.json";
+    writeWholeFile(report, reportOf({"rec-01"}));
+    const std::vector<std::vector<std::string>> orders = {{"merge", "--run-id", "new", report.string()},
+                                                          {"merge", report.string(), "--run-id", "new"}};
+    for (const auto& arguments : orders) {
+        const rkCliResult result = runCli(arguments);
+        EXPECT_EQ(result.exitCode, 3) << result.err;
+        EXPECT_EQ(
+            linesOf(result.out),
+            (std::vector<std::string>{"rec-01: not tested: only a report that names no run, not of the runs merged",
+                                      "1 host not tested"}));
+    }
+}
+
 // One damaged host file among good ones: the real program refuses the whole site in one line
 // naming the file and the field, exit code 2, writes nothing, and never aborts.
 TEST(rkCliMerge, ADamagedReportIsOneLineNamingItsFieldAndNothingIsWritten)

@@ -262,6 +262,14 @@ TEST(rkSiteReport, OnlyTheRunsMergedCountAndAHostStandsOnItsNewestRun)
     }
 }
 
+// Nothing merged is nothing proven: a site without a single host is never ready.
+TEST(rkSiteReport, ASiteWithoutAHostIsNotReady)
+{
+    const rkSiteReport site({}, {}, {});
+    EXPECT_EQ(site.verdict(), "no host tested");
+    EXPECT_EQ(site.outcome(), rkSiteReport::Outcome::hostMissing);
+}
+
 // Why a host has no report is the controller's to tell; the site page and JSON show that reason,
 // each host its own, never one line for all.
 TEST(rkSiteReport, EachHostNotTestedShowsItsOwnReason)
