@@ -16,8 +16,10 @@
 #include "rkRecordingView.h"
 #include "runs/rkRunOutcome.h"
 #include "runs/rkRunVerdict.h"
-#include "support/rkTestFrozenDrive.h"
 #include "support/rkTestMount.h"
+#if !defined(_WIN32)
+#include "support/rkTestFrozenDrive.h"
+#endif
 
 namespace {
 
@@ -314,6 +316,7 @@ TEST(rkLogicRecordingCheck, CellsShowTheFramesLatenessStallPlaybackAndTheReason)
     }
 }
 
+#if !defined(_WIN32)
 // A drive that stops taking writes for 3 s drops the frames its buffers cannot hold: the dialog
 // shows the run's own reason and result, and the check is a problem on every face.
 TEST(rkLogicRecordingCheck, FramesDroppedOnAStalledDriveAreTheDrivesProblemWithTheRunsReason)
@@ -347,6 +350,7 @@ TEST(rkLogicRecordingCheck, FramesDroppedOnAStalledDriveAreTheDrivesProblemWithT
     EXPECT_EQ(rkRunVerdict::of(logic->record(), logic->run().judged()).level(), rkRunVerdict::Level::problem);
     logic.reset();
 }
+#endif
 
 TEST(rkLogicRecordingCheck, ADriveChangedDuringTheCheckIsAProblemOfThatDrive)
 {
