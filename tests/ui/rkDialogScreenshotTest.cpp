@@ -80,6 +80,7 @@ void expectColumnsReadable(QTreeWidget* list, std::span<const int> tableWidths)
 {
     constexpr int kDriveColumn = 1;
     QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+    QCOMPARE(static_cast<std::size_t>(list->columnCount()), tableWidths.size());
     const int cellMargins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
     const int headingMargins = 2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list->header());
     for (int column = 0; column < list->columnCount(); ++column) {
@@ -214,7 +215,7 @@ private slots:
         shoot(window, QStringLiteral("long-roots-main-window"));
         auto* plan = window.findChild<QTreeWidget*>(QStringLiteral("id%1").arg(Main::kIdConfigList));
         QCOMPARE(plan->topLevelItem(1)->text(3), QStringLiteral("137486.253 MB/s"));
-        expectColumnsReadable(plan, std::array{45, 70, 70, 120, 120});
+        expectColumnsReadable(plan, std::array{45, 70, 70, 120, 120, 150});
         expectDropDownsReadable(window);
 
         rkDriveConfig second = window.plan().configs()[1];
